@@ -1,0 +1,15 @@
+# GoogleTest: Debian's package on Linux; for the cross build, compiled from
+# the sources that Debian's googletest package installs in /usr/src.
+if(CMAKE_CROSSCOMPILING AND WIN32)
+    if(NOT TARGET gtest)
+        set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+        set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+        add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    endif()
+    add_library(qor::gtest ALIAS gtest)
+    add_library(qor::gtest_main ALIAS gtest_main)
+else()
+    find_package(GTest REQUIRED)
+    add_library(qor::gtest ALIAS GTest::gtest)
+    add_library(qor::gtest_main ALIAS GTest::gtest_main)
+endif()

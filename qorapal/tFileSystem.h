@@ -1,0 +1,74 @@
+// File services: path mapping, streams, status, remove, rename, exclusive
+// creation, the crash-safe replace and directory search. Platform layer;
+// backends in posix/ and win32/. Every path given here is a system path
+// (Windows or rooted form) and is mapped below QOR_RT_ROOT by the backend.
+#ifndef QORPXITRM_QORAPAL_TFILESYSTEM_H
+#define QORPXITRM_QORAPAL_TFILESYSTEM_H
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace nQORAPAL000 {
+
+// The native path of a system path (see CONVENTIONS.md).
+std::string mapPath(const char* a_Path);
+
+// fopen on the mapped path; the mode is passed as given ("rb", "wb", ...).
+FILE* openFile(const char* a_Path, const char* a_Mode) noexcept;
+// Flushes the stream's buffers and the file's data to the medium.
+bool flushToMedium(FILE* a_pFile) noexcept;
+
+struct tFileStatus {
+    uint64_t size;
+    uint64_t lastWriteTime; // opaque, comparable for equality
+};
+// False when the file cannot be examined.
+bool getFileStatus(const char* a_Path, tFileStatus& a_rStatus) noexcept;
+
+bool removeFile(const char* a_Path) noexcept;
+// Renames without replacing an existing target.
+bool renameFile(const char* a_From, const char* a_To) noexcept;
+// Creates a new empty file; false when it exists or cannot be created.
+// a_rError receives the Win32-style code (80 when the file exists).
+bool createFileExclusive(const char* a_Path, uint32_t& a_rError) noexcept;
+// Lets a_From take a_To's place in one atomic step (rename / MoveFileEx
+// with replace-existing and write-through).
+bool replaceFile(const char* a_From, const char* a_To) noexcept;
+
+// Text mode: each LF stored as CR LF on write; CR LF read back as LF.
+std::string toTextModeBytes(const std::string& a_Text);
+std::string fromTextModeBytes(const std::string& a_Bytes);
+
+// Writes a_Text in text mode to a_Path + a_TempSuffix, flushes it to the
+// medium, then replaces a_Path with it atomically. On failure a_Path is
+// unchanged. Returns false on any failure.
+bool writeTextFileSafely(const char* a_Path, const char* a_TempSuffix, const std::string& a_Text) noexcept;
+
+// Test hook: make the given step of writeTextFileSafely fail (kStepNone
+// disables). kStepStopAfter* simulates a process stop after that step.
+enum tWriteStep { kStepNone, kStepOpenTemp, kStepWriteTemp, kStepFlushTemp, kStepCloseTemp, kStepReplace };
+void failWriteStep(tWriteStep a_Step) noexcept;
+
+// Directory search with '*' and '?' matched without regard to ASCII case.
+struct tDirectorySearchImpl;
+class tDirectorySearch {
+public:
+    enum tResult { kFound, kNoMatch, kFailed };
+    tDirectorySearch() noexcept;
+    ~tDirectorySearch();
+    tDirectorySearch(const tDirectorySearch&) = delete;
+    tDirectorySearch& operator=(const tDirectorySearch&) = delete;
+    // a_Pattern: folder + "/" + wildcard name. kNoMatch when the folder
+    // exists and nothing matches, kFailed otherwise.
+    tResult first(const char* a_Pattern, std::string& a_rName);
+    bool next(std::string& a_rName);
+    void close() noexcept;
+
+private:
+    tDirectorySearchImpl* m_pImpl;
+};
+
+} // namespace nQORAPAL000
+
+#endif // QORPXITRM_QORAPAL_TFILESYSTEM_H

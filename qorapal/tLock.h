@@ -1,0 +1,44 @@
+// Re-entrant lock (a critical section with a set-up flag) and a scoped
+// holder. Platform layer; backends in posix/ and win32/.
+#ifndef QORPXITRM_QORAPAL_TLOCK_H
+#define QORPXITRM_QORAPAL_TLOCK_H
+
+#include "qorapal/tStatus.h"
+
+namespace nQORAPAL000 {
+
+struct tLockImpl; // defined by the backend
+
+// Re-entrant for its owning thread. Set up only when the status given to
+// the constructor holds no error; acquire/release of a lock that was not
+// set up do nothing.
+class tLock {
+public:
+    explicit tLock(tStatus& a_Status) noexcept;
+    tLock() noexcept; // sets up unconditionally
+    ~tLock();
+    tLock(const tLock&) = delete;
+    tLock& operator=(const tLock&) = delete;
+
+    void acquire() noexcept;
+    void release() noexcept;
+    bool isSetUp() const noexcept { return m_pImpl != nullptr; }
+
+private:
+    tLockImpl* m_pImpl; // null when not set up
+};
+
+class tLockHolder {
+public:
+    explicit tLockHolder(tLock& a_Lock) noexcept : m_Lock(a_Lock) { m_Lock.acquire(); }
+    ~tLockHolder() { m_Lock.release(); }
+    tLockHolder(const tLockHolder&) = delete;
+    tLockHolder& operator=(const tLockHolder&) = delete;
+
+private:
+    tLock& m_Lock;
+};
+
+} // namespace nQORAPAL000
+
+#endif // QORPXITRM_QORAPAL_TLOCK_H

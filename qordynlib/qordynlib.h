@@ -1,0 +1,31 @@
+// The dynamic library loader: load a module, look up an entry point, free
+// it, find a module of the running process. Failures are recorded with
+// -52005 "qorapalerr_invalidParameter" and a structured detail. Backends in
+// posix/ and win32/.
+#ifndef QORPXITRM_QORDYNLIB_QORDYNLIB_H
+#define QORPXITRM_QORDYNLIB_QORDYNLIB_H
+
+#include "qorapal/tJsonStatus.h"
+
+namespace qordynlib {
+
+typedef void* tModule;
+typedef void (*tSymbol)();
+
+// Null and nothing done when the status already holds an error.
+tModule load(const char* a_Path, tJsonStatus& a_Status) noexcept;
+tSymbol symbol(tModule a_Module, const char* a_Name, tJsonStatus& a_Status) noexcept;
+void unload(tModule a_Module) noexcept;
+// A module already loaded into the process, or null; loads nothing.
+tModule findLoaded(const char* a_Name) noexcept;
+
+// Typed lookup: qordynlib::symbolAs<tFn>(module, "name", status).
+template <class tFunction>
+tFunction symbolAs(tModule a_Module, const char* a_Name, tJsonStatus& a_Status) noexcept
+{
+    return reinterpret_cast<tFunction>(symbol(a_Module, a_Name, a_Status));
+}
+
+} // namespace qordynlib
+
+#endif // QORPXITRM_QORDYNLIB_QORDYNLIB_H
