@@ -1,0 +1,31 @@
+// The storage file C:\QOR-RT\SYSTEM\pxi\pxitriggers.json, rewritten through
+// its ".tmp" companion and read in text mode. Boot-persistent configuration.
+#ifndef QORPXITRM_SOURCE_BOOTPERSISTENTSTORAGE_CBOOTPERSISTENTSTORAGE_H
+#define QORPXITRM_SOURCE_BOOTPERSISTENTSTORAGE_CBOOTPERSISTENTSTORAGE_H
+
+#include <string>
+
+#include "source/BootPersistentStorage/iBootPersistentStorage.h"
+
+namespace nQORPXITRM_4_0_1 {
+
+class cBootPersistentStorage : public iBootPersistentStorage {
+public:
+    // Builds the fixed path. Throws only std::bad_alloc.
+    cBootPersistentStorage();
+    ~cBootPersistentStorage() override;
+
+    void Write(const qorjsonlh::tJsonHandle& a_Document) override;
+    void Read(qorjsonlh::tJsonHandle& a_rDocument) override;
+    bool Exists() override;
+
+    // The system path of the file (mapped below QOR_RT_ROOT by the platform).
+    const std::string& GetPath() const noexcept { return m_Path; }
+
+private:
+    std::string m_Path; // system path of pxitriggers.json
+};
+
+} // namespace nQORPXITRM_4_0_1
+
+#endif // QORPXITRM_SOURCE_BOOTPERSISTENTSTORAGE_CBOOTPERSISTENTSTORAGE_H
