@@ -35,15 +35,15 @@ public:
     // "jsonErrorsTypeMismatch"); records read before it stay.
     void LoadJson(const cJSON* a_pItem);
 
-    const char* GetChassisID() override;
+    const char* GetChassisID() const override;
     cJSON* ToJson(tStatus& a_Status) override;
-    bool HasSettings() override;
-    const std::vector<tStoredReservation>& GetReservations() override;
+    bool HasSettings() const override;
+    const std::vector<tStoredReservation>& GetReservations() const override;
     void AddReservation(const tStoredReservation& a_Reservation, tStatus& a_Status) override;
     void AddReservations(const std::vector<tStoredReservation>& a_Reservations, int32_t* a_pAddedCount,
                          tStatus& a_Status) override;
     void RemoveReservation(const tStoredReservation& a_Reservation, tStatus& a_Status) override;
-    const std::vector<tStoredRoute>& GetRoutes() override;
+    const std::vector<tStoredRoute>& GetRoutes() const override;
     void AddRoute(const tStoredRoute& a_Route, tStatus& a_Status) override;
     void RemoveRoute(const tStoredRoute& a_Route, tStatus& a_Status) override;
     int32_t Clear(tStatus& a_Status) override;

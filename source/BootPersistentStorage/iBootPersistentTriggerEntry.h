@@ -22,7 +22,7 @@ public:
     virtual ~iBootPersistentTriggerEntry() {}
 
     // The chassis key ("ChassisID" in the file), fixed at construction.
-    virtual const char* GetChassisID() = 0;
+    virtual const char* GetChassisID() const = 0;
 
     // A new object {"ChassisID", ["Reservations"], ["Routes"]} owned by the
     // caller (delete with cJSON_Delete); null when a_Status holds an error
@@ -30,10 +30,10 @@ public:
     virtual cJSON* ToJson(tStatus& a_Status) = 0;
 
     // At least one reservation or one route is stored.
-    virtual bool HasSettings() = 0;
+    virtual bool HasSettings() const = 0;
 
     // The stored reservations, in stored order; at most one per (bus, line).
-    virtual const std::vector<tStoredReservation>& GetReservations() = 0;
+    virtual const std::vector<tStoredReservation>& GetReservations() const = 0;
 
     // Appends a_Reservation; a stored record of the same bus and line
     // (whatever its label) records -5 instead.
@@ -50,7 +50,7 @@ public:
     virtual void RemoveReservation(const tStoredReservation& a_Reservation, tStatus& a_Status) = 0;
 
     // The stored routes, in stored order; at most one per destination.
-    virtual const std::vector<tStoredRoute>& GetRoutes() = 0;
+    virtual const std::vector<tStoredRoute>& GetRoutes() const = 0;
 
     // Appends a_Route. routeMode 1 records -3; a stored route into the same
     // destination bus and line records -6.
