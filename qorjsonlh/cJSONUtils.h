@@ -100,6 +100,9 @@ public:
     static void addItem(cJSON* a_pObject, const char* a_Name, tJsonHandle& a_rItem);
     // Appends a deep copy of a_pItem to a_pArray. std::bad_alloc.
     static void appendCopy(cJSON* a_pArray, const cJSON* a_pItem);
+    // Appends a_rItem's item to a_pArray, which then owns it; a_rItem is
+    // cleared. On failure (std::bad_alloc) a_rItem keeps the item.
+    static void appendItem(cJSON* a_pArray, tJsonHandle& a_rItem);
 
     // The first child / end of an array. Not an array: -52004 "jsonErrorsNotAnArray".
     static tArrayIterator arrayBegin(const cJSON* a_pArray);

@@ -1,0 +1,96 @@
+// The storage file of the stored trigger settings: read in text mode and
+// parsed, or printed and put in place through its ".tmp" companion.
+// Boot-persistent configuration; file access through the platform layer.
+#include "source/BootPersistentStorage/cBootPersistentStorage.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "qorapal/qorerr.h"
+#include "qorapal/tFileSystem.h"
+#include "qorjsonlh/cJSONUtils.h"
+
+namespace nQORPXITRM_4_0_1 {
+
+namespace {
+
+const char* const kSystemFolder = "C:\\QOR-RT\\SYSTEM";
+const char* const kPxiFolder = "pxi";
+const char* const kFileName = "pxitriggers.json";
+const char* const kTempSuffix = ".tmp";
+const char* const kOSFault = "nQORAPALS100_tStatus_kOSFault";
+
+// Closes the stream on every way out of Read.
+class tFileCloser {
+public:
+    explicit tFileCloser(FILE* a_pFile) noexcept : m_pFile(a_pFile) {}
+    ~tFileCloser() { std::fclose(m_pFile); }
+    tFileCloser(const tFileCloser&) = delete;
+    tFileCloser& operator=(const tFileCloser&) = delete;
+
+private:
+    FILE* m_pFile;
+};
+
+} // namespace
+
+cBootPersistentStorage::cBootPersistentStorage()
+    : m_Path(std::string(kSystemFolder) + "\\" + kPxiFolder + "\\" + kFileName)
+{
+}
+
+cBootPersistentStorage::~cBootPersistentStorage()
+{
+}
+
+void cBootPersistentStorage::Write(const qorjsonlh::tJsonHandle& a_Document)
+{
+    const std::string l_Text = qorjsonlh::cJSONUtils::print(a_Document.get());
+    // The text goes to the temporary file, is flushed to the medium, and the
+    // temporary file then takes the old file's place in one atomic step, so
+    // a power loss at any moment leaves either the complete old file or the
+    // complete new one. Deleting the old file first would open a window in
+    // which no stored settings exist at all. Line feeds are stored as CR LF
+    // on every target, so the file is byte-identical everywhere.
+    if (!nQORAPAL000::writeTextFileSafely(m_Path.c_str(), kTempSuffix, l_Text)) {
+        QOR_THROW(-52008, kOSFault);
+    }
+}
+
+void cBootPersistentStorage::Read(qorjsonlh::tJsonHandle& a_rDocument)
+{
+    // Opened as bytes and translated here, so CR LF becomes LF the same way
+    // on every target.
+    FILE* l_pFile = nQORAPAL000::openFile(m_Path.c_str(), "rb");
+    if (l_pFile == nullptr) {
+        return; // no file: no stored settings
+    }
+    std::string l_Bytes;
+    bool l_Failed = false;
+    {
+        tFileCloser l_Closer(l_pFile);
+        char l_Chunk[4096];
+        for (;;) {
+            const size_t l_Count = std::fread(l_Chunk, 1, sizeof(l_Chunk), l_pFile);
+            l_Bytes.append(l_Chunk, l_Count);
+            if (l_Count < sizeof(l_Chunk)) {
+                break;
+            }
+        }
+        l_Failed = std::ferror(l_pFile) != 0;
+    }
+    if (l_Failed || l_Bytes.empty()) {
+        QOR_THROW(-52008, kOSFault);
+    }
+    qorjsonlh::tJsonHandle l_Parsed = qorjsonlh::cJSONUtils::parse(nQORAPAL000::fromTextModeBytes(l_Bytes));
+    a_rDocument = std::move(l_Parsed);
+}
+
+bool cBootPersistentStorage::Exists()
+{
+    nQORAPAL000::tFileStatus l_Status = {0, 0};
+    return nQORAPAL000::getFileStatus(m_Path.c_str(), l_Status) && l_Status.size != 0;
+}
+
+} // namespace nQORPXITRM_4_0_1

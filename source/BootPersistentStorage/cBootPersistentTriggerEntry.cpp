@@ -1,0 +1,291 @@
+// One chassis' stored reservations and routes, with the de-duplication and
+// refusal rules, and their form as a chassis entry object of the storage
+// file. Boot-persistent configuration.
+#include "source/BootPersistentStorage/cBootPersistentTriggerEntry.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <boost/numeric/conversion/cast.hpp>
+
+#include "qorapal/qorerr.h"
+#include "qorapal/tCatch.h"
+#include "qorjsonlh/cJSONUtils.h"
+
+namespace nQORPXITRM_4_0_1 {
+
+namespace {
+
+using qorjsonlh::cJSONUtils;
+using qorjsonlh::tArrayIterator;
+using qorjsonlh::tJsonHandle;
+
+// Codes of refused records.
+const int32_t kInvalidParameter = -3;
+const int32_t kLineAlreadyReserved = -5;
+const int32_t kDestinationAlreadyRouted = -6;
+// routeMode that is never stored.
+const int32_t kSecondSourceMode = 1;
+
+// The integer member a_Name of a_pObject. A number outside the 32-bit range
+// fails like any other malformed member instead of leaving the reader as
+// Boost's conversion exception, which no caller of the reader expects.
+int32_t readInteger(const cJSON* a_pObject, const char* a_Name)
+{
+    const cJSON* l_pMember = cJSONUtils::getMember(a_pObject, a_Name);
+    try {
+        return cJSONUtils::getInteger(l_pMember);
+    } catch (const boost::numeric::bad_numeric_cast&) {
+        QOR_THROW(-52004, "jsonErrorsTypeMismatch");
+    }
+}
+
+bool sameLine(const tStoredReservation& a_Left, const tStoredReservation& a_Right)
+{
+    return a_Left.bus == a_Right.bus && a_Left.line == a_Right.line;
+}
+
+bool sameDestination(const tStoredRoute& a_Left, const tStoredRoute& a_Right)
+{
+    return a_Left.destinationBus == a_Right.destinationBus && a_Left.destinationLine == a_Right.destinationLine;
+}
+
+template <class tRecord, class tSame>
+bool containsRecord(const std::vector<tRecord>& a_List, const tRecord& a_Record, tSame a_Same)
+{
+    for (const tRecord& l_Stored : a_List) {
+        if (a_Same(l_Stored, a_Record)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+template <class tRecord, class tSame>
+void removeFirstRecord(std::vector<tRecord>& a_List, const tRecord& a_Record, tSame a_Same)
+{
+    for (typename std::vector<tRecord>::iterator l_It = a_List.begin(); l_It != a_List.end(); ++l_It) {
+        if (a_Same(*l_It, a_Record)) {
+            a_List.erase(l_It);
+            return;
+        }
+    }
+}
+
+// {"Bus": bus, "Line": line} added to a_pObject under a_Name.
+void addBusLine(cJSON* a_pObject, const char* a_Name, int32_t a_Bus, int32_t a_Line)
+{
+    tJsonHandle l_Point = cJSONUtils::createObject();
+    cJSONUtils::addInteger(l_Point.get(), "Bus", a_Bus);
+    cJSONUtils::addInteger(l_Point.get(), "Line", a_Line);
+    cJSONUtils::addItem(a_pObject, a_Name, l_Point);
+}
+
+} // namespace
+
+cBootPersistentTriggerEntry::cBootPersistentTriggerEntry(const char* a_ChassisID)
+    : m_ChassisID(a_ChassisID != nullptr ? a_ChassisID : "")
+{
+}
+
+cBootPersistentTriggerEntry::cBootPersistentTriggerEntry(const cJSON* a_pItem, tStatus& a_Status)
+{
+    if (a_Status.isError()) {
+        return;
+    }
+    if (a_pItem == nullptr) {
+        QOR_SET_STATUS(a_Status, -52005);
+        return;
+    }
+    QOR_CATCH_INTO(a_Status, [&] { LoadJson(a_pItem); });
+}
+
+cBootPersistentTriggerEntry::~cBootPersistentTriggerEntry()
+{
+}
+
+void cBootPersistentTriggerEntry::LoadJson(const cJSON* a_pItem)
+{
+    cJSONUtils::assertObject(a_pItem);
+    m_ChassisID = cJSONUtils::getString(cJSONUtils::getMember(a_pItem, "ChassisID"));
+
+    const cJSON* l_pReservations = cJSONUtils::findMember(a_pItem, "Reservations");
+    if (l_pReservations != nullptr) {
+        const tArrayIterator l_End = cJSONUtils::arrayEnd(l_pReservations);
+        for (tArrayIterator l_It = cJSONUtils::arrayBegin(l_pReservations); l_It != l_End; ++l_It) {
+            const cJSON* l_pElement = *l_It;
+            tStoredReservation l_Reservation;
+            l_Reservation.clientLabel = cJSONUtils::getString(cJSONUtils::getMember(l_pElement, "ClientLabel"));
+            l_Reservation.line = readInteger(l_pElement, "Line");
+            l_Reservation.bus = readInteger(l_pElement, "Bus");
+            if (!containsRecord(m_Reservations, l_Reservation, sameLine)) {
+                m_Reservations.push_back(l_Reservation);
+            }
+        }
+    }
+
+    const cJSON* l_pRoutes = cJSONUtils::findMember(a_pItem, "Routes");
+    if (l_pRoutes != nullptr) {
+        const tArrayIterator l_End = cJSONUtils::arrayEnd(l_pRoutes);
+        for (tArrayIterator l_It = cJSONUtils::arrayBegin(l_pRoutes); l_It != l_End; ++l_It) {
+            const cJSON* l_pElement = *l_It;
+            tStoredRoute l_Route;
+            l_Route.routeMode = readInteger(l_pElement, "Flag");
+            if (l_Route.routeMode == kSecondSourceMode) {
+                continue;
+            }
+            const cJSON* l_pSource = cJSONUtils::getMember(l_pElement, "Source");
+            const cJSON* l_pDestination = cJSONUtils::getMember(l_pElement, "Destination");
+            l_Route.sourceLine = readInteger(l_pSource, "Line");
+            l_Route.sourceBus = readInteger(l_pSource, "Bus");
+            l_Route.destinationLine = readInteger(l_pDestination, "Line");
+            l_Route.destinationBus = readInteger(l_pDestination, "Bus");
+            if (!containsRecord(m_Routes, l_Route, sameDestination)) {
+                m_Routes.push_back(l_Route);
+            }
+        }
+    }
+}
+
+const char* cBootPersistentTriggerEntry::GetChassisID() const
+{
+    return m_ChassisID.c_str();
+}
+
+cJSON* cBootPersistentTriggerEntry::ToJson(tStatus& a_Status)
+{
+    if (a_Status.isError()) {
+        return nullptr;
+    }
+    tJsonHandle l_Entry;
+    const bool l_Built = QOR_CATCH_INTO(a_Status, [&] {
+        l_Entry = cJSONUtils::createObject();
+        cJSONUtils::addString(l_Entry.get(), "ChassisID", m_ChassisID);
+        if (!m_Reservations.empty()) {
+            tJsonHandle l_Reservations = cJSONUtils::createArray();
+            for (const tStoredReservation& l_Reservation : m_Reservations) {
+                tJsonHandle l_Item = cJSONUtils::createObject();
+                cJSONUtils::addString(l_Item.get(), "ClientLabel", l_Reservation.clientLabel);
+                cJSONUtils::addInteger(l_Item.get(), "Bus", l_Reservation.bus);
+                cJSONUtils::addInteger(l_Item.get(), "Line", l_Reservation.line);
+                cJSONUtils::appendItem(l_Reservations.get(), l_Item);
+            }
+            cJSONUtils::addItem(l_Entry.get(), "Reservations", l_Reservations);
+        }
+        if (!m_Routes.empty()) {
+            tJsonHandle l_Routes = cJSONUtils::createArray();
+            for (const tStoredRoute& l_Route : m_Routes) {
+                tJsonHandle l_Item = cJSONUtils::createObject();
+                addBusLine(l_Item.get(), "Source", l_Route.sourceBus, l_Route.sourceLine);
+                addBusLine(l_Item.get(), "Destination", l_Route.destinationBus, l_Route.destinationLine);
+                cJSONUtils::addInteger(l_Item.get(), "Flag", l_Route.routeMode);
+                cJSONUtils::appendItem(l_Routes.get(), l_Item);
+            }
+            cJSONUtils::addItem(l_Entry.get(), "Routes", l_Routes);
+        }
+    });
+    return l_Built ? l_Entry.release() : nullptr;
+}
+
+bool cBootPersistentTriggerEntry::HasSettings() const
+{
+    return !m_Reservations.empty() || !m_Routes.empty();
+}
+
+const std::vector<tStoredReservation>& cBootPersistentTriggerEntry::GetReservations() const
+{
+    return m_Reservations;
+}
+
+void cBootPersistentTriggerEntry::AddReservation(const tStoredReservation& a_Reservation, tStatus& a_Status)
+{
+    if (a_Status.isError()) {
+        return;
+    }
+    if (containsRecord(m_Reservations, a_Reservation, sameLine)) {
+        QOR_SET_STATUS(a_Status, kLineAlreadyReserved);
+        return;
+    }
+    QOR_CATCH_INTO(a_Status, [&] { m_Reservations.push_back(a_Reservation); });
+}
+
+void cBootPersistentTriggerEntry::AddReservations(const std::vector<tStoredReservation>& a_Reservations,
+                                                  int32_t* a_pAddedCount, tStatus& a_Status)
+{
+    if (a_Status.isError()) {
+        return;
+    }
+    int32_t l_Added = 0;
+    if (a_pAddedCount != nullptr) {
+        *a_pAddedCount = 0;
+    }
+    QOR_CATCH_INTO(a_Status, [&] {
+        std::vector<tStoredReservation> l_Saved(m_Reservations);
+        for (const tStoredReservation& l_Reservation : a_Reservations) {
+            AddReservation(l_Reservation, a_Status);
+            if (a_Status.isError()) {
+                // All or nothing: none of this call's records stay.
+                m_Reservations.swap(l_Saved);
+                return;
+            }
+            ++l_Added;
+            if (a_pAddedCount != nullptr) {
+                *a_pAddedCount = l_Added;
+            }
+        }
+        if (a_pAddedCount != nullptr) {
+            *a_pAddedCount = -1;
+        }
+    });
+}
+
+void cBootPersistentTriggerEntry::RemoveReservation(const tStoredReservation& a_Reservation, tStatus& a_Status)
+{
+    if (a_Status.isError()) {
+        return;
+    }
+    removeFirstRecord(m_Reservations, a_Reservation, sameLine);
+}
+
+const std::vector<tStoredRoute>& cBootPersistentTriggerEntry::GetRoutes() const
+{
+    return m_Routes;
+}
+
+void cBootPersistentTriggerEntry::AddRoute(const tStoredRoute& a_Route, tStatus& a_Status)
+{
+    if (a_Status.isError()) {
+        return;
+    }
+    if (a_Route.routeMode == kSecondSourceMode) {
+        QOR_SET_STATUS(a_Status, kInvalidParameter);
+        return;
+    }
+    if (containsRecord(m_Routes, a_Route, sameDestination)) {
+        QOR_SET_STATUS(a_Status, kDestinationAlreadyRouted);
+        return;
+    }
+    QOR_CATCH_INTO(a_Status, [&] { m_Routes.push_back(a_Route); });
+}
+
+void cBootPersistentTriggerEntry::RemoveRoute(const tStoredRoute& a_Route, tStatus& a_Status)
+{
+    if (a_Status.isError()) {
+        return;
+    }
+    removeFirstRecord(m_Routes, a_Route, sameDestination);
+}
+
+int32_t cBootPersistentTriggerEntry::Clear(tStatus& a_Status)
+{
+    if (a_Status.isError()) {
+        return 0;
+    }
+    const int32_t l_Count = static_cast<int32_t>(m_Reservations.size());
+    m_Reservations.clear();
+    m_Routes.clear();
+    return l_Count;
+}
+
+} // namespace nQORPXITRM_4_0_1
