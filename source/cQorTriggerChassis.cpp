@@ -1,0 +1,603 @@
+// A chassis of the maker's own: line state, request checks and routes
+// through the trigger router driver. Trigger chassis and routing back-ends.
+#include "source/cQorTriggerChassis.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "qorapal/tCatch.h"
+#include "qorapal/tMemory.h"
+#include "triggerrouterwrapper/cTriggerRouterWrapper.h"
+
+namespace nQORPXITRM_4_0_1 {
+
+namespace {
+
+const int32_t kLinesPerSegment = 8;
+const int32_t kEntryPointMissing = -313069;
+
+bool IsDriven(const cQorTriggerChassis::tLineState& a_State)
+{
+    return a_State.m_SourceBus != -1 || a_State.m_SourceLine != -1;
+}
+
+bool HasSecondSource(const cQorTriggerChassis::tLineState& a_State)
+{
+    return a_State.m_SecondSourceBus != -1 || a_State.m_SecondSourceLine != -1;
+}
+
+} // namespace
+
+cQorTriggerChassis::tLineState::tLineState()
+    : m_Owner(), m_SourceBus(-1), m_SourceLine(-1), m_SecondSourceBus(-1), m_SecondSourceLine(-1), m_RouteMode(0)
+{
+}
+
+cQorTriggerChassis::cQorTriggerChassis(cTriggerRouterWrapper* a_pRouter,
+                                       const boost::shared_ptr<iChassisIdentifier>& a_Identifier,
+                                       const std::vector<uint32_t>& a_TriggerBuses,
+                                       cBootPersistentTriggerConfiguration& a_Configuration, tStatus& a_Status)
+    : iTriggerChassis(a_Identifier, a_Configuration, a_Status),
+      m_RoutingEnabled(false),
+      m_TriggerBuses(),
+      m_Lines(nullptr),
+      m_Lock(a_Status),
+      m_Constructed(false),
+      m_Router(a_pRouter),
+      m_RouterHandle(0),
+      m_Initialized(false),
+      m_KeepRouterOpen(false)
+{
+    if (a_Status.isError()) {
+        return;
+    }
+    if (!QOR_CATCH_INTO(a_Status, [&] { m_TriggerBuses = a_TriggerBuses; })) {
+        return;
+    }
+    m_RoutingEnabled = m_TriggerBuses.size() != 1 && m_Identifier->m_Manufacturer == "Qor" && m_Router != nullptr;
+
+    // The line arrays come from the platform allocator, like every block
+    // of the library; the states are built in place.
+    const size_t l_Segments = m_TriggerBuses.size();
+    if (l_Segments > 0) {
+        void* l_pBlock = nQORAPAL000::allocate(l_Segments * sizeof(tSegmentLines), a_Status);
+        if (l_pBlock == nullptr) {
+            return;
+        }
+        m_Lines = static_cast<tSegmentLines*>(l_pBlock);
+        for (size_t l_Segment = 0; l_Segment < l_Segments; ++l_Segment) {
+            for (int32_t l_Line = 0; l_Line < kLinesPerSegment; ++l_Line) {
+                new (&m_Lines[l_Segment][l_Line]) tLineState();
+            }
+        }
+    }
+
+    if (m_RoutingEnabled) {
+        // Whatever the hardware still routes from an earlier life is cleared
+        // before any client can rely on the line state.
+        OpenRouter(a_Status);
+        m_Router->ClearAllRoutes(m_RouterHandle, a_Status);
+        CloseRouter();
+    }
+    m_KeepRouterOpen = m_Identifier->m_ChassisKind != 1 && !m_Identifier->m_SlotOneIsQor;
+    m_Constructed = true;
+}
+
+cQorTriggerChassis::~cQorTriggerChassis()
+{
+    if (m_Constructed && m_Initialized) {
+        Close();
+        Shutdown();
+    }
+    FreeLines();
+}
+
+void cQorTriggerChassis::FreeLines()
+{
+    if (m_Lines == nullptr) {
+        return;
+    }
+    for (size_t l_Segment = 0; l_Segment < m_TriggerBuses.size(); ++l_Segment) {
+        for (int32_t l_Line = 0; l_Line < kLinesPerSegment; ++l_Line) {
+            m_Lines[l_Segment][l_Line].~tLineState();
+        }
+    }
+    nQORAPAL000::release(m_Lines);
+    m_Lines = nullptr;
+}
+
+void cQorTriggerChassis::OpenRouter(tStatus& a_Status)
+{
+    std::string l_Descriptor;
+    if (QOR_CATCH_INTO(a_Status, [&] { l_Descriptor = m_Identifier->GetRouterChassisDescriptor(); })) {
+        m_Router->OpenChassis(l_Descriptor.c_str(), &m_RouterHandle, a_Status);
+    }
+}
+
+void cQorTriggerChassis::CloseRouter()
+{
+    if (m_Router != nullptr && m_Router->HasCloseChassis()) {
+        m_Router->CloseChassis(m_RouterHandle);
+    }
+}
+
+void cQorTriggerChassis::Initialize(tStatus& a_Status)
+{
+    if (a_Status.isError()) {
+        return;
+    }
+    if (m_OpenCount == 0 && m_RoutingEnabled && m_KeepRouterOpen) {
+        OpenRouter(a_Status);
+    }
+    if (!a_Status.isError() && m_KeepRouterOpen) {
+        ++m_OpenCount;
+    }
+    m_Initialized = true;
+}
+
+void cQorTriggerChassis::Open(tStatus& a_Status)
+{
+    if (a_Status.isError()) {
+        return;
+    }
+    if (m_OpenCount == 0 && m_RoutingEnabled && !m_KeepRouterOpen) {
+        OpenRouter(a_Status);
+    }
+    if (!a_Status.isError()) {
+        ++m_OpenCount;
+    }
+}
+
+void cQorTriggerChassis::Close()
+{
+    if (m_OpenCount > 0) {
+        --m_OpenCount;
+    }
+    if (m_OpenCount == 0 && m_Router != nullptr && m_RoutingEnabled && !m_KeepRouterOpen) {
+        CloseRouter();
+    }
+}
+
+void cQorTriggerChassis::Shutdown()
+{
+    if (m_OpenCount > 0 && m_KeepRouterOpen) {
+        --m_OpenCount;
+    }
+    if (m_OpenCount == 0 && !m_KeepRouterOpen && m_Router != nullptr && m_RoutingEnabled) {
+        tStatus l_OpenStatus;
+        OpenRouter(l_OpenStatus);
+        if (l_OpenStatus.isError()) {
+            m_Initialized = false;
+            return;
+        }
+    }
+    try {
+        // One entry per owned line: a client owning several lines comes back
+        // several times, and the later calls find nothing left to clear.
+        std::vector<tClientLabel> l_Owners;
+        {
+            nQORAPAL000::tLockHolder l_Hold(m_Lock);
+            for (size_t l_Segment = 0; m_Lines != nullptr && l_Segment < m_TriggerBuses.size(); ++l_Segment) {
+                for (int32_t l_Line = 0; l_Line < kLinesPerSegment; ++l_Line) {
+                    if (m_Lines[l_Segment][l_Line].m_Owner) {
+                        l_Owners.push_back(m_Lines[l_Segment][l_Line].m_Owner);
+                    }
+                }
+            }
+        }
+        for (const tClientLabel& l_Owner : l_Owners) {
+            tStatus l_ClearStatus;
+            ClearAllRoutesAndReservations(l_Owner, false, l_ClearStatus);
+        }
+    } catch (const std::bad_alloc&) {
+        // Shutdown reports nothing; the driver connection is still closed.
+    }
+    if (m_Router != nullptr && m_RoutingEnabled) {
+        CloseRouter();
+    }
+    m_Initialized = false;
+}
+
+size_t cQorTriggerChassis::FindSegment(int32_t a_Bus, int32_t a_Line, tStatus& a_Status) const
+{
+    if (a_Status.isError()) {
+        return 0;
+    }
+    // The unsigned comparison refuses negative lines as well.
+    if (static_cast<uint32_t>(a_Line) <= 7) {
+        for (size_t l_Segment = 0; l_Segment < m_TriggerBuses.size(); ++l_Segment) {
+            if (m_TriggerBuses[l_Segment] == static_cast<uint32_t>(a_Bus)) {
+                return l_Segment;
+            }
+        }
+    }
+    QOR_SET_STATUS(a_Status, -3);
+    return 0;
+}
+
+void cQorTriggerChassis::CheckReservationChange(const tClientLabel& a_Label, int32_t a_Reserve, size_t a_Segment,
+                                                int32_t a_Line, tStatus& a_Status) const
+{
+    if (a_Status.isError()) {
+        return;
+    }
+    const tLineState& l_State = m_Lines[a_Segment][a_Line];
+    if (a_Reserve == 1) {
+        if (!l_State.m_Owner) {
+            return;
+        }
+        QOR_SET_STATUS(a_Status, SameClient(l_State.m_Owner, a_Label) ? -5 : -7);
+    } else if (a_Reserve == 0) {
+        if (!l_State.m_Owner) {
+            QOR_SET_STATUS(a_Status, -4);
+        } else if (!SameClient(l_State.m_Owner, a_Label)) {
+            QOR_SET_STATUS(a_Status, -7);
+        } else if (IsDriven(l_State)) {
+            QOR_SET_STATUS(a_Status, -6);
+        }
+    } else {
+        QOR_SET_STATUS(a_Status, -3);
+    }
+}
+
+void cQorTriggerChassis::SetReservation(const tClientLabel& a_Label, int32_t a_Bus, int32_t a_Line,
+                                        int32_t a_Reserve, bool a_Persistent, tStatus& a_Status)
+{
+    if (a_Status.isError()) {
+        return;
+    }
+    const size_t l_Segment = FindSegment(a_Bus, a_Line, a_Status);
+    if (a_Status.isError()) {
+        return;
+    }
+    nQORAPAL000::tLockHolder l_Hold(m_Lock);
+    CheckReservationChange(a_Label, a_Reserve, l_Segment, a_Line, a_Status);
+    if (a_Persistent) {
+        StoreReservation(a_Label, a_Bus, a_Line, a_Reserve, a_Status);
+    }
+    if (!a_Status.isError()) {
+        tLineState& l_State = m_Lines[l_Segment][a_Line];
+        if (a_Reserve == 1) {
+            l_State.m_Owner = a_Label;
+        } else if (a_Reserve == 0) {
+            l_State.m_Owner.reset();
+        }
+    }
+}
+
+void cQorTriggerChassis::SetReservationMultiple(const tClientLabel& a_Label, int32_t a_Count,
+                                                const int32_t* a_pBuses, const int32_t* a_pLines, bool a_Persistent,
+                                                int32_t* a_pFailedIndex, tStatus& a_Status)
+{
+    if (a_Status.isError()) {
+        return;
+    }
+    if (a_Count <= 0 || a_pBuses == nullptr || a_pLines == nullptr || !a_Label) {
+        QOR_SET_STATUS(a_Status, -3);
+        return;
+    }
+    try {
+        std::vector<std::pair<size_t, int32_t> > l_Lines;
+        l_Lines.reserve(static_cast<size_t>(a_Count));
+        for (int32_t l_Index = 0; l_Index < a_Count; ++l_Index) {
+            const size_t l_Segment = FindSegment(a_pBuses[l_Index], a_pLines[l_Index], a_Status);
+            if (a_Status.isError()) {
+                if (a_pFailedIndex != nullptr) {
+                    *a_pFailedIndex = l_Index;
+                }
+                return;
+            }
+            l_Lines.push_back(std::make_pair(l_Segment, a_pLines[l_Index]));
+        }
+        // A line named twice in a row is a malformed request; the same line
+        // named again later is accepted (it passes the check once, before
+        // any line is taken).
+        std::vector<std::pair<size_t, int32_t> > l_Distinct;
+        l_Distinct.reserve(l_Lines.size());
+        for (const std::pair<size_t, int32_t>& l_Pair : l_Lines) {
+            if (l_Distinct.empty() || l_Distinct.back() != l_Pair) {
+                l_Distinct.push_back(l_Pair);
+            }
+        }
+        if (l_Distinct.size() != static_cast<size_t>(a_Count)) {
+            QOR_SET_STATUS(a_Status, -3);
+            return;
+        }
+
+        nQORAPAL000::tLockHolder l_Hold(m_Lock);
+        for (size_t l_Index = 0; l_Index < l_Distinct.size(); ++l_Index) {
+            CheckReservationChange(a_Label, 1, l_Distinct[l_Index].first, l_Distinct[l_Index].second, a_Status);
+            if (a_Status.isError()) {
+                if (a_pFailedIndex != nullptr) {
+                    *a_pFailedIndex = static_cast<int32_t>(l_Index);
+                }
+                return;
+            }
+        }
+        if (a_Persistent) {
+            StoreReservations(a_Label, a_Count, a_pBuses, a_pLines, a_pFailedIndex, a_Status);
+            if (a_Status.isError()) {
+                return;
+            }
+        }
+        for (const std::pair<size_t, int32_t>& l_Pair : l_Distinct) {
+            m_Lines[l_Pair.first][l_Pair.second].m_Owner = a_Label;
+        }
+        if (a_pFailedIndex != nullptr) {
+            *a_pFailedIndex = -1;
+        }
+    } catch (const std::bad_alloc&) {
+        QOR_SET_STATUS(a_Status, -52000);
+    }
+}
+
+void cQorTriggerChassis::MakeRoute(tLineState& a_Destination, bool a_AsSecondSource, int32_t a_SourceBus,
+                                   int32_t a_SourceLine, int32_t a_DestinationBus, int32_t a_DestinationLine,
+                                   int32_t a_RouteMode, size_t a_SourceSegment, bool a_Persistent, tStatus& a_Status)
+{
+    // The line of the source bus with the destination's line number: a route
+    // from the destination onto it would close a loop through the driver.
+    const tLineState& l_Reverse = m_Lines[a_SourceSegment][a_DestinationLine];
+    const bool l_ReverseExists =
+        (l_Reverse.m_SourceBus == a_DestinationBus && l_Reverse.m_SourceLine == a_DestinationLine) ||
+        (l_Reverse.m_SecondSourceBus == a_DestinationBus && l_Reverse.m_SecondSourceLine == a_DestinationLine);
+    if (l_ReverseExists) {
+        QOR_SET_STATUS(a_Status, -2);
+        return;
+    }
+    if (a_Persistent) {
+        StoreRoute(a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, a_RouteMode, a_Status);
+    }
+    m_Router->SetRoute(m_RouterHandle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, a_RouteMode,
+                       a_Status);
+    if (!a_Status.isError()) {
+        if (a_AsSecondSource) {
+            a_Destination.m_SecondSourceBus = a_SourceBus;
+            a_Destination.m_SecondSourceLine = a_SourceLine;
+        } else {
+            a_Destination.m_SourceBus = a_SourceBus;
+            a_Destination.m_SourceLine = a_SourceLine;
+        }
+        a_Destination.m_RouteMode = a_RouteMode;
+    } else if (a_Persistent) {
+        tStatus l_Undo;
+        RemoveStoredRoute(a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, l_Undo);
+    }
+}
+
+void cQorTriggerChassis::SetRoute(const tClientLabel& a_Label, int32_t a_SourceBus, int32_t a_SourceLine,
+                                  int32_t a_DestinationBus, int32_t a_DestinationLine, int32_t a_RouteMode,
+                                  bool a_Persistent, tStatus& a_Status)
+{
+    if (a_Status.isError()) {
+        return;
+    }
+    if (!m_RoutingEnabled) {
+        QOR_SET_STATUS(a_Status, -2);
+        return;
+    }
+    const size_t l_SourceSegment = FindSegment(a_SourceBus, a_SourceLine, a_Status);
+    const size_t l_DestinationSegment = FindSegment(a_DestinationBus, a_DestinationLine, a_Status);
+    if (a_SourceBus == a_DestinationBus) {
+        QOR_SET_STATUS(a_Status, -2);
+    }
+    if (!a_Label) {
+        QOR_SET_STATUS(a_Status, -3);
+    }
+    if (a_Status.isError()) {
+        return;
+    }
+
+    nQORAPAL000::tLockHolder l_Hold(m_Lock);
+    tLineState& l_Destination = m_Lines[l_DestinationSegment][a_DestinationLine];
+    if (!SameClient(l_Destination.m_Owner, a_Label)) {
+        QOR_SET_STATUS(a_Status, -4);
+        return;
+    }
+    if (!IsDriven(l_Destination)) {
+        MakeRoute(l_Destination, false, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, a_RouteMode,
+                  l_SourceSegment, a_Persistent, a_Status);
+    } else if (!HasSecondSource(l_Destination) && l_Destination.m_RouteMode == a_RouteMode && a_RouteMode == 1) {
+        MakeRoute(l_Destination, true, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, 1,
+                  l_SourceSegment, a_Persistent, a_Status);
+    } else {
+        QOR_SET_STATUS(a_Status, -6);
+    }
+}
+
+void cQorTriggerChassis::ClearRoute(const tClientLabel& a_Label, int32_t a_SourceBus, int32_t a_SourceLine,
+                                    int32_t a_DestinationBus, int32_t a_DestinationLine, bool a_Persistent,
+                                    tStatus& a_Status)
+{
+    if (a_Status.isError()) {
+        return;
+    }
+    if (!m_RoutingEnabled) {
+        QOR_SET_STATUS(a_Status, -2);
+        return;
+    }
+    const bool l_SourceGiven = a_SourceBus != -1 && a_SourceLine != -1;
+    if (l_SourceGiven) {
+        FindSegment(a_SourceBus, a_SourceLine, a_Status);
+    }
+    const size_t l_DestinationSegment = FindSegment(a_DestinationBus, a_DestinationLine, a_Status);
+    if (a_Status.isError()) {
+        return;
+    }
+    // The stored route goes first and is not restored when the driver fails.
+    if (a_Persistent) {
+        RemoveStoredRoute(a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, a_Status);
+        if (a_Status.isError()) {
+            return;
+        }
+    }
+
+    nQORAPAL000::tLockHolder l_Hold(m_Lock);
+    tLineState& l_Destination = m_Lines[l_DestinationSegment][a_DestinationLine];
+    if (!l_Destination.m_Owner) {
+        QOR_SET_STATUS(a_Status, -3);
+        return;
+    }
+    if (!SameClient(l_Destination.m_Owner, a_Label)) {
+        QOR_SET_STATUS(a_Status, -7);
+        return;
+    }
+    if (l_SourceGiven) {
+        if (a_SourceBus == l_Destination.m_SourceBus && a_SourceLine == l_Destination.m_SourceLine) {
+            m_Router->ClearRoute(m_RouterHandle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine,
+                                 a_Status);
+            if (!a_Status.isError()) {
+                // A second source left behind becomes the only one.
+                l_Destination.m_SourceBus = l_Destination.m_SecondSourceBus;
+                l_Destination.m_SourceLine = l_Destination.m_SecondSourceLine;
+                l_Destination.m_SecondSourceBus = -1;
+                l_Destination.m_SecondSourceLine = -1;
+            }
+        } else if (a_SourceBus == l_Destination.m_SecondSourceBus &&
+                   a_SourceLine == l_Destination.m_SecondSourceLine) {
+            m_Router->ClearRoute(m_RouterHandle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine,
+                                 a_Status);
+            if (!a_Status.isError()) {
+                l_Destination.m_SecondSourceBus = -1;
+                l_Destination.m_SecondSourceLine = -1;
+            }
+        } else {
+            QOR_SET_STATUS(a_Status, -3);
+        }
+        return;
+    }
+    if (l_Destination.m_SourceBus == -1 || l_Destination.m_SourceLine == -1) {
+        QOR_SET_STATUS(a_Status, -3);
+        return;
+    }
+    m_Router->ClearRoute(m_RouterHandle, l_Destination.m_SourceBus, l_Destination.m_SourceLine, a_DestinationBus,
+                         a_DestinationLine, a_Status);
+    if (HasSecondSource(l_Destination)) {
+        m_Router->ClearRoute(m_RouterHandle, l_Destination.m_SecondSourceBus, l_Destination.m_SecondSourceLine,
+                             a_DestinationBus, a_DestinationLine, a_Status);
+    }
+    if (!a_Status.isError()) {
+        l_Destination.m_SourceBus = -1;
+        l_Destination.m_SourceLine = -1;
+        l_Destination.m_SecondSourceBus = -1;
+        l_Destination.m_SecondSourceLine = -1;
+        l_Destination.m_RouteMode = 0;
+    }
+}
+
+void cQorTriggerChassis::GetLineInformation(int32_t a_Bus, int32_t a_Line, int32_t* a_pState, int32_t* a_pSourceBus,
+                                            int32_t* a_pSourceLine, char* a_pOwnerLabel, tStatus& a_Status)
+{
+    if (a_Status.isError()) {
+        return;
+    }
+    const size_t l_Segment = FindSegment(a_Bus, a_Line, a_Status);
+    if (a_Status.isError()) {
+        return;
+    }
+    nQORAPAL000::tLockHolder l_Hold(m_Lock);
+    const tLineState& l_State = m_Lines[l_Segment][a_Line];
+    int32_t l_Value = 0;
+    if (l_State.m_Owner) {
+        l_Value = IsDriven(l_State) ? 2 : 1;
+    }
+    if (a_pState != nullptr) {
+        *a_pState = l_Value;
+    }
+    if (l_Value == 2) {
+        if (a_pSourceBus != nullptr) {
+            *a_pSourceBus = l_State.m_SourceBus;
+        }
+        if (a_pSourceLine != nullptr) {
+            *a_pSourceLine = l_State.m_SourceLine;
+        }
+    }
+    if (a_pOwnerLabel != nullptr) {
+        size_t l_Length = 0;
+        if (l_State.m_Owner) {
+            l_Length = l_State.m_Owner->size() < 255 ? l_State.m_Owner->size() : 255;
+            std::memcpy(a_pOwnerLabel, l_State.m_Owner->data(), l_Length);
+        }
+        a_pOwnerLabel[l_Length] = '\0';
+    }
+}
+
+void cQorTriggerChassis::ClearAllRoutesAndReservations(const tClientLabel& a_Label, bool a_Persistent,
+                                                       tStatus& a_Status)
+{
+    if (a_Status.isError()) {
+        return;
+    }
+    if (!a_Label) {
+        QOR_SET_STATUS(a_Status, -3);
+        return;
+    }
+    if (a_Persistent) {
+        // Every stored setting of the chassis goes, whichever client made it.
+        ClearStoredSettings(a_Status);
+        if (a_Status.isError()) {
+            return;
+        }
+    }
+
+    nQORAPAL000::tLockHolder l_Hold(m_Lock);
+    std::vector<std::pair<size_t, int32_t> > l_Lines;
+    try {
+        for (size_t l_Segment = 0; m_Lines != nullptr && l_Segment < m_TriggerBuses.size(); ++l_Segment) {
+            for (int32_t l_Line = 0; l_Line < kLinesPerSegment; ++l_Line) {
+                if (SameClient(m_Lines[l_Segment][l_Line].m_Owner, a_Label)) {
+                    l_Lines.push_back(std::make_pair(l_Segment, l_Line));
+                }
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        QOR_SET_STATUS(a_Status, -52000);
+        return;
+    }
+    if (m_RoutingEnabled) {
+        for (const std::pair<size_t, int32_t>& l_Pair : l_Lines) {
+            ClearRoute(a_Label, -1, -1, static_cast<int32_t>(m_TriggerBuses[l_Pair.first]), l_Pair.second, false,
+                       a_Status);
+            if (a_Status.code == -3) {
+                // Nothing drives the line: there is just no route to clear.
+                a_Status.clear();
+            } else if (a_Status.isError()) {
+                // A route that could not be cleared may still drive the line;
+                // the client keeps its lines and learns the hardware is lost.
+                a_Status.clear();
+                QOR_SET_STATUS(a_Status, -8);
+                return;
+            }
+        }
+    }
+    for (const std::pair<size_t, int32_t>& l_Pair : l_Lines) {
+        m_Lines[l_Pair.first][l_Pair.second].m_Owner.reset();
+    }
+}
+
+void cQorTriggerChassis::NotifyPowerResume(tStatus& a_Status)
+{
+    if (a_Status.isError() || !m_RoutingEnabled) {
+        return;
+    }
+    tStatus l_DriverStatus;
+    m_Router->NotifyPowerResumeEvent(m_RouterHandle, l_DriverStatus);
+    if (l_DriverStatus.isError() && l_DriverStatus.code != kEntryPointMissing) {
+        QOR_SET_STATUS(a_Status, -8);
+    }
+}
+
+void cQorTriggerChassis::ApplyStaticSettings(tStatus& a_Status)
+{
+    if (a_Status.isError()) {
+        return;
+    }
+    if (m_RoutingEnabled) {
+        m_Router->ClearAllRoutes(m_RouterHandle, a_Status);
+    }
+    iTriggerChassis::ApplyStaticSettings(a_Status);
+}
+
+} // namespace nQORPXITRM_4_0_1
