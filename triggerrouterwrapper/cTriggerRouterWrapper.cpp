@@ -41,7 +41,7 @@ cTriggerRouterWrapper::cTriggerRouterWrapper(const std::string& a_DriverName, tS
     }
     {
         const std::string l_Path = DriverPath(a_DriverName);
-        qorerr::tStatusTranslator l_Translator(a_Status);
+        tStatusTranslator l_Translator(a_Status);
         if (IsPlainDriverName(a_DriverName)) {
             m_Module = qordynlib::load(l_Path.c_str(), l_Translator.json());
         } else {
