@@ -4,12 +4,39 @@
 #define QORPXITRM_SOURCE_CTRIGGERMANAGERCACHE_H
 
 #include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
+#include <boost/shared_ptr.hpp>
+
+#include "bindings/qorqpxi/Chassis.h"
+#include "bindings/qorqpxi/DynamicQPXILibrary.h"
+#include "bindings/qorqpxi/Session.h"
+#include "qorapal/tLock.h"
 #include "qorapal/tStatus.h"
+#include "source/BootPersistentStorage/cBootPersistentTriggerConfiguration.h"
+#include "source/BootPersistentStorage/iBootPersistentStorage.h"
+#include "source/iTriggerChassis.h"
 
 namespace nQORPXITRM_4_0_1 {
 
-class cTriggerManagerCacheImpl;
+class cThirdPartyApplyStaticRoutesAsync;
+class cTriggerManagerWrapper;
+class cTriggerRouterWrapper;
+
+// One open handle: the client it acts for, its chassis and whether every
+// request through it is persistent.
+struct tChassisHandleEntry {
+    tClientLabel m_ClientLabel;        // label given at open; empty after the session was lost
+    iTriggerChassis* m_TriggerChassis; // owned by m_Chassis; null after the session was lost
+    bool m_Persistent;                 // bit 0 of the extension open's options
+};
+
+// Locking: every operation runs under the service lock of the exported
+// calls. Inside, m_HandleLock is always taken before m_ChassisLock. The
+// background tasks take neither; they work on chassis objects of their own,
+// and the opens only read their finished flag.
 
 class cTriggerManagerCache {
 public:
@@ -43,7 +70,43 @@ public:
     // Service initialisation steps; each uses status records of its own.
     void ConvertIdentificationFile();
     void ApplyStoredStaticSettings();
+
+private:
+    typedef std::map<std::string, boost::shared_ptr<iTriggerChassis> > tChassisTable;
+    typedef std::map<uint32_t, tChassisHandleEntry> tHandleTable;
+
+    // Replaces the query session when it reports itself invalid.
+    void EnsureSession();
+    void CreateChassis(const qorqpxi::Chassis& a_Item, const boost::shared_ptr<iChassisIdentifier>& a_Identifier,
+                       const std::string& a_Key, const char* a_ClientLabel, uint32_t a_Options, uint32_t* a_pHandle,
+                       tStatus& a_Status);
+    void AttachClient(const std::string& a_Key, const char* a_ClientLabel,
+                      const boost::shared_ptr<iTriggerChassis>& a_Chassis, uint32_t a_Options, uint32_t* a_pHandle,
+                      tStatus& a_Status);
+    cTriggerRouterWrapper* FindOrCreateRouter(const iChassisIdentifier& a_Identifier);
+    // -52003 when a static-settings task still works on that chassis.
+    bool IsBusy(const iChassisIdentifier& a_Identifier) const;
+    // Handle lookup shared by the requests: -3 unknown, -8 session lost.
+    tChassisHandleEntry* FindUsableHandle(uint32_t a_Handle, tStatus& a_Status);
+    bool RecoverSession(tChassisHandleEntry& a_Entry, tStatus& a_Status);
+    void DetachChassis(tChassisHandleEntry& a_Entry);
+
+    tChassisTable m_Chassis;                         // guarded by m_ChassisLock
+    nQORAPAL000::tLock m_ChassisLock;
+    std::map<std::string, boost::shared_ptr<cTriggerRouterWrapper> > m_Routers; // by driver name
+    tHandleTable m_Handles;                          // guarded by m_HandleLock
+    nQORAPAL000::tLock m_HandleLock;
+    qorqpxi::DynamicQPXILibrary m_QpxiLibrary;
+    boost::shared_ptr<qorqpxi::Session> m_Session;
+    boost::shared_ptr<cTriggerManagerWrapper> m_TriggerManagerWrapper;
+    boost::shared_ptr<iBootPersistentStorage> m_Storage; // shared with m_Configuration
+    cBootPersistentTriggerConfiguration m_Configuration;
+    std::vector<boost::shared_ptr<cThirdPartyApplyStaticRoutesAsync> > m_StaticRouteTasks;
 };
+
+// The first chassis of the list whose key (string attribute 0x1005) equals
+// a_Key; throws -3 "kPXISA_ErrorInvalidParameter" when none does.
+const qorqpxi::Chassis& FindChassisItem(const qorqpxi::ChassisList& a_List, const std::string& a_Key);
 
 } // namespace nQORPXITRM_4_0_1
 

@@ -1,0 +1,213 @@
+// The manager's requests through a handle: reservations, routes, line
+// information and clear-all, with the recovery of a lost vendor session.
+// Trigger manager core.
+#include "source/cTriggerManagerCache.h"
+
+#include "qorapal/tCatch.h"
+#include "source/cThirdPartyApplyStaticRoutesAsync.h"
+
+namespace nQORPXITRM_4_0_1 {
+
+using nQORAPAL000::tLockHolder;
+
+namespace {
+
+const int32_t kSessionLost = -8;
+
+} // namespace
+
+tChassisHandleEntry* cTriggerManagerCache::FindUsableHandle(uint32_t a_Handle, tStatus& a_Status)
+{
+    const tHandleTable::iterator l_Found = m_Handles.find(a_Handle);
+    if (l_Found == m_Handles.end()) {
+        QOR_SET_STATUS(a_Status, -3);
+        return nullptr;
+    }
+    if (!l_Found->second.m_TriggerChassis || !l_Found->second.m_ClientLabel) {
+        QOR_SET_STATUS(a_Status, kSessionLost);
+        return nullptr;
+    }
+    return &l_Found->second;
+}
+
+bool cTriggerManagerCache::RecoverSession(tChassisHandleEntry& a_Entry, tStatus& a_Status)
+{
+    if (a_Status.code != kSessionLost || !a_Entry.m_TriggerChassis) {
+        return false;
+    }
+    const boost::shared_ptr<iChassisIdentifier>& l_Identifier = a_Entry.m_TriggerChassis->GetIdentifier();
+    if (!l_Identifier || l_Identifier->m_IsQorChassis) {
+        return false;
+    }
+    bool l_Reconnected = false;
+    QOR_CATCH_INTO(a_Status, [&] {
+        EnsureSession();
+        const qorqpxi::ChassisList l_List = m_Session->getChassis();
+        const qorqpxi::Chassis& l_Item = FindChassisItem(l_List, l_Identifier->m_ChassisKey);
+        const uint32_t l_Number = l_Item.getU32Attribute(qorqpxi::Chassis::kChassisNumber);
+        l_Reconnected = a_Entry.m_TriggerChassis->Reconnect(l_Number, a_Entry.m_ClientLabel);
+    });
+    if (l_Reconnected) {
+        a_Status.clear();
+    }
+    return l_Reconnected;
+}
+
+void cTriggerManagerCache::DetachChassis(tChassisHandleEntry& a_Entry)
+{
+    iTriggerChassis* const l_pChassis = a_Entry.m_TriggerChassis;
+    boost::shared_ptr<iTriggerChassis> l_KeepUntilDetached;
+    {
+        tLockHolder l_ChassisLock(m_ChassisLock);
+        for (tChassisTable::iterator l_It = m_Chassis.begin(); l_It != m_Chassis.end(); ++l_It) {
+            if (l_It->second.get() == l_pChassis) {
+                // Dropped without Close or Shutdown: its vendor session is lost.
+                l_KeepUntilDetached = l_It->second;
+                m_Chassis.erase(l_It);
+                break;
+            }
+        }
+    }
+    // Every handle on the dropped object loses it, not only the one through
+    // which the loss was seen, so that none of them reaches a freed object.
+    for (tHandleTable::value_type& l_Handle : m_Handles) {
+        if (l_Handle.second.m_TriggerChassis == l_pChassis) {
+            l_Handle.second.m_TriggerChassis = nullptr;
+            l_Handle.second.m_ClientLabel.reset();
+        }
+    }
+}
+
+void cTriggerManagerCache::SetReservation(uint32_t a_Handle, int32_t a_Bus, int32_t a_Line, int32_t a_Reserve,
+                                          tStatus& a_Status)
+{
+    if (a_Status.isError()) {
+        return;
+    }
+    tLockHolder l_HandleLock(m_HandleLock);
+    tChassisHandleEntry* const l_pEntry = FindUsableHandle(a_Handle, a_Status);
+    if (!l_pEntry) {
+        return;
+    }
+    const tClientLabel l_Label = l_pEntry->m_ClientLabel;
+    l_pEntry->m_TriggerChassis->SetReservation(l_Label, a_Bus, a_Line, a_Reserve, l_pEntry->m_Persistent, a_Status);
+    if (RecoverSession(*l_pEntry, a_Status)) {
+        l_pEntry->m_TriggerChassis->SetReservation(l_Label, a_Bus, a_Line, a_Reserve, l_pEntry->m_Persistent,
+                                                   a_Status);
+    }
+}
+
+void cTriggerManagerCache::SetReservationMultiple(uint32_t a_Handle, int32_t a_Count, const int32_t* a_pBuses,
+                                                  const int32_t* a_pLines, int32_t* a_pFailedIndex, tStatus& a_Status)
+{
+    if (a_Status.isError()) {
+        return;
+    }
+    tLockHolder l_HandleLock(m_HandleLock);
+    tChassisHandleEntry* const l_pEntry = FindUsableHandle(a_Handle, a_Status);
+    if (!l_pEntry) {
+        return;
+    }
+    const tClientLabel l_Label = l_pEntry->m_ClientLabel;
+    l_pEntry->m_TriggerChassis->SetReservationMultiple(l_Label, a_Count, a_pBuses, a_pLines, l_pEntry->m_Persistent,
+                                                       a_pFailedIndex, a_Status);
+    if (RecoverSession(*l_pEntry, a_Status)) {
+        l_pEntry->m_TriggerChassis->SetReservationMultiple(l_Label, a_Count, a_pBuses, a_pLines,
+                                                           l_pEntry->m_Persistent, a_pFailedIndex, a_Status);
+    }
+}
+
+void cTriggerManagerCache::SetRoute(uint32_t a_Handle, int32_t a_SourceBus, int32_t a_SourceLine,
+                                    int32_t a_DestinationBus, int32_t a_DestinationLine, int32_t a_RouteFlag,
+                                    tStatus& a_Status)
+{
+    if (a_Status.isError()) {
+        return;
+    }
+    tLockHolder l_HandleLock(m_HandleLock);
+    tChassisHandleEntry* const l_pEntry = FindUsableHandle(a_Handle, a_Status);
+    if (!l_pEntry) {
+        return;
+    }
+    // A persistent route always has route mode 0.
+    if (l_pEntry->m_Persistent && a_RouteFlag == 1) {
+        QOR_SET_STATUS(a_Status, -3);
+        return;
+    }
+    const tClientLabel l_Label = l_pEntry->m_ClientLabel;
+    l_pEntry->m_TriggerChassis->SetRoute(l_Label, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine,
+                                         a_RouteFlag, l_pEntry->m_Persistent, a_Status);
+    if (RecoverSession(*l_pEntry, a_Status)) {
+        l_pEntry->m_TriggerChassis->SetRoute(l_Label, a_SourceBus, a_SourceLine, a_DestinationBus,
+                                             a_DestinationLine, a_RouteFlag, l_pEntry->m_Persistent, a_Status);
+    }
+    if (a_Status.code == kSessionLost) {
+        DetachChassis(*l_pEntry);
+    }
+}
+
+void cTriggerManagerCache::ClearRoute(uint32_t a_Handle, int32_t a_DestinationBus, int32_t a_DestinationLine,
+                                      tStatus& a_Status, int32_t a_SourceBus, int32_t a_SourceLine)
+{
+    if (a_Status.isError()) {
+        return;
+    }
+    tLockHolder l_HandleLock(m_HandleLock);
+    tChassisHandleEntry* const l_pEntry = FindUsableHandle(a_Handle, a_Status);
+    if (!l_pEntry) {
+        return;
+    }
+    // A persistent handle clears a route only by its destination.
+    if (l_pEntry->m_Persistent && (a_SourceBus != -1 || a_SourceLine != -1)) {
+        QOR_SET_STATUS(a_Status, -3);
+        return;
+    }
+    const tClientLabel l_Label = l_pEntry->m_ClientLabel;
+    l_pEntry->m_TriggerChassis->ClearRoute(l_Label, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine,
+                                           l_pEntry->m_Persistent, a_Status);
+    if (RecoverSession(*l_pEntry, a_Status)) {
+        l_pEntry->m_TriggerChassis->ClearRoute(l_Label, a_SourceBus, a_SourceLine, a_DestinationBus,
+                                               a_DestinationLine, l_pEntry->m_Persistent, a_Status);
+    }
+    if (a_Status.code == kSessionLost) {
+        DetachChassis(*l_pEntry);
+    }
+}
+
+void cTriggerManagerCache::GetLineInformation(uint32_t a_Handle, int32_t a_Bus, int32_t a_Line, int32_t* a_pState,
+                                              int32_t* a_pSourceBus, int32_t* a_pSourceLine, char* a_pClientLabel,
+                                              tStatus& a_Status)
+{
+    if (a_Status.isError()) {
+        return;
+    }
+    tLockHolder l_HandleLock(m_HandleLock);
+    tChassisHandleEntry* const l_pEntry = FindUsableHandle(a_Handle, a_Status);
+    if (!l_pEntry) {
+        return;
+    }
+    l_pEntry->m_TriggerChassis->GetLineInformation(a_Bus, a_Line, a_pState, a_pSourceBus, a_pSourceLine,
+                                                   a_pClientLabel, a_Status);
+}
+
+void cTriggerManagerCache::ClearAllRoutesAndReservations(uint32_t a_Handle, tStatus& a_Status)
+{
+    if (a_Status.isError()) {
+        return;
+    }
+    tLockHolder l_HandleLock(m_HandleLock);
+    tChassisHandleEntry* const l_pEntry = FindUsableHandle(a_Handle, a_Status);
+    if (!l_pEntry) {
+        return;
+    }
+    const tClientLabel l_Label = l_pEntry->m_ClientLabel;
+    l_pEntry->m_TriggerChassis->ClearAllRoutesAndReservations(l_Label, l_pEntry->m_Persistent, a_Status);
+    if (RecoverSession(*l_pEntry, a_Status)) {
+        l_pEntry->m_TriggerChassis->ClearAllRoutesAndReservations(l_Label, l_pEntry->m_Persistent, a_Status);
+    }
+    if (a_Status.code == kSessionLost) {
+        DetachChassis(*l_pEntry);
+    }
+}
+
+} // namespace nQORPXITRM_4_0_1
