@@ -1,0 +1,166 @@
+// The device database: lazy reading of the chassis description folder per
+// kind, and the lookup by vendor and model. Hardware description database.
+#include "pxiHardwareDatabase/cPxiDeviceDbManager.h"
+
+#include <new>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+
+#include "pxiHardwareDatabase/cChassisDescIni.h"
+#include "pxiHardwareDatabase/iPxiDeviceIni.h"
+#include "pxidrivertools/winlap/Filesystem.h"
+
+namespace nQorPxiDriverTools_1_0 {
+
+namespace {
+
+const int32_t kErrorNoManager = -313328;
+const int32_t kErrorNotAdmitted = -313330;
+const int32_t kErrorNoDescription = -313331;
+const int32_t kErrorOutOfMemory = -52000;
+
+const char kDatabaseFolder[] = "/qor-rt/system/pxi/";
+const char kChassisFolder[] = "chassis/";
+const char kDescriptionPattern[] = "*.ini";
+
+// The manager of the initialized service. Changed only by the service frame
+// under the process-wide lock; read without a lock.
+cPxiDeviceDbManager* g_pInstance = nullptr;
+
+// The admission rule of a kind, applied to the "Chassis" section.
+bool isAdmitted(uint32_t a_Kind, cChassisDescIni& a_rDescription, tStatus& a_Status)
+{
+    const bool l_HasBuses =
+        a_rDescription.keyExists(cChassisDescIni::kSection, cChassisDescIni::kKeyTriggerBusList, a_Status);
+    const bool l_HasStarTiming =
+        a_rDescription.keyExists(cChassisDescIni::kSection, cChassisDescIni::kKeyStarSystemTimingSetList, a_Status);
+    if (a_Status.isError()) {
+        return false;
+    }
+    if (a_Kind == cPxiDeviceDbManager::kChassisWithStarTiming) {
+        return l_HasBuses && l_HasStarTiming;
+    }
+    return l_HasBuses && !l_HasStarTiming;
+}
+
+} // namespace
+
+cPxiDeviceDbManager::cPxiDeviceDbManager(tStatus& a_Status) : m_Index(), m_Lock(a_Status)
+{
+}
+
+cPxiDeviceDbManager::~cPxiDeviceDbManager()
+{
+}
+
+void cPxiDeviceDbManager::getInstance(cPxiDeviceDbManager*& a_rpOut, tStatus& a_Status)
+{
+    if (a_Status.isError()) {
+        return;
+    }
+    cPxiDeviceDbManager* const l_pInstance = g_pInstance;
+    if (l_pInstance == nullptr) {
+        QOR_SET_STATUS(a_Status, kErrorNoManager);
+        return;
+    }
+    a_rpOut = l_pInstance;
+}
+
+void cPxiDeviceDbManager::setInstance(cPxiDeviceDbManager* a_pManager) noexcept
+{
+    g_pInstance = a_pManager;
+}
+
+void cPxiDeviceDbManager::lookupChassisDescription(const std::string& a_Vendor, const std::string& a_Model,
+                                                   iPxiDeviceIni*& a_rpOut, tStatus& a_Status)
+{
+    lookupChassisDescription(a_Vendor, a_Model, &a_rpOut, a_Status);
+}
+
+void cPxiDeviceDbManager::lookupChassisDescription(const std::string& a_Vendor, const std::string& a_Model,
+                                                   iPxiDeviceIni** a_ppOut, tStatus& a_Status)
+{
+    if (a_Status.isError() || a_ppOut == nullptr) {
+        return;
+    }
+    nQORAPAL000::tLockHolder l_Holder(m_Lock);
+    try {
+        static const uint32_t kKinds[] = {kChassisWithoutStarTiming, kChassisWithStarTiming};
+        const tKey l_Key(a_Vendor, a_Model);
+        for (size_t l_Kind = 0; l_Kind < sizeof(kKinds) / sizeof(kKinds[0]); ++l_Kind) {
+            tIndex::const_iterator l_itCatalogue = m_Index.find(kKinds[l_Kind]);
+            if (l_itCatalogue == m_Index.end()) {
+                readKind(kKinds[l_Kind], a_Status);
+                if (a_Status.isError()) {
+                    return;
+                }
+                l_itCatalogue = m_Index.find(kKinds[l_Kind]);
+                if (l_itCatalogue == m_Index.end()) {
+                    continue;
+                }
+            }
+            const tCatalogue::const_iterator l_itDescription = l_itCatalogue->second.find(l_Key);
+            if (l_itDescription != l_itCatalogue->second.end()) {
+                *a_ppOut = l_itDescription->second.get();
+                return;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        QOR_SET_STATUS(a_Status, kErrorOutOfMemory);
+        return;
+    }
+    QOR_SET_STATUS(a_Status, kErrorNoDescription);
+}
+
+void cPxiDeviceDbManager::readKind(uint32_t a_Kind, tStatus& a_Status)
+{
+    if (a_Status.isError()) {
+        return;
+    }
+    const std::string l_Folder = std::string(kDatabaseFolder) + kChassisFolder;
+    const std::string l_Pattern = l_Folder + kDescriptionPattern;
+    std::vector<std::string> l_Paths;
+    // Nothing matching leaves the warning 313300 and an empty catalogue; a
+    // folder that cannot be searched fails the kind.
+    listFiles(l_Pattern.c_str(), l_Paths, a_Status);
+    if (a_Status.isError()) {
+        return;
+    }
+
+    tCatalogue l_Catalogue;
+    for (std::vector<std::string>::const_iterator l_itPath = l_Paths.begin(); l_itPath != l_Paths.end(); ++l_itPath) {
+        // A file that cannot be opened, created or admitted is skipped: its
+        // failure is kept in a status of its own and dropped.
+        tStatus l_FileStatus;
+        boost::shared_ptr<cChassisDescIni> l_pDescription;
+        try {
+            l_pDescription = boost::make_shared<cChassisDescIni>();
+        } catch (const std::bad_alloc&) {
+            continue;
+        }
+        l_pDescription->open(l_itPath->c_str(), iIniFile::kModeReadOnly, l_FileStatus);
+        if (!l_FileStatus.isError() && !isAdmitted(a_Kind, *l_pDescription, l_FileStatus)) {
+            QOR_SET_STATUS(l_FileStatus, kErrorNotAdmitted);
+        }
+        if (l_FileStatus.isError()) {
+            continue;
+        }
+
+        // An admitted file without its key stops the reading of the kind.
+        std::string l_Vendor;
+        std::string l_Model;
+        l_pDescription->getVendor(l_Vendor, a_Status);
+        l_pDescription->getModel(l_Model, a_Status);
+        if (a_Status.isError()) {
+            return;
+        }
+        // The first description listed for a key stays.
+        l_Catalogue.insert(tCatalogue::value_type(tKey(l_Vendor, l_Model), l_pDescription));
+    }
+    if (!a_Status.isError()) {
+        m_Index[a_Kind].swap(l_Catalogue);
+    }
+}
+
+} // namespace nQorPxiDriverTools_1_0

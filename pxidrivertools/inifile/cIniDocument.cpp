@@ -1,0 +1,661 @@
+// The INI document layer: reading a file into sections and entries, lookups,
+// changes, writing and saving. Driver tools.
+#include "pxidrivertools/inifile/cIniDocument.h"
+
+#include <cstring>
+#include <new>
+
+#include "qorapal/tFileSystem.h"
+
+namespace nQorPxiDriverTools_1_0 {
+
+namespace {
+
+const char kDoubleQuote = '"';
+// Win32-style codes of an exclusive creation that found the name taken.
+const uint32_t kErrorFileExists = 80;
+const uint32_t kErrorAlreadyExists = 183;
+
+bool isTerminator(char a_Char) noexcept
+{
+    return a_Char == '\r' || a_Char == '\n' || a_Char == '\0';
+}
+
+char toUpperAscii(char a_Char) noexcept
+{
+    return (a_Char >= 'a' && a_Char <= 'z') ? static_cast<char>(a_Char - 'a' + 'A') : a_Char;
+}
+
+// Closes a stream on every way out of a scope.
+class tStreamCloser {
+public:
+    explicit tStreamCloser(FILE* a_pFile) noexcept : m_pFile(a_pFile) {}
+    ~tStreamCloser()
+    {
+        if (m_pFile != nullptr) {
+            std::fclose(m_pFile);
+        }
+    }
+    tStreamCloser(const tStreamCloser&) = delete;
+    tStreamCloser& operator=(const tStreamCloser&) = delete;
+
+private:
+    FILE* m_pFile;
+};
+
+// Appends text to the output; a line feed inside it is written as CR LF so
+// that every line of the file ends the same way.
+void appendText(std::string& a_rOut, const std::string& a_Text)
+{
+    for (std::string::const_iterator l_itChar = a_Text.begin(); l_itChar != a_Text.end(); ++l_itChar) {
+        if (*l_itChar == '\n') {
+            a_rOut += "\r\n";
+        } else {
+            a_rOut += *l_itChar;
+        }
+    }
+}
+
+// Drive and directory of a path ("C:" and "\dir\" of "C:\dir\file.ini"),
+// or the empty text for a bare file name.
+std::string folderOf(const std::string& a_Path)
+{
+    const size_t l_Separator = a_Path.find_last_of("/\\");
+    if (l_Separator != std::string::npos) {
+        return a_Path.substr(0, l_Separator + 1);
+    }
+    if (a_Path.size() >= 2 && a_Path[1] == ':') {
+        return a_Path.substr(0, 2);
+    }
+    return std::string();
+}
+
+} // namespace
+
+cIniDocument::cIniDocument()
+    : m_Sections(),
+      m_Current(cIniSection::kNotFound),
+      m_Options(),
+      m_Path(),
+      m_HasFileTime(false),
+      m_FileTime(0)
+{
+    m_Options.uniqueNames = true;
+    m_Options.caseSensitive = false;
+    m_Options.maxLineLength = 80;
+    m_Options.spacesAroundEquals = true;
+    m_Options.safeSave = true;
+    m_Options.stripQuotes = true;
+}
+
+bool cIniDocument::isSpace(char a_Char) noexcept
+{
+    return a_Char == ' ' || a_Char == '\t' || a_Char == '\n' || a_Char == '\v' || a_Char == '\f' || a_Char == '\r';
+}
+
+std::string cIniDocument::trim(const std::string& a_Text)
+{
+    size_t l_Begin = 0;
+    size_t l_End = a_Text.size();
+    while (l_Begin < l_End && isSpace(a_Text[l_Begin])) {
+        ++l_Begin;
+    }
+    while (l_End > l_Begin && isSpace(a_Text[l_End - 1])) {
+        --l_End;
+    }
+    return a_Text.substr(l_Begin, l_End - l_Begin);
+}
+
+bool cIniDocument::namesMatch(const char* a_Left, const char* a_Right, bool a_CaseSensitive) noexcept
+{
+    if (a_Left == nullptr || a_Right == nullptr) {
+        return false;
+    }
+    if (a_CaseSensitive) {
+        return std::strcmp(a_Left, a_Right) == 0;
+    }
+    const char* l_pLeft = a_Left;
+    const char* l_pRight = a_Right;
+    while (isSpace(*l_pLeft)) {
+        ++l_pLeft;
+    }
+    while (isSpace(*l_pRight)) {
+        ++l_pRight;
+    }
+    const char* l_pLeftEnd = l_pLeft + std::strlen(l_pLeft);
+    const char* l_pRightEnd = l_pRight + std::strlen(l_pRight);
+    while (l_pLeftEnd > l_pLeft && isSpace(l_pLeftEnd[-1])) {
+        --l_pLeftEnd;
+    }
+    while (l_pRightEnd > l_pRight && isSpace(l_pRightEnd[-1])) {
+        --l_pRightEnd;
+    }
+    if (l_pLeftEnd - l_pLeft != l_pRightEnd - l_pRight) {
+        return false;
+    }
+    for (; l_pLeft != l_pLeftEnd; ++l_pLeft, ++l_pRight) {
+        if (toUpperAscii(*l_pLeft) != toUpperAscii(*l_pRight)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int cIniDocument::load(const char* a_Path) noexcept
+{
+    if (a_Path == nullptr || a_Path[0] == '\0' || std::strlen(a_Path) > kMaxPathLength) {
+        return kIniNoSuchFile;
+    }
+    try {
+        nQORAPAL000::tFileStatus l_FileStatus;
+        FILE* l_pFile = nQORAPAL000::openFile(a_Path, "rb");
+        if (l_pFile == nullptr) {
+            return nQORAPAL000::getFileStatus(a_Path, l_FileStatus) ? kIniCannotOpen : kIniNoSuchFile;
+        }
+        tStreamCloser l_Closer(l_pFile);
+        const bool l_HaveTime = nQORAPAL000::getFileStatus(a_Path, l_FileStatus);
+
+        char l_Chunk[kReadChunkSize];
+        bool l_FirstChunk = true;
+        size_t l_Current = cIniSection::kNotFound; // section that key lines go to
+        std::string l_Line;
+        l_Line.reserve(256);
+        // Before the first line the previous terminator counts as NUL, so a
+        // CR or LF at the very start of the file is skipped.
+        char l_PreviousTerminator = '\0';
+        bool l_AtLineStart = true;
+        for (;;) {
+            const size_t l_Count = std::fread(l_Chunk, 1, sizeof(l_Chunk), l_pFile);
+            if (l_Count < sizeof(l_Chunk) && std::ferror(l_pFile)) {
+                return kIniReadError;
+            }
+            size_t l_Start = 0;
+            if (l_FirstChunk) {
+                l_FirstChunk = false;
+                const unsigned char* l_pBytes = reinterpret_cast<const unsigned char*>(l_Chunk);
+                if (l_Count >= 4 && l_pBytes[0] == 0x00 && l_pBytes[1] == 0x00 && l_pBytes[2] == 0xFE &&
+                    l_pBytes[3] == 0xFF) {
+                    return kIniUnsupportedEncoding;
+                }
+                if (l_Count >= 2 && ((l_pBytes[0] == 0xFF && l_pBytes[1] == 0xFE) ||
+                                     (l_pBytes[0] == 0xFE && l_pBytes[1] == 0xFF))) {
+                    return kIniUnsupportedEncoding;
+                }
+                if (l_Count >= 3 && l_pBytes[0] == 0xEF && l_pBytes[1] == 0xBB && l_pBytes[2] == 0xBF) {
+                    l_Start = 3;
+                }
+                m_Sections.clear();
+                m_Current = cIniSection::kNotFound;
+            }
+            for (size_t l_Index = l_Start; l_Index < l_Count; ++l_Index) {
+                const char l_Char = l_Chunk[l_Index];
+                const bool l_IsTerminator = isTerminator(l_Char);
+                if (l_AtLineStart) {
+                    l_AtLineStart = false;
+                    // CR LF and LF CR end one line; CR CR or LF LF enclose
+                    // an empty one.
+                    if (l_IsTerminator && l_Char != l_PreviousTerminator) {
+                        continue;
+                    }
+                }
+                if (l_IsTerminator) {
+                    storeLine(l_Line, l_Current);
+                    l_Line.clear();
+                    l_PreviousTerminator = l_Char;
+                    l_AtLineStart = true;
+                } else {
+                    l_Line += l_Char;
+                }
+            }
+            if (l_Count < sizeof(l_Chunk)) {
+                break;
+            }
+        }
+        if (!l_Line.empty()) {
+            storeLine(l_Line, l_Current);
+        }
+        for (std::vector<cIniSection>::iterator l_itSection = m_Sections.begin(); l_itSection != m_Sections.end();
+             ++l_itSection) {
+            if (!l_itSection->joinContinuationKeys()) {
+                return kIniLineTooShort;
+            }
+        }
+        m_Path = a_Path;
+        m_HasFileTime = l_HaveTime;
+        m_FileTime = l_HaveTime ? l_FileStatus.lastWriteTime : 0;
+        return kIniOk;
+    } catch (const std::bad_alloc&) {
+        return kIniOutOfMemory;
+    }
+}
+
+void cIniDocument::storeLine(const std::string& a_Line, size_t& a_rCurrent)
+{
+    const size_t l_Length = a_Line.size();
+    size_t l_Begin = 0;
+    while (l_Begin < l_Length && isSpace(a_Line[l_Begin])) {
+        ++l_Begin;
+    }
+    if (l_Begin == l_Length || a_Line[l_Begin] == ';') {
+        return; // empty line or comment
+    }
+    if (a_Line[l_Begin] == '[') {
+        size_t l_NameBegin = l_Begin + 1;
+        while (l_NameBegin < l_Length && isSpace(a_Line[l_NameBegin])) {
+            ++l_NameBegin;
+        }
+        const size_t l_Close = a_Line.find(']', l_NameBegin);
+        if (l_Close == std::string::npos) {
+            return;
+        }
+        size_t l_NameEnd = l_Close;
+        while (l_NameEnd > l_NameBegin && isSpace(a_Line[l_NameEnd - 1])) {
+            --l_NameEnd;
+        }
+        if (l_NameEnd == l_NameBegin) {
+            return;
+        }
+        const std::string l_Name = a_Line.substr(l_NameBegin, l_NameEnd - l_NameBegin);
+        if (m_Options.uniqueNames) {
+            for (size_t l_Index = 0; l_Index < m_Sections.size(); ++l_Index) {
+                if (namesMatch(m_Sections[l_Index].getName().c_str(), l_Name.c_str(), m_Options.caseSensitive)) {
+                    a_rCurrent = l_Index;
+                    return;
+                }
+            }
+        }
+        m_Sections.push_back(cIniSection(l_Name));
+        a_rCurrent = m_Sections.size() - 1;
+        return;
+    }
+
+    const size_t l_Equals = a_Line.find('=', l_Begin);
+    if (l_Equals == std::string::npos) {
+        return;
+    }
+    size_t l_KeyEnd = l_Equals;
+    while (l_KeyEnd > l_Begin && isSpace(a_Line[l_KeyEnd - 1])) {
+        --l_KeyEnd;
+    }
+    size_t l_ValueBegin = l_Equals + 1;
+    size_t l_ValueEnd = l_Length;
+    while (l_ValueBegin < l_ValueEnd && isSpace(a_Line[l_ValueBegin])) {
+        ++l_ValueBegin;
+    }
+    while (l_ValueEnd > l_ValueBegin && isSpace(a_Line[l_ValueEnd - 1])) {
+        --l_ValueEnd;
+    }
+    if (l_KeyEnd == l_Begin || l_ValueEnd == l_ValueBegin || a_rCurrent == cIniSection::kNotFound) {
+        return; // empty key, empty value, or a key before the first header
+    }
+    const std::string l_Key = a_Line.substr(l_Begin, l_KeyEnd - l_Begin);
+    std::string l_Value = a_Line.substr(l_ValueBegin, l_ValueEnd - l_ValueBegin);
+    char l_Quote = cIniEntry::kNoQuote;
+    if (m_Options.stripQuotes && l_Value.size() >= 2 && l_Value[0] == kDoubleQuote &&
+        l_Value[l_Value.size() - 1] == kDoubleQuote) {
+        l_Value = l_Value.substr(1, l_Value.size() - 2);
+        l_Quote = kDoubleQuote;
+    }
+    cIniSection& l_Section = m_Sections[a_rCurrent];
+    if (m_Options.uniqueNames) {
+        const size_t l_Entry = l_Section.findEntry(l_Key.c_str(), m_Options.caseSensitive);
+        if (l_Entry != cIniSection::kNotFound) {
+            l_Section.getEntry(l_Entry).setValue(l_Value);
+            l_Section.getEntry(l_Entry).setQuote(l_Quote);
+            return;
+        }
+    }
+    l_Section.appendEntry(cIniEntry(l_Key, l_Value, l_Quote));
+}
+
+size_t cIniDocument::findSectionIndex(const char* a_Section) noexcept
+{
+    if (a_Section == nullptr) {
+        return cIniSection::kNotFound;
+    }
+    if (m_Current < m_Sections.size() &&
+        namesMatch(m_Sections[m_Current].getName().c_str(), a_Section, m_Options.caseSensitive)) {
+        return m_Current;
+    }
+    for (size_t l_Index = 0; l_Index < m_Sections.size(); ++l_Index) {
+        if (namesMatch(m_Sections[l_Index].getName().c_str(), a_Section, m_Options.caseSensitive)) {
+            m_Current = l_Index;
+            return l_Index;
+        }
+    }
+    return cIniSection::kNotFound;
+}
+
+cIniSection* cIniDocument::findSection(const char* a_Section) noexcept
+{
+    const size_t l_Index = findSectionIndex(a_Section);
+    return l_Index == cIniSection::kNotFound ? nullptr : &m_Sections[l_Index];
+}
+
+cIniEntry* cIniDocument::findEntry(const char* a_Section, const char* a_Key) noexcept
+{
+    cIniSection* l_pSection = findSection(a_Section);
+    if (l_pSection == nullptr || a_Key == nullptr) {
+        return nullptr;
+    }
+    const size_t l_Entry = l_pSection->findEntry(a_Key, m_Options.caseSensitive);
+    return l_Entry == cIniSection::kNotFound ? nullptr : &l_pSection->getEntry(l_Entry);
+}
+
+int cIniDocument::setValue(const char* a_Section, const char* a_Key, const std::string& a_Value, char a_Quote) noexcept
+{
+    if (a_Section == nullptr || a_Key == nullptr) {
+        return kIniEmptyName;
+    }
+    try {
+        const std::string l_Section = trim(a_Section);
+        const std::string l_Key = trim(a_Key);
+        if (l_Section.empty() || l_Key.empty()) {
+            return kIniEmptyName;
+        }
+        const std::string l_Value = trim(a_Value);
+        const size_t l_Index = findSectionIndex(l_Section.c_str());
+        if (l_Index == cIniSection::kNotFound) {
+            // The new section is appended only once it holds the entry.
+            cIniSection l_NewSection(l_Section);
+            l_NewSection.appendEntry(cIniEntry(l_Key, l_Value, a_Quote));
+            m_Sections.push_back(l_NewSection);
+            m_Current = m_Sections.size() - 1;
+            return kIniOk;
+        }
+        cIniSection& l_Found = m_Sections[l_Index];
+        if (m_Options.uniqueNames) {
+            const size_t l_Entry = l_Found.findEntry(l_Key.c_str(), m_Options.caseSensitive);
+            if (l_Entry != cIniSection::kNotFound) {
+                l_Found.getEntry(l_Entry).setValue(l_Value);
+                l_Found.getEntry(l_Entry).setQuote(a_Quote);
+                return kIniOk;
+            }
+        }
+        l_Found.appendEntry(cIniEntry(l_Key, l_Value, a_Quote));
+        return kIniOk;
+    } catch (const std::bad_alloc&) {
+        return kIniOutOfMemory;
+    }
+}
+
+bool cIniDocument::deleteKey(const char* a_Section, const char* a_Key) noexcept
+{
+    const size_t l_Index = findSectionIndex(a_Section);
+    if (l_Index == cIniSection::kNotFound || a_Key == nullptr) {
+        return false;
+    }
+    cIniSection& l_Section = m_Sections[l_Index];
+    const size_t l_Entry = l_Section.findEntry(a_Key, m_Options.caseSensitive);
+    if (l_Entry == cIniSection::kNotFound) {
+        return false;
+    }
+    l_Section.removeEntry(l_Entry);
+    return true;
+}
+
+bool cIniDocument::deleteSection(const char* a_Section) noexcept
+{
+    const size_t l_Index = findSectionIndex(a_Section);
+    if (l_Index == cIniSection::kNotFound) {
+        return false;
+    }
+    m_Sections.erase(m_Sections.begin() + static_cast<std::ptrdiff_t>(l_Index));
+    if (m_Current == l_Index) {
+        m_Current = cIniSection::kNotFound;
+    } else if (m_Current != cIniSection::kNotFound && m_Current > l_Index) {
+        --m_Current;
+    }
+    return true;
+}
+
+int cIniDocument::renameSection(const char* a_OldName, const char* a_NewName) noexcept
+{
+    if (a_NewName == nullptr) {
+        return kIniEmptyName;
+    }
+    try {
+        const std::string l_NewName = trim(a_NewName);
+        if (l_NewName.empty()) {
+            return kIniEmptyName;
+        }
+        const size_t l_Index = findSectionIndex(a_OldName);
+        if (l_Index == cIniSection::kNotFound) {
+            return kIniAbsent;
+        }
+        m_Sections[l_Index].setName(l_NewName);
+        return kIniOk;
+    } catch (const std::bad_alloc&) {
+        return kIniOutOfMemory;
+    }
+}
+
+void cIniDocument::appendSectionNames(std::vector<std::string>& a_rNames) const
+{
+    for (std::vector<cIniSection>::const_iterator l_itSection = m_Sections.begin(); l_itSection != m_Sections.end();
+         ++l_itSection) {
+        a_rNames.push_back(l_itSection->getName());
+    }
+}
+
+int cIniDocument::writeEntry(std::string& a_rOut, const cIniEntry& a_Entry) const
+{
+    const std::string l_Separator = m_Options.spacesAroundEquals ? " = " : "=";
+    const std::string& l_Key = a_Entry.getKey();
+    const std::string& l_Value = a_Entry.getValue();
+    const char l_Quote = a_Entry.getQuote();
+    const bool l_Quoted = (l_Quote != cIniEntry::kNoQuote);
+    const uint64_t l_LineLength = static_cast<uint64_t>(l_Key.size()) + l_Value.size() + l_Separator.size() +
+                                  (l_Quoted ? 2u : 0u);
+    if (m_Options.maxLineLength == 0 || l_LineLength <= m_Options.maxLineLength) {
+        appendText(a_rOut, l_Key);
+        a_rOut += l_Separator;
+        if (l_Quoted) {
+            a_rOut += l_Quote;
+        }
+        appendText(a_rOut, l_Value);
+        if (l_Quoted) {
+            a_rOut += l_Quote;
+        }
+        a_rOut += "\r\n";
+        return kIniOk;
+    }
+
+    // The line is too long: the value goes out in numbered pieces, each on a
+    // key line of its own that reading joins back together.
+    const int64_t l_PieceLength = static_cast<int64_t>(m_Options.maxLineLength) -
+                                  static_cast<int64_t>(l_Key.size()) - (l_Quoted ? 14 : 12);
+    if (l_PieceLength <= 0) {
+        return kIniLineTooShort;
+    }
+    // Refused rather than truncated: a base name beyond the name limit, and
+    // more pieces than the four-digit counter can number.
+    const size_t l_Piece = static_cast<size_t>(l_PieceLength);
+    if (l_Key.size() > cIniSection::kMaxBaseNameLength || (l_Value.size() + l_Piece - 1) / l_Piece > kMaxPieceCount) {
+        return kIniLineTooShort;
+    }
+    int l_Counter = 1;
+    for (size_t l_Offset = 0; l_Offset < l_Value.size(); l_Offset += l_Piece, ++l_Counter) {
+        char l_Number[16];
+        std::snprintf(l_Number, sizeof(l_Number), "%04d", l_Counter);
+        appendText(a_rOut, l_Key);
+        a_rOut += " Line";
+        a_rOut += l_Number;
+        a_rOut += l_Separator;
+        if (l_Quoted) {
+            a_rOut += l_Quote;
+        }
+        appendText(a_rOut, l_Value.substr(l_Offset, l_Piece));
+        if (l_Quoted) {
+            a_rOut += l_Quote;
+        }
+        a_rOut += "\r\n";
+    }
+    return kIniOk;
+}
+
+int cIniDocument::writeSection(std::string& a_rOut, const cIniSection& a_Section) const
+{
+    a_rOut += '[';
+    appendText(a_rOut, a_Section.getName());
+    a_rOut += "]\r\n";
+    for (size_t l_Index = 0; l_Index < a_Section.getEntryCount(); ++l_Index) {
+        const int l_Result = writeEntry(a_rOut, a_Section.getEntry(l_Index));
+        if (l_Result != kIniOk) {
+            return l_Result;
+        }
+    }
+    return kIniOk;
+}
+
+int cIniDocument::write(FILE* a_pFile) noexcept
+{
+    if (a_pFile == nullptr) {
+        return kIniWriteFailed;
+    }
+    try {
+        std::string l_Out;
+        for (size_t l_Index = 0; l_Index < m_Sections.size(); ++l_Index) {
+            const int l_Result = writeSection(l_Out, m_Sections[l_Index]);
+            if (l_Result != kIniOk) {
+                return l_Result;
+            }
+            if (l_Index + 1 < m_Sections.size()) {
+                l_Out += "\r\n";
+            }
+        }
+        if (!l_Out.empty() && std::fwrite(l_Out.data(), 1, l_Out.size(), a_pFile) != l_Out.size()) {
+            return kIniWriteFailed;
+        }
+        if (std::fflush(a_pFile) != 0) {
+            return kIniWriteFailed;
+        }
+        return kIniOk;
+    } catch (const std::bad_alloc&) {
+        return kIniOutOfMemory;
+    }
+}
+
+int cIniDocument::save(const char* a_Path) noexcept
+{
+    if (a_Path == nullptr || a_Path[0] == '\0' || std::strlen(a_Path) > kMaxPathLength) {
+        return kIniNoSuchFile;
+    }
+    const int l_Result = m_Options.safeSave ? saveSafely(a_Path) : saveDirect(a_Path);
+    if (l_Result == kIniOk) {
+        recordFile(a_Path);
+    }
+    return l_Result;
+}
+
+int cIniDocument::saveDirect(const char* a_Path) noexcept
+{
+    FILE* l_pFile = nQORAPAL000::openFile(a_Path, "wb");
+    if (l_pFile == nullptr) {
+        return kIniCannotOpenForWrite;
+    }
+    int l_Result = write(l_pFile);
+    if (std::fclose(l_pFile) != 0 && l_Result == kIniOk) {
+        l_Result = kIniWriteFailed;
+    }
+    if (l_Result != kIniOk) {
+        nQORAPAL000::removeFile(a_Path);
+    }
+    return l_Result;
+}
+
+int cIniDocument::saveSafely(const char* a_Path) noexcept
+{
+    try {
+        // The target must be writable before anything else is touched.
+        nQORAPAL000::tFileStatus l_FileStatus;
+        if (nQORAPAL000::getFileStatus(a_Path, l_FileStatus)) {
+            FILE* l_pTarget = nQORAPAL000::openFile(a_Path, "r+b");
+            if (l_pTarget == nullptr) {
+                return kIniNotWritable;
+            }
+            std::fclose(l_pTarget);
+        } else {
+            FILE* l_pTarget = nQORAPAL000::openFile(a_Path, "wb");
+            if (l_pTarget == nullptr) {
+                return kIniNotWritable;
+            }
+            std::fclose(l_pTarget);
+            nQORAPAL000::removeFile(a_Path);
+        }
+
+        // The temporary file lies in the target's folder, so that the final
+        // rename stays within one file system.
+        const std::string l_Folder = folderOf(a_Path);
+        std::string l_TempPath;
+        for (int l_Number = 0; l_Number < kTempNameCount && l_TempPath.empty(); ++l_Number) {
+            char l_Name[32];
+            std::snprintf(l_Name, sizeof(l_Name), "ini$$%d.%s", l_Number, "TMP");
+            const std::string l_Candidate = l_Folder + l_Name;
+            if (l_Candidate.size() > kMaxPathLength) {
+                return kIniTempNotCreatable;
+            }
+            uint32_t l_Error = 0;
+            if (nQORAPAL000::createFileExclusive(l_Candidate.c_str(), l_Error)) {
+                l_TempPath = l_Candidate;
+            } else if (l_Error != kErrorFileExists && l_Error != kErrorAlreadyExists) {
+                return kIniTempNotCreatable;
+            }
+        }
+        if (l_TempPath.empty()) {
+            return kIniNoTempName;
+        }
+
+        FILE* l_pTemp = nQORAPAL000::openFile(l_TempPath.c_str(), "wb");
+        if (l_pTemp == nullptr) {
+            nQORAPAL000::removeFile(l_TempPath.c_str());
+            return kIniCannotOpenForWrite;
+        }
+        int l_Result = write(l_pTemp);
+        // The content reaches the medium before it takes the target's place.
+        if (l_Result == kIniOk && !nQORAPAL000::flushToMedium(l_pTemp)) {
+            l_Result = kIniWriteFailed;
+        }
+        if (std::fclose(l_pTemp) != 0 && l_Result == kIniOk) {
+            l_Result = kIniWriteFailed;
+        }
+        if (l_Result != kIniOk) {
+            nQORAPAL000::removeFile(l_TempPath.c_str());
+            return l_Result;
+        }
+        // One atomic step, so the disk never holds neither file.
+        if (!nQORAPAL000::replaceFile(l_TempPath.c_str(), a_Path)) {
+            nQORAPAL000::removeFile(l_TempPath.c_str());
+            return kIniNotWritable;
+        }
+        return kIniOk;
+    } catch (const std::bad_alloc&) {
+        return kIniOutOfMemory;
+    }
+}
+
+void cIniDocument::recordFile(const char* a_Path) noexcept
+{
+    try {
+        m_Path = a_Path;
+    } catch (const std::bad_alloc&) {
+        m_Path.clear();
+    }
+    nQORAPAL000::tFileStatus l_FileStatus;
+    m_HasFileTime = nQORAPAL000::getFileStatus(a_Path, l_FileStatus);
+    m_FileTime = m_HasFileTime ? l_FileStatus.lastWriteTime : 0;
+}
+
+bool cIniDocument::hasFileChanged() const noexcept
+{
+    if (m_Path.empty() || !m_HasFileTime) {
+        return true;
+    }
+    nQORAPAL000::tFileStatus l_FileStatus;
+    if (!nQORAPAL000::getFileStatus(m_Path.c_str(), l_FileStatus)) {
+        return true;
+    }
+    return l_FileStatus.lastWriteTime != m_FileTime;
+}
+
+} // namespace nQorPxiDriverTools_1_0
