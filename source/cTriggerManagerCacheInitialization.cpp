@@ -145,8 +145,7 @@ void cTriggerManagerCache::ConvertIdentificationFile()
             l_File.getIntList(l_Section, "TriggerBusList", l_Buses, l_Status);
             const std::string l_SourceSection = l_Section + "TriggerRoutingSource";
             for (int32_t l_Line = 0; l_Line < 8 && !l_Status.isError(); ++l_Line) {
-                char l_KeyName[10];
-                std::snprintf(l_KeyName, sizeof(l_KeyName), "PXI_Trig%d", l_Line);
+                const std::string l_KeyName = "PXI_Trig" + std::to_string(l_Line);
                 for (size_t l_BusIndex = 0; l_BusIndex < l_Buses.size() && !l_Status.isError(); ++l_BusIndex) {
                     const int32_t l_Bus = l_Buses[l_BusIndex];
                     char l_ReservationSection[34];
