@@ -73,11 +73,16 @@ public:
         m_Reset();
     }
 
-    ~tSimVendor()
+    ~tSimVendor() { unload(); }
+
+    // Gives up the test's own load early (the stand-in forgets its state
+    // once nobody else holds it); the control calls are unusable afterwards.
+    void unload()
     {
         if (m_Module != nullptr) {
             m_Reset();
             qordynlib::unload(m_Module);
+            m_Module = nullptr;
         }
     }
 
