@@ -15,6 +15,8 @@ namespace nQORAPAL000 {
 std::string mapPath(const char* a_Path);
 
 // fopen on the mapped path; the mode is passed as given ("rb", "wb", ...).
+// For text files use a binary mode with toTextModeBytes / fromTextModeBytes,
+// so that both targets store the same bytes. Null on failure.
 FILE* openFile(const char* a_Path, const char* a_Mode) noexcept;
 // Flushes the stream's buffers and the file's data to the medium.
 bool flushToMedium(FILE* a_pFile) noexcept;
@@ -46,8 +48,19 @@ std::string fromTextModeBytes(const std::string& a_Bytes);
 bool writeTextFileSafely(const char* a_Path, const char* a_TempSuffix, const std::string& a_Text) noexcept;
 
 // Test hook: make the given step of writeTextFileSafely fail (kStepNone
-// disables). kStepStopAfter* simulates a process stop after that step.
-enum tWriteStep { kStepNone, kStepOpenTemp, kStepWriteTemp, kStepFlushTemp, kStepCloseTemp, kStepReplace };
+// disables); the temporary file is then removed. kStepStopAfter* simulates a
+// process stop after that step: the call returns false and leaves the
+// temporary file as it is. The hook stays set until changed.
+enum tWriteStep {
+    kStepNone,
+    kStepOpenTemp,
+    kStepWriteTemp,  // fails after half of the bytes were written
+    kStepFlushTemp,
+    kStepCloseTemp,
+    kStepReplace,
+    kStepStopAfterWrite, // the temporary file holds all bytes, not flushed
+    kStepStopAfterClose  // the temporary file is complete and closed
+};
 void failWriteStep(tWriteStep a_Step) noexcept;
 
 // Directory search with '*' and '?' matched without regard to ASCII case.
@@ -59,9 +72,11 @@ public:
     ~tDirectorySearch();
     tDirectorySearch(const tDirectorySearch&) = delete;
     tDirectorySearch& operator=(const tDirectorySearch&) = delete;
-    // a_Pattern: folder + "/" + wildcard name. kNoMatch when the folder
-    // exists and nothing matches, kFailed otherwise.
+    // a_Pattern: folder + "/" + wildcard name. kFound with the first
+    // matching entry's name; kNoMatch when the folder can be read and nothing
+    // matches; kFailed otherwise (for example, no such folder).
     tResult first(const char* a_Pattern, std::string& a_rName);
+    // The next matching entry's name; false when there is none.
     bool next(std::string& a_rName);
     void close() noexcept;
 

@@ -16,8 +16,12 @@ typedef void (*tSymbol)();
 tModule load(const char* a_Path, tJsonStatus& a_Status) noexcept;
 tSymbol symbol(tModule a_Module, const char* a_Name, tJsonStatus& a_Status) noexcept;
 void unload(tModule a_Module) noexcept;
-// A module already loaded into the process, or null; loads nothing.
+// A module already loaded into the process, or null; loads nothing and
+// takes no reference (the module stays owned by whoever loaded it).
 tModule findLoaded(const char* a_Name) noexcept;
+// An entry point of a module, or null; records nothing (for lookups that
+// may not allocate, such as the allocator's own first-use checks).
+tSymbol findSymbol(tModule a_Module, const char* a_Name) noexcept;
 
 // Typed lookup: qordynlib::symbolAs<tFn>(module, "name", status).
 template <class tFunction>

@@ -1,0 +1,382 @@
+// POSIX backend of the file services: the mapping of system paths below
+// QOR_RT_ROOT with case-insensitive component matching, stdio streams,
+// stat, remove, renameat2, open with O_CREAT | O_EXCL, rename plus fsync,
+// and opendir/readdir with wildcard matching.
+#include "qorapal/tFileSystem.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace nQORAPAL000 {
+
+namespace {
+
+// Win32 codes reported by createFileExclusive.
+const uint32_t kErrorPathNotFound = 3;
+const uint32_t kErrorAccessDenied = 5;
+const uint32_t kErrorFileExists = 80;
+const uint32_t kErrorGeneralFailure = 31;
+
+char lowerAscii(char a_Char) noexcept
+{
+    return (a_Char >= 'A' && a_Char <= 'Z') ? static_cast<char>(a_Char - 'A' + 'a') : a_Char;
+}
+
+bool equalIgnoringCase(const char* a_Left, const char* a_Right) noexcept
+{
+    while (*a_Left != '\0' && lowerAscii(*a_Left) == lowerAscii(*a_Right)) {
+        ++a_Left;
+        ++a_Right;
+    }
+    return lowerAscii(*a_Left) == lowerAscii(*a_Right);
+}
+
+// '*' matches any run of characters, '?' any one character, ASCII case
+// ignored; the usual backtracking to the last '*'.
+bool matchesWildcardExactly(const char* a_Pattern, const char* a_Name) noexcept
+{
+    const char* l_pStar = nullptr;
+    const char* l_pResume = nullptr;
+    while (*a_Name != '\0') {
+        if (*a_Pattern == '*') {
+            l_pStar = a_Pattern++;
+            l_pResume = a_Name;
+        } else if (*a_Pattern == '?' || (*a_Pattern != '\0' && lowerAscii(*a_Pattern) == lowerAscii(*a_Name))) {
+            ++a_Pattern;
+            ++a_Name;
+        } else if (l_pStar != nullptr) {
+            a_Pattern = l_pStar + 1;
+            a_Name = ++l_pResume;
+        } else {
+            return false;
+        }
+    }
+    while (*a_Pattern == '*') {
+        ++a_Pattern;
+    }
+    return *a_Pattern == '\0';
+}
+
+// As Windows does, a final ".*" also matches a name without extension
+// (so "*.*" matches every name).
+bool matchesWildcard(const std::string& a_Pattern, const char* a_Name)
+{
+    if (matchesWildcardExactly(a_Pattern.c_str(), a_Name)) {
+        return true;
+    }
+    size_t l_Length = a_Pattern.size();
+    if (l_Length >= 2 && a_Pattern.compare(l_Length - 2, 2, ".*") == 0 && std::strchr(a_Name, '.') == nullptr) {
+        return matchesWildcardExactly(a_Pattern.substr(0, l_Length - 2).c_str(), a_Name);
+    }
+    return false;
+}
+
+bool exists(const std::string& a_Path) noexcept
+{
+    struct stat l_Info;
+    return lstat(a_Path.c_str(), &l_Info) == 0;
+}
+
+// The spelling of the entry of a_Folder that equals a_Name ignoring ASCII
+// case (the smallest such spelling, so the choice does not depend on the
+// directory order); empty when there is none.
+std::string findIgnoringCase(const std::string& a_Folder, const std::string& a_Name)
+{
+    std::string l_Found;
+    DIR* l_pDir = opendir(a_Folder.c_str());
+    if (l_pDir == nullptr) {
+        return l_Found;
+    }
+    while (dirent* l_pEntry = readdir(l_pDir)) {
+        if (equalIgnoringCase(l_pEntry->d_name, a_Name.c_str()) && (l_Found.empty() || l_Found > l_pEntry->d_name)) {
+            l_Found = l_pEntry->d_name;
+        }
+    }
+    closedir(l_pDir);
+    return l_Found;
+}
+
+std::string parentFolder(const std::string& a_Path)
+{
+    size_t l_Slash = a_Path.find_last_of('/');
+    if (l_Slash == std::string::npos) {
+        return ".";
+    }
+    return l_Slash == 0 ? "/" : a_Path.substr(0, l_Slash);
+}
+
+} // namespace
+
+std::string mapPath(const char* a_Path)
+{
+    if (a_Path == nullptr) {
+        return std::string();
+    }
+    std::string l_Path(a_Path);
+    if (l_Path.size() >= 2 && l_Path[1] == ':' &&
+        ((l_Path[0] >= 'A' && l_Path[0] <= 'Z') || (l_Path[0] >= 'a' && l_Path[0] <= 'z'))) {
+        l_Path.erase(0, 2);
+    }
+    for (char& l_Char : l_Path) {
+        if (l_Char == '\\') {
+            l_Char = '/';
+        }
+    }
+    if (l_Path.empty()) {
+        return l_Path;
+    }
+
+    const bool l_Absolute = l_Path[0] == '/';
+    const bool l_TrailingSlash = l_Path[l_Path.size() - 1] == '/';
+    std::string l_Result;
+    if (l_Absolute) {
+        const char* l_pRoot = std::getenv("QOR_RT_ROOT");
+        l_Result = (l_pRoot != nullptr && l_pRoot[0] != '\0') ? l_pRoot : "/";
+        while (!l_Result.empty() && l_Result[l_Result.size() - 1] == '/') {
+            l_Result.erase(l_Result.size() - 1);
+        }
+    }
+
+    // Components below the root: the spelling on disk when one exists,
+    // else the given one; once a component is missing, so is the rest.
+    bool l_Exists = true;
+    size_t l_Start = 0;
+    bool l_First = true;
+    while (l_Start <= l_Path.size()) {
+        size_t l_End = l_Path.find('/', l_Start);
+        if (l_End == std::string::npos) {
+            l_End = l_Path.size();
+        }
+        std::string l_Component = l_Path.substr(l_Start, l_End - l_Start);
+        l_Start = l_End + 1;
+        if (l_Component.empty()) {
+            continue;
+        }
+        std::string l_Prefix = l_Result;
+        if (l_Absolute || !l_First) {
+            l_Prefix += '/';
+        }
+        l_First = false;
+        std::string l_Candidate = l_Prefix + l_Component;
+        if (l_Exists && l_Component != "." && l_Component != ".." && !exists(l_Candidate)) {
+            std::string l_Folder = l_Result.empty() ? (l_Absolute ? "/" : ".") : l_Result;
+            std::string l_Spelling = findIgnoringCase(l_Folder, l_Component);
+            if (l_Spelling.empty()) {
+                l_Exists = false;
+            } else {
+                l_Candidate = l_Prefix + l_Spelling;
+            }
+        }
+        l_Result = l_Candidate;
+    }
+    if (l_Result.empty() || l_TrailingSlash) {
+        l_Result += '/';
+    }
+    return l_Result;
+}
+
+FILE* openFile(const char* a_Path, const char* a_Mode) noexcept
+{
+    if (a_Path == nullptr || a_Mode == nullptr) {
+        return nullptr;
+    }
+    try {
+        return fopen(mapPath(a_Path).c_str(), a_Mode);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+bool flushToMedium(FILE* a_pFile) noexcept
+{
+    if (a_pFile == nullptr || fflush(a_pFile) != 0) {
+        return false;
+    }
+    return fsync(fileno(a_pFile)) == 0;
+}
+
+bool getFileStatus(const char* a_Path, tFileStatus& a_rStatus) noexcept
+{
+    if (a_Path == nullptr) {
+        return false;
+    }
+    try {
+        struct stat l_Info;
+        if (stat(mapPath(a_Path).c_str(), &l_Info) != 0) {
+            return false;
+        }
+        a_rStatus.size = static_cast<uint64_t>(l_Info.st_size);
+        a_rStatus.lastWriteTime = static_cast<uint64_t>(l_Info.st_mtim.tv_sec) * 1000000000u +
+                                  static_cast<uint64_t>(l_Info.st_mtim.tv_nsec);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool removeFile(const char* a_Path) noexcept
+{
+    if (a_Path == nullptr) {
+        return false;
+    }
+    try {
+        return remove(mapPath(a_Path).c_str()) == 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool renameFile(const char* a_From, const char* a_To) noexcept
+{
+    if (a_From == nullptr || a_To == nullptr) {
+        return false;
+    }
+    try {
+        std::string l_From = mapPath(a_From);
+        std::string l_To = mapPath(a_To);
+        if (renameat2(AT_FDCWD, l_From.c_str(), AT_FDCWD, l_To.c_str(), RENAME_NOREPLACE) == 0) {
+            return true;
+        }
+        if (errno != EINVAL && errno != ENOSYS) {
+            return false;
+        }
+        // File systems without RENAME_NOREPLACE: check, then rename.
+        return !exists(l_To) && rename(l_From.c_str(), l_To.c_str()) == 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool createFileExclusive(const char* a_Path, uint32_t& a_rError) noexcept
+{
+    a_rError = kErrorPathNotFound;
+    if (a_Path == nullptr) {
+        return false;
+    }
+    try {
+        int l_File = open(mapPath(a_Path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (l_File < 0) {
+            switch (errno) {
+            case EEXIST: a_rError = kErrorFileExists; break;
+            case ENOENT:
+            case ENOTDIR: a_rError = kErrorPathNotFound; break;
+            case EACCES:
+            case EPERM:
+            case EROFS: a_rError = kErrorAccessDenied; break;
+            default: a_rError = kErrorGeneralFailure; break;
+            }
+            return false;
+        }
+        close(l_File);
+        a_rError = 0;
+        return true;
+    } catch (...) {
+        a_rError = kErrorGeneralFailure;
+        return false;
+    }
+}
+
+bool replaceFile(const char* a_From, const char* a_To) noexcept
+{
+    if (a_From == nullptr || a_To == nullptr) {
+        return false;
+    }
+    try {
+        std::string l_From = mapPath(a_From);
+        std::string l_To = mapPath(a_To);
+        if (rename(l_From.c_str(), l_To.c_str()) != 0) {
+            return false;
+        }
+        // The write-through of the replace: the folder's entry reaches the
+        // medium too. The rename itself has happened either way.
+        int l_Folder = open(parentFolder(l_To).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (l_Folder >= 0) {
+            fsync(l_Folder);
+            close(l_Folder);
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+struct tDirectorySearchImpl {
+    DIR* m_pDir;             // open while a search runs
+    std::string m_NamePattern;
+};
+
+tDirectorySearch::tDirectorySearch() noexcept : m_pImpl(nullptr)
+{
+}
+
+tDirectorySearch::~tDirectorySearch()
+{
+    close();
+    delete m_pImpl;
+}
+
+tDirectorySearch::tResult tDirectorySearch::first(const char* a_Pattern, std::string& a_rName)
+{
+    close();
+    if (a_Pattern == nullptr || a_Pattern[0] == '\0') {
+        return kFailed;
+    }
+    if (m_pImpl == nullptr) {
+        m_pImpl = new tDirectorySearchImpl{nullptr, std::string()};
+    }
+    std::string l_Pattern(a_Pattern);
+    for (char& l_Char : l_Pattern) {
+        if (l_Char == '\\') {
+            l_Char = '/';
+        }
+    }
+    size_t l_Slash = l_Pattern.find_last_of('/');
+    std::string l_Folder;
+    if (l_Slash == std::string::npos) {
+        bool l_Drive = l_Pattern.size() >= 2 && l_Pattern[1] == ':';
+        l_Folder = l_Drive ? l_Pattern.substr(0, 2) : std::string(".");
+        m_pImpl->m_NamePattern = l_Drive ? l_Pattern.substr(2) : l_Pattern;
+    } else {
+        l_Folder = l_Pattern.substr(0, l_Slash + 1);
+        m_pImpl->m_NamePattern = l_Pattern.substr(l_Slash + 1);
+    }
+    std::string l_Native = mapPath(l_Folder.c_str());
+    m_pImpl->m_pDir = opendir(l_Native.empty() ? "." : l_Native.c_str());
+    if (m_pImpl->m_pDir == nullptr) {
+        return kFailed;
+    }
+    return next(a_rName) ? kFound : kNoMatch;
+}
+
+bool tDirectorySearch::next(std::string& a_rName)
+{
+    if (m_pImpl == nullptr || m_pImpl->m_pDir == nullptr) {
+        return false;
+    }
+    while (dirent* l_pEntry = readdir(m_pImpl->m_pDir)) {
+        if (matchesWildcard(m_pImpl->m_NamePattern, l_pEntry->d_name)) {
+            a_rName = l_pEntry->d_name;
+            return true;
+        }
+    }
+    return false;
+}
+
+void tDirectorySearch::close() noexcept
+{
+    if (m_pImpl != nullptr && m_pImpl->m_pDir != nullptr) {
+        closedir(m_pImpl->m_pDir);
+        m_pImpl->m_pDir = nullptr;
+    }
+}
+
+} // namespace nQORAPAL000

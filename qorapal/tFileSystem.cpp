@@ -1,0 +1,96 @@
+// File services shared by both backends: the text-mode byte translation and
+// the crash-safe replace built on the backend's open, flush and replace.
+#include "qorapal/tFileSystem.h"
+
+#include <atomic>
+#include <string>
+
+namespace nQORAPAL000 {
+
+namespace {
+
+std::atomic<int> s_FailingStep(kStepNone);
+
+bool stepFails(tWriteStep a_Step) noexcept
+{
+    return s_FailingStep.load() == a_Step;
+}
+
+} // namespace
+
+std::string toTextModeBytes(const std::string& a_Text)
+{
+    std::string l_Bytes;
+    l_Bytes.reserve(a_Text.size() + a_Text.size() / 16);
+    for (char l_Char : a_Text) {
+        if (l_Char == '\n') {
+            l_Bytes += '\r';
+        }
+        l_Bytes += l_Char;
+    }
+    return l_Bytes;
+}
+
+std::string fromTextModeBytes(const std::string& a_Bytes)
+{
+    std::string l_Text;
+    l_Text.reserve(a_Bytes.size());
+    for (size_t l_Index = 0; l_Index < a_Bytes.size(); ++l_Index) {
+        if (a_Bytes[l_Index] == '\r' && l_Index + 1 < a_Bytes.size() && a_Bytes[l_Index + 1] == '\n') {
+            continue; // the LF that follows is kept
+        }
+        l_Text += a_Bytes[l_Index];
+    }
+    return l_Text;
+}
+
+void failWriteStep(tWriteStep a_Step) noexcept
+{
+    s_FailingStep.store(a_Step);
+}
+
+bool writeTextFileSafely(const char* a_Path, const char* a_TempSuffix, const std::string& a_Text) noexcept
+{
+    if (a_Path == nullptr || a_Path[0] == '\0') {
+        return false;
+    }
+    try {
+        const std::string l_TempPath = std::string(a_Path) + (a_TempSuffix != nullptr ? a_TempSuffix : ".tmp");
+        const std::string l_Bytes = toTextModeBytes(a_Text);
+
+        // The old file is never opened: until the final replace it stays as
+        // it was, and the replace swaps the names in one atomic step.
+        FILE* l_pFile = stepFails(kStepOpenTemp) ? nullptr : openFile(l_TempPath.c_str(), "wb");
+        if (l_pFile == nullptr) {
+            return false;
+        }
+        bool l_Ok = true;
+        if (stepFails(kStepWriteTemp)) {
+            std::fwrite(l_Bytes.data(), 1, l_Bytes.size() / 2, l_pFile);
+            l_Ok = false;
+        } else {
+            l_Ok = std::fwrite(l_Bytes.data(), 1, l_Bytes.size(), l_pFile) == l_Bytes.size();
+        }
+        if (l_Ok && stepFails(kStepStopAfterWrite)) {
+            std::fclose(l_pFile);
+            return false;
+        }
+        // Flushed to the medium before the rename, so that after a power
+        // loss the name points at the old or at the complete new content.
+        l_Ok = l_Ok && !stepFails(kStepFlushTemp) && flushToMedium(l_pFile);
+        bool l_Closed = std::fclose(l_pFile) == 0;
+        l_Ok = l_Ok && l_Closed && !stepFails(kStepCloseTemp);
+        if (l_Ok && stepFails(kStepStopAfterClose)) {
+            return false;
+        }
+        l_Ok = l_Ok && !stepFails(kStepReplace) && replaceFile(l_TempPath.c_str(), a_Path);
+        if (!l_Ok) {
+            removeFile(l_TempPath.c_str());
+        }
+        return l_Ok;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace nQORAPAL000

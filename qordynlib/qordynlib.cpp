@@ -1,0 +1,41 @@
+// Loader code shared by both backends: the structured failure detail.
+#include "qordynlib/qordynlibFailure.h"
+
+namespace qordynlib {
+
+void recordFailure(tJsonStatus& a_Status, const tErrorSite& a_Site, const char* a_DebugText, const char* a_Key,
+                   const char* a_Value, uint32_t a_OsCode) noexcept
+{
+    if (!a_Status.setWithSite(-52005, a_Site)) {
+        return;
+    }
+    // Each append grows the buffer through the status's own reallocate; a
+    // failed append leaves its cursor null and the remaining pairs dropped.
+    tJsonCursor l_Top = qorJsonCursor(a_Status);
+    if (l_Top.position == nullptr) {
+        return;
+    }
+    tJsonCursor l_Debug = qorJsonAppendObject(l_Top, "qordynlib_debug");
+    if (l_Debug.position == nullptr) {
+        return;
+    }
+    qorJsonAppendString(l_Debug, "debug", a_DebugText);
+    if (l_Debug.position != nullptr) {
+        qorJsonAppendString(l_Debug, a_Key, a_Value != nullptr ? a_Value : "");
+    }
+    qorJsonCloseObject(l_Top, l_Debug);
+    if (l_Top.position == nullptr) {
+        return;
+    }
+    tJsonCursor l_Error = qorJsonAppendObject(l_Top, "internal_error");
+    if (l_Error.position == nullptr) {
+        return;
+    }
+    qorJsonAppendString(l_Error, "api", "win32");
+    if (l_Error.position != nullptr) {
+        qorJsonAppendUnsigned(l_Error, "code", a_OsCode);
+    }
+    qorJsonCloseObject(l_Top, l_Error);
+}
+
+} // namespace qordynlib

@@ -1,0 +1,23 @@
+// The failure detail both loader backends record. Private to qordynlib.
+#ifndef QORPXITRM_QORDYNLIB_QORDYNLIBFAILURE_H
+#define QORPXITRM_QORDYNLIB_QORDYNLIBFAILURE_H
+
+#include <cstdint>
+
+#include "qorapal/tJsonStatus.h"
+
+namespace qordynlib {
+
+// Win32 codes that both backends report for a failed load or lookup.
+const uint32_t kErrorModuleNotFound = 126;
+const uint32_t kErrorProcedureNotFound = 127;
+
+// Records -52005 "qorapalerr_invalidParameter" at a_Site and, only when the
+// code was recorded, appends "qordynlib_debug" {"debug": a_DebugText,
+// a_Key: a_Value} and "internal_error" {"api":"win32","code": a_OsCode}.
+void recordFailure(tJsonStatus& a_Status, const tErrorSite& a_Site, const char* a_DebugText, const char* a_Key,
+                   const char* a_Value, uint32_t a_OsCode) noexcept;
+
+} // namespace qordynlib
+
+#endif // QORPXITRM_QORDYNLIB_QORDYNLIBFAILURE_H

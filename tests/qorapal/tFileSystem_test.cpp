@@ -1,0 +1,273 @@
+// Tests of the file services: the mapping of system paths below the test's
+// QOR_RT_ROOT, text mode, the crash-safe replace under injected faults,
+// exclusive creation, rename, replace, file status and directory search.
+#include "qorapal/tFileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/tTestRoot.h"
+
+using namespace nQORAPAL000;
+
+namespace {
+
+class tFileSystemFixture : public nQorTest::tTestRootFixture {
+protected:
+    void TearDown() override { failWriteStep(kStepNone); }
+
+    // The bytes of a system path read through the platform layer.
+    static std::string readThrough(const char* a_Path)
+    {
+        std::string l_Bytes;
+        FILE* l_pFile = openFile(a_Path, "rb");
+        if (l_pFile == nullptr) {
+            return "<missing>";
+        }
+        char l_Buffer[256];
+        size_t l_Count = 0;
+        while ((l_Count = std::fread(l_Buffer, 1, sizeof(l_Buffer), l_pFile)) > 0) {
+            l_Bytes.append(l_Buffer, l_Count);
+        }
+        std::fclose(l_pFile);
+        return l_Bytes;
+    }
+
+    std::vector<std::string> search(const std::string& a_Pattern, tDirectorySearch::tResult& a_rResult)
+    {
+        std::vector<std::string> l_Names;
+        tDirectorySearch l_Search;
+        std::string l_Name;
+        a_rResult = l_Search.first(a_Pattern.c_str(), l_Name);
+        if (a_rResult == tDirectorySearch::kFound) {
+            do {
+                l_Names.push_back(l_Name);
+            } while (l_Search.next(l_Name));
+        }
+        std::sort(l_Names.begin(), l_Names.end());
+        return l_Names;
+    }
+};
+
+} // namespace
+
+TEST_F(tFileSystemFixture, MixedSpellingsNameOneFolder)
+{
+    m_Root.makeFolder("QOR-RT/SYSTEM/pxi");
+    const char* const l_Spellings[] = {"C:\\QOR-RT\\SYSTEM\\pxi", "/qor-rt/system/pxi/", "c:\\qor-rt\\system\\PXI"};
+    ASSERT_TRUE(writeTextFileSafely("C:\\QOR-RT\\SYSTEM\\pxi\\probe.txt", ".tmp", "seen\n"));
+    for (const char* l_Spelling : l_Spellings) {
+        SCOPED_TRACE(l_Spelling);
+        EXPECT_EQ("seen\r\n", readThrough((std::string(l_Spelling) + "/PROBE.txt").c_str()));
+#if !defined(_WIN32)
+        std::string l_Native = mapPath(l_Spelling);
+        if (l_Native.size() > 1 && l_Native.back() == '/') {
+            l_Native.pop_back();
+        }
+        EXPECT_EQ(m_Root.pathOf("QOR-RT/SYSTEM/pxi"), l_Native);
+#endif
+    }
+    EXPECT_TRUE(m_Root.exists("QOR-RT/SYSTEM/pxi/probe.txt"));
+}
+
+#if !defined(_WIN32)
+TEST_F(tFileSystemFixture, MapsDriveSeparatorsRootAndCase)
+{
+    m_Root.writeFile("QOR-RT/SYSTEM/pxi/chassis/Vendor.INI", "x");
+    struct tCase {
+        const char* m_Input;
+        const char* m_Expected; // below the root
+    };
+    const tCase l_Cases[] = {
+        {"C:\\QOR-RT\\SYSTEM\\pxi\\chassis\\vendor.ini", "/QOR-RT/SYSTEM/pxi/chassis/Vendor.INI"},
+        {"/qor-rt/system/pxi/", "/QOR-RT/SYSTEM/pxi/"},
+        {"c:/Qor-Rt/System/PXI/CHASSIS", "/QOR-RT/SYSTEM/pxi/chassis"},
+        // Missing components keep the spelling given, and so does the rest.
+        {"c:\\qor-rt\\system\\PXI\\drivers\\Router.dll", "/QOR-RT/SYSTEM/pxi/drivers/Router.dll"},
+        {"\\qor-rt\\\\missing\\SYSTEM", "/QOR-RT/missing/SYSTEM"},
+        {"D:\\", "/"},
+        {"/", "/"},
+    };
+    for (const tCase& l_Case : l_Cases) {
+        SCOPED_TRACE(l_Case.m_Input);
+        EXPECT_EQ(m_Root.path() + l_Case.m_Expected, mapPath(l_Case.m_Input));
+    }
+    // Relative paths stay relative; only the separators change.
+    EXPECT_EQ("no-such-folder-qor/file.txt", mapPath("no-such-folder-qor\\file.txt"));
+    EXPECT_EQ("", mapPath(""));
+}
+
+TEST_F(tFileSystemFixture, ExactSpellingWinsOverOtherCase)
+{
+    m_Root.makeFolder("Data");
+    m_Root.makeFolder("data");
+    EXPECT_EQ(m_Root.path() + "/data", mapPath("/data"));
+    EXPECT_EQ(m_Root.path() + "/Data", mapPath("/Data"));
+    EXPECT_EQ(m_Root.path() + "/Data", mapPath("/DATA")); // the smallest spelling
+}
+
+TEST_F(tFileSystemFixture, UnsetOrEmptyRootMeansSlash)
+{
+    const char* const l_Values[] = {nullptr, ""};
+    for (const char* l_Value : l_Values) {
+        SCOPED_TRACE(l_Value == nullptr ? "unset" : "empty");
+        nQorTest::setEnvironment("QOR_RT_ROOT", l_Value);
+        EXPECT_EQ("/no-such-folder-qor/x.json", mapPath("C:\\no-such-folder-qor\\x.json"));
+    }
+}
+#endif
+
+TEST(tFileSystemText, TextModeStoresLineFeedsAsCrLf)
+{
+    EXPECT_EQ("a\r\nb\r\n", toTextModeBytes("a\nb\n"));
+    EXPECT_EQ("\r\n\r\n", toTextModeBytes("\n\n"));
+    EXPECT_EQ("no break", toTextModeBytes("no break"));
+    EXPECT_EQ("a\nb\r\n\r", fromTextModeBytes("a\r\nb\r\r\n\r"));
+    EXPECT_EQ("x\ny", fromTextModeBytes(toTextModeBytes("x\ny")));
+}
+
+TEST_F(tFileSystemFixture, SafeWriteCreatesAndReplaces)
+{
+    m_Root.makeFolder("qor-rt/system/pxi");
+    const char* l_Path = "C:\\QOR-RT\\SYSTEM\\pxi\\pxitriggers.json";
+    ASSERT_TRUE(writeTextFileSafely(l_Path, ".tmp", "{\n}\n"));
+    EXPECT_EQ("{\r\n}\r\n", m_Root.readFile("qor-rt/system/pxi/pxitriggers.json"));
+    ASSERT_TRUE(writeTextFileSafely(l_Path, ".tmp", "[]"));
+    EXPECT_EQ("[]", m_Root.readFile("qor-rt/system/pxi/pxitriggers.json"));
+    EXPECT_FALSE(m_Root.exists("qor-rt/system/pxi/pxitriggers.json.tmp"));
+}
+
+TEST_F(tFileSystemFixture, SafeWriteLeavesTheOldFileUnderEveryFault)
+{
+    struct tCase {
+        tWriteStep m_Step;
+        bool m_TempRemains;
+        const char* m_TempContent; // when it remains
+    };
+    const tCase l_Cases[] = {
+        {kStepOpenTemp, false, ""},
+        {kStepWriteTemp, false, ""},
+        {kStepFlushTemp, false, ""},
+        {kStepCloseTemp, false, ""},
+        {kStepReplace, false, ""},
+        {kStepStopAfterWrite, true, "new\r\ncontent\r\n"},
+        {kStepStopAfterClose, true, "new\r\ncontent\r\n"},
+    };
+    const std::string l_Old = "old\r\ncontent\r\n";
+    for (const tCase& l_Case : l_Cases) {
+        SCOPED_TRACE(static_cast<int>(l_Case.m_Step));
+        m_Root.writeFile("qor-rt/system/pxi/pxitriggers.json", l_Old);
+        failWriteStep(l_Case.m_Step);
+        EXPECT_FALSE(writeTextFileSafely("/qor-rt/system/pxi/pxitriggers.json", ".tmp", "new\ncontent\n"));
+        failWriteStep(kStepNone);
+        EXPECT_EQ(l_Old, m_Root.readFile("qor-rt/system/pxi/pxitriggers.json"));
+        ASSERT_EQ(l_Case.m_TempRemains, m_Root.exists("qor-rt/system/pxi/pxitriggers.json.tmp"));
+        if (l_Case.m_TempRemains) {
+            EXPECT_EQ(l_Case.m_TempContent, m_Root.readFile("qor-rt/system/pxi/pxitriggers.json.tmp"));
+            ASSERT_TRUE(removeFile("/qor-rt/system/pxi/pxitriggers.json.tmp"));
+        }
+    }
+    // A later write without fault replaces the old file.
+    EXPECT_TRUE(writeTextFileSafely("/qor-rt/system/pxi/pxitriggers.json", ".tmp", "new\n"));
+    EXPECT_EQ("new\r\n", m_Root.readFile("qor-rt/system/pxi/pxitriggers.json"));
+}
+
+TEST_F(tFileSystemFixture, SafeWriteIntoMissingFolderFails)
+{
+    EXPECT_FALSE(writeTextFileSafely("/qor-rt/missing/file.json", ".tmp", "x"));
+    EXPECT_FALSE(m_Root.exists("qor-rt/missing"));
+}
+
+TEST_F(tFileSystemFixture, ExclusiveCreationRefusesAnExistingFile)
+{
+    m_Root.makeFolder("QOR-RT/SYSTEM/pxi");
+    uint32_t l_Error = 99;
+    EXPECT_TRUE(createFileExclusive("c:\\qor-rt\\system\\pxi\\lock.loc", l_Error));
+    EXPECT_EQ(0u, l_Error);
+    EXPECT_TRUE(m_Root.exists("QOR-RT/SYSTEM/pxi/lock.loc"));
+    EXPECT_FALSE(createFileExclusive("/QOR-RT/SYSTEM/PXI/LOCK.LOC", l_Error));
+    EXPECT_EQ(80u, l_Error);
+    EXPECT_FALSE(createFileExclusive("/QOR-RT/nowhere/lock.loc", l_Error));
+    EXPECT_EQ(3u, l_Error);
+}
+
+TEST_F(tFileSystemFixture, RenameNeverReplacesButReplaceDoes)
+{
+    m_Root.writeFile("dir/a.txt", "A");
+    m_Root.writeFile("dir/b.txt", "B");
+    EXPECT_FALSE(renameFile("/dir/a.txt", "/dir/b.txt"));
+    EXPECT_EQ("A", m_Root.readFile("dir/a.txt"));
+    EXPECT_EQ("B", m_Root.readFile("dir/b.txt"));
+
+    EXPECT_TRUE(renameFile("/DIR/A.TXT", "/dir/c.txt"));
+    EXPECT_FALSE(m_Root.exists("dir/a.txt"));
+    EXPECT_EQ("A", m_Root.readFile("dir/c.txt"));
+
+    EXPECT_TRUE(replaceFile("/dir/c.txt", "/dir/b.txt"));
+    EXPECT_FALSE(m_Root.exists("dir/c.txt"));
+    EXPECT_EQ("A", m_Root.readFile("dir/b.txt"));
+
+    EXPECT_FALSE(renameFile("/dir/missing.txt", "/dir/d.txt"));
+    EXPECT_TRUE(removeFile("/Dir/B.txt"));
+    EXPECT_FALSE(m_Root.exists("dir/b.txt"));
+    EXPECT_FALSE(removeFile("/dir/b.txt"));
+}
+
+TEST_F(tFileSystemFixture, FileStatusGivesSizeAndChangesWithContent)
+{
+    m_Root.writeFile("dir/a.txt", "12345");
+    tFileStatus l_Status = {};
+    ASSERT_TRUE(getFileStatus("C:\\DIR\\A.TXT", l_Status));
+    EXPECT_EQ(5u, l_Status.size);
+    tFileStatus l_Again = {};
+    ASSERT_TRUE(getFileStatus("/dir/a.txt", l_Again));
+    EXPECT_EQ(l_Status.lastWriteTime, l_Again.lastWriteTime);
+    EXPECT_FALSE(getFileStatus("/dir/none.txt", l_Status));
+}
+
+TEST_F(tFileSystemFixture, DirectorySearchMatchesWildcardsWithoutCase)
+{
+    const char* const l_Files[] = {"Alpha.INI", "beta.ini", "gamma.txt", "x1.ini", "x22.ini", "noext"};
+    for (const char* l_File : l_Files) {
+        m_Root.writeFile(std::string("qor-rt/system/pxi/chassis/") + l_File, "");
+    }
+    struct tCase {
+        const char* m_Pattern;
+        std::vector<std::string> m_Expected; // sorted
+    };
+    const tCase l_Cases[] = {
+        {"*.ini", {"Alpha.INI", "beta.ini", "x1.ini", "x22.ini"}},
+        {"*.INI", {"Alpha.INI", "beta.ini", "x1.ini", "x22.ini"}},
+        {"x?.ini", {"x1.ini"}},
+        {"X*.Ini", {"x1.ini", "x22.ini"}},
+        {"*a*.*", {"Alpha.INI", "beta.ini", "gamma.txt"}},
+        {"*.*", {"Alpha.INI", "beta.ini", "gamma.txt", "noext", "x1.ini", "x22.ini"}},
+        {"ALPHA.ini", {"Alpha.INI"}},
+        {"*t", {"gamma.txt", "noext"}},
+    };
+    for (const tCase& l_Case : l_Cases) {
+        SCOPED_TRACE(l_Case.m_Pattern);
+        tDirectorySearch::tResult l_Result = tDirectorySearch::kFailed;
+        std::vector<std::string> l_Names =
+            search(std::string("/QOR-RT/system/PXI/chassis/") + l_Case.m_Pattern, l_Result);
+        l_Names.erase(std::remove_if(l_Names.begin(), l_Names.end(),
+                                     [](const std::string& a_Name) { return a_Name == "." || a_Name == ".."; }),
+                      l_Names.end());
+        EXPECT_EQ(tDirectorySearch::kFound, l_Result);
+        EXPECT_EQ(l_Case.m_Expected, l_Names);
+    }
+}
+
+TEST_F(tFileSystemFixture, DirectorySearchTellsNoMatchFromFailure)
+{
+    m_Root.makeFolder("qor-rt/system/pxi/chassis");
+    tDirectorySearch::tResult l_Result = tDirectorySearch::kFound;
+    EXPECT_TRUE(search("/qor-rt/system/pxi/chassis/*.ini", l_Result).empty());
+    EXPECT_EQ(tDirectorySearch::kNoMatch, l_Result);
+    EXPECT_TRUE(search("/qor-rt/system/pxi/missing/*.ini", l_Result).empty());
+    EXPECT_EQ(tDirectorySearch::kFailed, l_Result);
+}

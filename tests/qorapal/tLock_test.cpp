@@ -1,0 +1,75 @@
+// Tests of the re-entrant lock: re-entry by its owner, exclusion between
+// threads, and a lock that is not set up when the status holds an error.
+#include "qorapal/tLock.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "support/tStatusAssert.h"
+
+using namespace nQORAPAL000;
+
+TEST(tLock, OwnerCanAcquireAgain)
+{
+    tStatus l_Status;
+    tLock l_Lock(l_Status);
+    ASSERT_STATUS_OK(l_Status);
+    ASSERT_TRUE(l_Lock.isSetUp());
+    tLockHolder l_Outer(l_Lock);
+    {
+        tLockHolder l_Inner(l_Lock); // would hang on a plain mutex
+    }
+    std::thread l_Other([&l_Lock] {
+        // Still held once by this test's thread: the holder count is right.
+        tLockHolder l_Held(l_Lock);
+    });
+    l_Lock.release();
+    l_Other.join();
+    l_Lock.acquire(); // for l_Outer's release
+}
+
+TEST(tLock, ExcludesOtherThreads)
+{
+    tLock l_Lock;
+    ASSERT_TRUE(l_Lock.isSetUp());
+    long l_Counter = 0;
+    std::vector<std::thread> l_Threads;
+    for (int l_Index = 0; l_Index < 4; ++l_Index) {
+        l_Threads.emplace_back([&] {
+            for (int l_Step = 0; l_Step < 5000; ++l_Step) {
+                tLockHolder l_Holder(l_Lock);
+                long l_Value = l_Counter;
+                std::this_thread::yield();
+                l_Counter = l_Value + 1;
+            }
+        });
+    }
+    for (std::thread& l_Thread : l_Threads) {
+        l_Thread.join();
+    }
+    EXPECT_EQ(20000, l_Counter);
+}
+
+TEST(tLock, NotSetUpWhenStatusHoldsAnError)
+{
+    tStatus l_Status;
+    QOR_SET_STATUS(l_Status, -52000);
+    tLock l_Lock(l_Status);
+    EXPECT_FALSE(l_Lock.isSetUp());
+    EXPECT_STATUS_CODE(l_Status, -52000);
+    // Acquire and release do nothing.
+    l_Lock.acquire();
+    l_Lock.release();
+    l_Lock.release();
+}
+
+TEST(tLock, WarningStillSetsUp)
+{
+    tStatus l_Status;
+    QOR_SET_STATUS(l_Status, 313300);
+    tLock l_Lock(l_Status);
+    EXPECT_TRUE(l_Lock.isSetUp());
+    EXPECT_STATUS_CODE(l_Status, 313300);
+}
