@@ -1,0 +1,184 @@
+// Tests of the storage file: its fixed place, the exact bytes written, the
+// failures of reading, and the replace that never leaves the file half
+// written or missing, under injected faults at every step.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <cjson/cJSON.h>
+
+#include "BootPersistentStorage/tStorageTestSupport.h"
+#include "qorapal/tFileSystem.h"
+#include "qorjsonlh/cJSONUtils.h"
+#include "qorjsonlh/tJsonTestSupport.h"
+#include "source/BootPersistentStorage/cBootPersistentStorage.h"
+
+namespace {
+
+using nQorTest::kStorageFile;
+using nQorTest::kStorageTempFile;
+using nQorTest::throwsJsonError;
+using qorjsonlh::cJSONUtils;
+using qorjsonlh::tJsonHandle;
+
+typedef nQORPXITRM_4_0_1::cBootPersistentStorage tStorage;
+
+class cBootPersistentStorage : public nQorTest::tStorageFixture {
+protected:
+    tStorage m_Storage;
+};
+
+const char kOSFault[] = "nQORAPALS100_tStatus_kOSFault";
+
+TEST(cBootPersistentStoragePath, IsTheFixedSystemPath)
+{
+    tStorage l_Storage;
+    EXPECT_EQ("C:\\QOR-RT\\SYSTEM\\pxi\\pxitriggers.json", l_Storage.GetPath());
+}
+
+TEST_F(cBootPersistentStorage, WritesTheWorkedExampleByteForByte)
+{
+    const std::string l_Golden = nQorTest::goldenWorkedExample();
+    ASSERT_FALSE(l_Golden.empty());
+    tJsonHandle l_Document = cJSONUtils::parse(nQorTest::withLineFeeds(l_Golden));
+    m_Storage.Write(l_Document);
+    EXPECT_EQ(l_Golden, storedBytes());
+    EXPECT_FALSE(m_Root.exists(kStorageTempFile));
+    EXPECT_TRUE(m_Storage.Exists());
+}
+
+TEST_F(cBootPersistentStorage, ReadsTheWorkedExampleBack)
+{
+    const std::string l_Golden = nQorTest::goldenWorkedExample();
+    store(l_Golden);
+    tJsonHandle l_Document;
+    m_Storage.Read(l_Document);
+    ASSERT_TRUE(l_Document);
+    EXPECT_EQ(nQorTest::withLineFeeds(l_Golden), cJSONUtils::print(l_Document.get()));
+}
+
+TEST_F(cBootPersistentStorage, ReplacesALongerFileCompletely)
+{
+    store("{\"ChassisTriggerEntry\":[{\"ChassisID\":\"a long key that makes the old file longer than the new\"}]}");
+    tJsonHandle l_Document = cJSONUtils::parse("{\"a\":1}");
+    m_Storage.Write(l_Document);
+    EXPECT_EQ("{\r\n\t\"a\":\t1\r\n}", storedBytes());
+}
+
+TEST_F(cBootPersistentStorage, MissingFileLeavesTheHandleAsItWas)
+{
+    tJsonHandle l_Document = cJSONUtils::parse("{\"kept\":true}");
+    cJSON* l_pBefore = l_Document.get();
+    EXPECT_NO_THROW(m_Storage.Read(l_Document));
+    EXPECT_EQ(l_pBefore, l_Document.get());
+    tJsonHandle l_Empty;
+    EXPECT_NO_THROW(m_Storage.Read(l_Empty));
+    EXPECT_FALSE(l_Empty);
+    EXPECT_FALSE(m_Storage.Exists());
+}
+
+TEST_F(cBootPersistentStorage, EmptyFileIsAnOSFault)
+{
+    store("");
+    tJsonHandle l_Document = cJSONUtils::parse("{}");
+    cJSON* l_pBefore = l_Document.get();
+    EXPECT_TRUE(throwsJsonError([&] { m_Storage.Read(l_Document); }, -52008, kOSFault));
+    EXPECT_EQ(l_pBefore, l_Document.get());
+    EXPECT_FALSE(m_Storage.Exists());
+}
+
+TEST_F(cBootPersistentStorage, TextThatIsNotJsonIsInvalidJson)
+{
+    const char* const l_Texts[] = {"not json", "{", "\xEF\xBB\xBF", " \r\n\t", "{\"ChassisTriggerEntry\":[}"};
+    for (const char* l_pText : l_Texts) {
+        SCOPED_TRACE(l_pText);
+        store(l_pText);
+        tJsonHandle l_Document = cJSONUtils::parse("{}");
+        cJSON* l_pBefore = l_Document.get();
+        EXPECT_TRUE(throwsJsonError([&] { m_Storage.Read(l_Document); }, -52005, "jsonErrorsInvalidJSON"));
+        EXPECT_EQ(l_pBefore, l_Document.get());
+    }
+}
+
+TEST_F(cBootPersistentStorage, AcceptsByteOrderMarkAndAnyWhiteSpace)
+{
+    store("\xEF\xBB\xBF{\r\n\"ChassisTriggerEntry\" :\n[ ]\t}\r\n");
+    tJsonHandle l_Document;
+    m_Storage.Read(l_Document);
+    ASSERT_TRUE(l_Document);
+    EXPECT_TRUE(cJSON_IsArray(cJSONUtils::getMember(l_Document.get(), "ChassisTriggerEntry")));
+}
+
+TEST_F(cBootPersistentStorage, ExistsOnlyForAFileWithContent)
+{
+    EXPECT_FALSE(m_Storage.Exists());
+    store("");
+    EXPECT_FALSE(m_Storage.Exists());
+    store("x");
+    EXPECT_TRUE(m_Storage.Exists());
+}
+
+TEST(cBootPersistentStorageFolder, IsFoundWithoutRegardToCaseAndNeverCreated)
+{
+    {
+        nQorTest::tTestRoot l_Root;
+        tStorage l_Storage;
+        tJsonHandle l_Document = cJSONUtils::parse("{\"a\":1}");
+        EXPECT_TRUE(throwsJsonError([&] { l_Storage.Write(l_Document); }, -52008, kOSFault));
+        EXPECT_FALSE(l_Root.exists("QOR-RT/SYSTEM/pxi"));
+    }
+    {
+        nQorTest::tTestRoot l_Root;
+        l_Root.makeFolder("qor-rt/system/PXI");
+        tStorage l_Storage;
+        tJsonHandle l_Document = cJSONUtils::parse("{\"a\":1}");
+        l_Storage.Write(l_Document);
+        EXPECT_EQ("{\r\n\t\"a\":\t1\r\n}", l_Root.readFile("qor-rt/system/PXI/pxitriggers.json"));
+        tJsonHandle l_Read;
+        l_Storage.Read(l_Read);
+        ASSERT_TRUE(l_Read);
+        EXPECT_EQ(1, cJSONUtils::getInteger(cJSONUtils::getMember(l_Read.get(), "a")));
+    }
+}
+
+// At every step of the replace, an injected failure or a stop leaves the old
+// file complete in its place and reports the OS fault; the next write works.
+TEST_F(cBootPersistentStorage, FailedWriteAtAnyStepKeepsTheOldFile)
+{
+    const std::string l_Old = nQorTest::goldenWorkedExample();
+    tJsonHandle l_New = cJSONUtils::parse("{\"ChassisTriggerEntry\":[{\"ChassisID\":\"K2\"}]}");
+    for (const nQorTest::tWriteFault& l_Fault : nQorTest::kWriteFaults) {
+        SCOPED_TRACE(l_Fault.m_Name);
+        store(l_Old);
+        nQORAPAL000::failWriteStep(l_Fault.m_Step);
+        EXPECT_TRUE(throwsJsonError([&] { m_Storage.Write(l_New); }, -52008, kOSFault));
+        nQORAPAL000::failWriteStep(nQORAPAL000::kStepNone);
+        EXPECT_EQ(l_Old, storedBytes());
+
+        tJsonHandle l_Read;
+        m_Storage.Read(l_Read);
+        ASSERT_TRUE(l_Read);
+        EXPECT_EQ(nQorTest::withLineFeeds(l_Old), cJSONUtils::print(l_Read.get()));
+
+        m_Storage.Write(l_New);
+        EXPECT_EQ("{\r\n\t\"ChassisTriggerEntry\":\t[{\r\n\t\t\t\"ChassisID\":\t\"K2\"\r\n\t\t}]\r\n}", storedBytes());
+        EXPECT_FALSE(m_Root.exists(kStorageTempFile));
+    }
+}
+
+TEST_F(cBootPersistentStorage, FailedFirstWriteAtAnyStepLeavesNoFile)
+{
+    tJsonHandle l_New = cJSONUtils::parse("{\"a\":1}");
+    for (const nQorTest::tWriteFault& l_Fault : nQorTest::kWriteFaults) {
+        SCOPED_TRACE(l_Fault.m_Name);
+        nQORAPAL000::failWriteStep(l_Fault.m_Step);
+        EXPECT_TRUE(throwsJsonError([&] { m_Storage.Write(l_New); }, -52008, kOSFault));
+        nQORAPAL000::failWriteStep(nQORAPAL000::kStepNone);
+        EXPECT_FALSE(m_Root.exists(kStorageFile));
+        tJsonHandle l_Read;
+        m_Storage.Read(l_Read);
+        EXPECT_FALSE(l_Read);
+    }
+}
+
+} // namespace
