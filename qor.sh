@@ -10,6 +10,10 @@ TOP=$PWD
 JOBS=${QOR_JOBS:-$(nproc)}
 
 LINUX_PACKAGES="build-essential cmake pkg-config libcjson-dev libboost-dev googletest libgtest-dev libgmock-dev libbenchmark-dev binutils"
+# The 32-bit Windows target: cross compilers, Wine (32-bit, architecture
+# i386) and dpkg-dev for unpacking Debian's cjson source package.
+WINDOWS_PACKAGES="g++-mingw-w64-i686 wine wine32:i386 dpkg-dev"
+DEPS_DIR=$TOP/build/deps
 
 missing_packages() {
     local l_Missing=""
@@ -19,23 +23,76 @@ missing_packages() {
     echo "$l_Missing"
 }
 
-apt_install() {
-    local l_Missing
-    l_Missing=$(missing_packages "$@")
-    [ -z "$l_Missing" ] && return 0
+require_root() {
     if [ "$(id -u)" != 0 ]; then
-        echo "missing Debian packages:$l_Missing (run as root to install them)" >&2
+        echo "missing: $* (run as root to install)" >&2
         exit 1
     fi
+}
+
+apt_update_once() {
     if [ -z "${QOR_APT_UPDATED:-}" ]; then
         apt-get update -qq
         export QOR_APT_UPDATED=1
     fi
+}
+
+apt_install() {
+    local l_Missing
+    l_Missing=$(missing_packages "$@")
+    [ -z "$l_Missing" ] && return 0
+    require_root "Debian packages$l_Missing"
+    apt_update_once
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $l_Missing >/dev/null
 }
 
 setup_linux() {
     apt_install $LINUX_PACKAGES
+}
+
+has_deb_src() {
+    grep -qsE '^[[:space:]]*(deb-src[[:space:]]|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources
+}
+
+cjson_source_dir() {
+    ls -d "$DEPS_DIR"/cjson-*/ 2>/dev/null | head -n 1 | sed 's:/$::'
+}
+
+# Cross compilers, Wine, and Debian's cjson source unpacked in build/deps
+# (the cross build compiles it; nothing of it is kept in the repository).
+setup_windows() {
+    local l_Stale=""
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        require_root "the i386 architecture"
+        dpkg --add-architecture i386
+        l_Stale=1
+    fi
+    if ! has_deb_src; then
+        require_root "a deb-src entry"
+        cat >/etc/apt/sources.list.d/qorpxitrm-src.sources <<'SOURCES'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+        l_Stale=1
+    fi
+    if [ -z "$(cjson_source_dir)" ] && ! ls /var/lib/apt/lists/*_source_Sources* >/dev/null 2>&1; then
+        l_Stale=1
+    fi
+    if [ -n "$l_Stale" ]; then
+        require_root "the package lists"
+        apt_update_once
+    fi
+    apt_install $WINDOWS_PACKAGES
+    if [ -z "$(cjson_source_dir)" ]; then
+        mkdir -p "$DEPS_DIR"
+        (cd "$DEPS_DIR" && apt-get -o APT::Sandbox::User="$(id -un)" source -qq cjson >/dev/null) || {
+            echo "apt-get source cjson failed" >&2
+            exit 1
+        }
+    fi
 }
 
 # configure_and_build NAME [cmake options...]
@@ -53,16 +110,53 @@ run_ctest() {
     ctest --test-dir "$TOP/build/$l_Name" --output-on-failure -j "$JOBS" "$@"
 }
 
+# The Windows build's tests run under Wine through CTest's cross-compiling
+# emulator: a private prefix in the build folder, booted first, and one
+# persistent Wine server with its input and output on /dev/null (otherwise
+# each test process starts and stops a server, and CTest can wait forever
+# on pipes that Wine's background services hold).
+wine_start() {
+    export WINEPREFIX="$TOP/build/$1/wineprefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    unset DISPLAY
+    mkdir -p "$WINEPREFIX"
+    wineserver -p </dev/null >/dev/null 2>&1
+    wineboot </dev/null >/dev/null 2>&1
+}
+
+wine_stop() {
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+}
+
+run_wine_ctest() {
+    local l_Name=$1 l_Result=0
+    shift
+    wine_start "$l_Name"
+    trap wine_stop EXIT
+    run_ctest "$l_Name" "$@" || l_Result=$?
+    wine_stop
+    trap - EXIT
+    return $l_Result
+}
+
+configure_and_build_windows() {
+    configure_and_build win -DCMAKE_TOOLCHAIN_FILE="$TOP/cmake/mingw-w64-i686.cmake" \
+        -DQOR_CJSON_SOURCE_DIR="$(cjson_source_dir)" -DQORPXITRM_BUILD_BENCH=OFF "$@"
+}
+
 cmd_setup() {
     setup_linux
+    setup_windows
 }
 
 cmd_test() {
     setup_linux
+    setup_windows
     configure_and_build linux -DQORPXITRM_WERROR=ON
     run_ctest linux
     configure_and_build asan -DQORPXITRM_WERROR=ON -DQORPXITRM_SANITIZE=ON -DQORPXITRM_BUILD_BENCH=OFF
     ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 run_ctest asan
+    configure_and_build_windows -DQORPXITRM_WERROR=ON
+    run_wine_ctest win
 }
 
 cmd_demo() {

@@ -2,6 +2,14 @@
 # The Windows build compiles cJSON from Debian's source package (see
 # cmake/CrossCJson.cmake) and GoogleTest from /usr/src/googletest.
 
+if(CMAKE_CROSSCOMPILING AND WIN32)
+    # The Boost headers of the build machine, without the rest of its
+    # /usr/include (its C headers would shadow the cross compiler's).
+    find_path(QOR_HOST_BOOST_INCLUDE boost/shared_ptr.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/_deps/boost-include)
+    file(CREATE_LINK ${QOR_HOST_BOOST_INCLUDE}/boost ${CMAKE_BINARY_DIR}/_deps/boost-include/boost SYMBOLIC)
+    set(QOR_BOOST_INCLUDE ${CMAKE_BINARY_DIR}/_deps/boost-include CACHE PATH "Boost headers" FORCE)
+endif()
 find_path(QOR_BOOST_INCLUDE boost/shared_ptr.hpp REQUIRED)
 add_library(qor::boost INTERFACE IMPORTED)
 target_include_directories(qor::boost SYSTEM INTERFACE ${QOR_BOOST_INCLUDE})

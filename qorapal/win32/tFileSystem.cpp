@@ -1,0 +1,226 @@
+// Win32 backend of the file services: system paths placed below QOR_RT_ROOT
+// when it is set, stdio streams with _commit, GetFileAttributesExA,
+// CreateFileA with CREATE_NEW, MoveFileExA with replace-existing and
+// write-through, and FindFirstFileA / FindNextFileA.
+#include "qorapal/tFileSystem.h"
+
+#include <windows.h>
+
+#include <io.h>
+#include <stdio.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace nQORAPAL000 {
+
+namespace {
+
+bool isSeparator(char a_Char) noexcept
+{
+    return a_Char == '\\' || a_Char == '/';
+}
+
+bool hasDriveLetter(const std::string& a_Path) noexcept
+{
+    return a_Path.size() >= 2 && a_Path[1] == ':' &&
+           ((a_Path[0] >= 'A' && a_Path[0] <= 'Z') || (a_Path[0] >= 'a' && a_Path[0] <= 'z'));
+}
+
+} // namespace
+
+std::string mapPath(const char* a_Path)
+{
+    if (a_Path == nullptr) {
+        return std::string();
+    }
+    std::string l_Path(a_Path);
+    for (char& l_Char : l_Path) {
+        if (l_Char == '/') {
+            l_Char = '\\';
+        }
+    }
+    const char* l_pRoot = std::getenv("QOR_RT_ROOT");
+    if (l_pRoot == nullptr || l_pRoot[0] == '\0') {
+        return l_Path; // the paths of the controller itself
+    }
+    // UNC names (\\server\share) and relative paths are not system paths.
+    const bool l_Unc = l_Path.size() >= 2 && l_Path[0] == '\\' && l_Path[1] == '\\';
+    std::string l_Rest = l_Path;
+    if (hasDriveLetter(l_Rest)) {
+        l_Rest.erase(0, 2);
+        if (l_Rest.empty() || l_Rest[0] != '\\') {
+            return l_Path; // drive-relative ("C:name"): not a system path
+        }
+    } else if (l_Unc || l_Rest.empty() || l_Rest[0] != '\\') {
+        return l_Path;
+    }
+    std::string l_Result(l_pRoot);
+    while (!l_Result.empty() && isSeparator(l_Result[l_Result.size() - 1])) {
+        l_Result.erase(l_Result.size() - 1);
+    }
+    for (char& l_Char : l_Result) {
+        if (l_Char == '/') {
+            l_Char = '\\';
+        }
+    }
+    return l_Result + l_Rest;
+}
+
+FILE* openFile(const char* a_Path, const char* a_Mode) noexcept
+{
+    if (a_Path == nullptr || a_Mode == nullptr) {
+        return nullptr;
+    }
+    try {
+        return fopen(mapPath(a_Path).c_str(), a_Mode);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+bool flushToMedium(FILE* a_pFile) noexcept
+{
+    if (a_pFile == nullptr || fflush(a_pFile) != 0) {
+        return false;
+    }
+    // _commit is the runtime's FlushFileBuffers on the stream's handle.
+    return _commit(_fileno(a_pFile)) == 0;
+}
+
+bool getFileStatus(const char* a_Path, tFileStatus& a_rStatus) noexcept
+{
+    if (a_Path == nullptr) {
+        return false;
+    }
+    try {
+        WIN32_FILE_ATTRIBUTE_DATA l_Info;
+        if (!GetFileAttributesExA(mapPath(a_Path).c_str(), GetFileExInfoStandard, &l_Info)) {
+            return false;
+        }
+        a_rStatus.size = (static_cast<uint64_t>(l_Info.nFileSizeHigh) << 32) | l_Info.nFileSizeLow;
+        a_rStatus.lastWriteTime = (static_cast<uint64_t>(l_Info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                  l_Info.ftLastWriteTime.dwLowDateTime;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool removeFile(const char* a_Path) noexcept
+{
+    if (a_Path == nullptr) {
+        return false;
+    }
+    try {
+        return remove(mapPath(a_Path).c_str()) == 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool renameFile(const char* a_From, const char* a_To) noexcept
+{
+    if (a_From == nullptr || a_To == nullptr) {
+        return false;
+    }
+    try {
+        // Without MOVEFILE_REPLACE_EXISTING an existing target is kept.
+        return MoveFileExA(mapPath(a_From).c_str(), mapPath(a_To).c_str(), 0) != 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool createFileExclusive(const char* a_Path, uint32_t& a_rError) noexcept
+{
+    a_rError = ERROR_PATH_NOT_FOUND;
+    if (a_Path == nullptr) {
+        return false;
+    }
+    try {
+        HANDLE l_File = CreateFileA(mapPath(a_Path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (l_File == INVALID_HANDLE_VALUE) {
+            a_rError = GetLastError();
+            return false;
+        }
+        CloseHandle(l_File);
+        a_rError = 0;
+        return true;
+    } catch (...) {
+        a_rError = ERROR_GEN_FAILURE;
+        return false;
+    }
+}
+
+bool replaceFile(const char* a_From, const char* a_To) noexcept
+{
+    if (a_From == nullptr || a_To == nullptr) {
+        return false;
+    }
+    try {
+        // Write-through: the call returns only once the move is on the medium.
+        return MoveFileExA(mapPath(a_From).c_str(), mapPath(a_To).c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+struct tDirectorySearchImpl {
+    HANDLE m_Find; // INVALID_HANDLE_VALUE while no search runs
+    WIN32_FIND_DATAA m_Entry;
+};
+
+tDirectorySearch::tDirectorySearch() noexcept : m_pImpl(nullptr)
+{
+}
+
+tDirectorySearch::~tDirectorySearch()
+{
+    close();
+    delete m_pImpl;
+}
+
+tDirectorySearch::tResult tDirectorySearch::first(const char* a_Pattern, std::string& a_rName)
+{
+    close();
+    if (a_Pattern == nullptr || a_Pattern[0] == '\0') {
+        return kFailed;
+    }
+    if (m_pImpl == nullptr) {
+        m_pImpl = new tDirectorySearchImpl;
+        m_pImpl->m_Find = INVALID_HANDLE_VALUE;
+    }
+    m_pImpl->m_Find = FindFirstFileA(mapPath(a_Pattern).c_str(), &m_pImpl->m_Entry);
+    if (m_pImpl->m_Find == INVALID_HANDLE_VALUE) {
+        // The folder exists and nothing matches: ERROR_FILE_NOT_FOUND; a
+        // missing folder gives ERROR_PATH_NOT_FOUND.
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? kNoMatch : kFailed;
+    }
+    a_rName = m_pImpl->m_Entry.cFileName;
+    return kFound;
+}
+
+bool tDirectorySearch::next(std::string& a_rName)
+{
+    if (m_pImpl == nullptr || m_pImpl->m_Find == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    if (!FindNextFileA(m_pImpl->m_Find, &m_pImpl->m_Entry)) {
+        return false;
+    }
+    a_rName = m_pImpl->m_Entry.cFileName;
+    return true;
+}
+
+void tDirectorySearch::close() noexcept
+{
+    if (m_pImpl != nullptr && m_pImpl->m_Find != INVALID_HANDLE_VALUE) {
+        FindClose(m_pImpl->m_Find);
+        m_pImpl->m_Find = INVALID_HANDLE_VALUE;
+    }
+}
+
+} // namespace nQORAPAL000
