@@ -1,0 +1,123 @@
+// The service frame: the service lock as a static object of the library, the
+// manager and device database pointers, and initialisation and finalisation
+// of the service. Service interface.
+#include "source/tServiceFrame.h"
+
+#include <new>
+
+#include "pxiHardwareDatabase/cPxiDeviceDbManager.h"
+#include "qorapal/qorerr.h"
+#include "qorapal/tCatch.h"
+#include "qorpxitrm.h"
+#include "source/cTriggerManagerCache.h"
+
+namespace nQORPXITRM_4_0_1 {
+
+namespace {
+
+using nQorPxiDriverTools_1_0::cPxiDeviceDbManager;
+
+const uint32_t kLabelLimit = 256;
+
+// Created while the library is loaded, before any export can run, and
+// destroyed when it is unloaded.
+nQORAPAL000::tLock g_ServiceLock;
+
+cTriggerManagerCache* g_pManager = nullptr;
+cPxiDeviceDbManager* g_pDeviceDatabase = nullptr;
+
+// Runs one initialisation step of the manager; the step reports through
+// records of its own, so nothing it raises reaches the caller.
+template <class tStep>
+void runIsolated(tStep&& a_Step) noexcept
+{
+    try {
+        tStatus l_Own;
+        QOR_CATCH_INTO(l_Own, a_Step);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+nQORAPAL000::tLock& tServiceFrame::serviceLock() noexcept
+{
+    return g_ServiceLock;
+}
+
+cTriggerManagerCache* tServiceFrame::manager() noexcept
+{
+    return g_pManager;
+}
+
+bool tServiceFrame::isAcceptedClientLabel(const char* a_pLabel) noexcept
+{
+    if (a_pLabel == nullptr) {
+        return false;
+    }
+    if (a_pLabel[0] == ' ' && a_pLabel[1] == '\0') {
+        return false;
+    }
+    uint32_t l_Length = 0;
+    while (l_Length < kLabelLimit && a_pLabel[l_Length] != '\0') {
+        ++l_Length;
+    }
+    if (l_Length >= kLabelLimit) {
+        return false;
+    }
+    for (uint32_t l_Index = 0; l_Index < l_Length; ++l_Index) {
+        if (a_pLabel[l_Index] == '"') {
+            return false;
+        }
+    }
+    return true;
+}
+
+int32_t tServiceFrame::initialize(tStatus& a_Status)
+{
+    if (g_pManager == nullptr && !a_Status.isError()) {
+        cTriggerManagerCache* l_pManager = nullptr;
+        QOR_CATCH_INTO(a_Status, [&] { l_pManager = new cTriggerManagerCache(a_Status); });
+        if (a_Status.isError()) {
+            delete l_pManager;
+        } else {
+            g_pManager = l_pManager;
+        }
+    }
+    if (!a_Status.isError() && g_pDeviceDatabase == nullptr) {
+        // Kept even when the record holds an error afterwards.
+        QOR_CATCH_INTO(a_Status, [&] { g_pDeviceDatabase = new cPxiDeviceDbManager(a_Status); });
+        if (g_pDeviceDatabase != nullptr) {
+            cPxiDeviceDbManager::setInstance(g_pDeviceDatabase);
+        }
+    }
+    if (g_pManager == nullptr) {
+        return kQorPxiTrm_ErrorNotInitialized;
+    }
+    if (!a_Status.isError()) {
+        runIsolated([] { g_pManager->ConvertIdentificationFile(); });
+    }
+    runIsolated([] { g_pManager->ApplyStoredStaticSettings(); });
+    return a_Status.code;
+}
+
+void tServiceFrame::finalize() noexcept
+{
+    if (g_pDeviceDatabase != nullptr) {
+        cPxiDeviceDbManager::setInstance(nullptr);
+        delete g_pDeviceDatabase;
+        g_pDeviceDatabase = nullptr;
+    }
+    if (g_pManager != nullptr) {
+        delete g_pManager;
+    }
+    g_pManager = nullptr;
+}
+
+int32_t tServiceFrame::resultAfterException(tStatus& a_Status, int32_t a_Code) noexcept
+{
+    QOR_SET_STATUS(a_Status, a_Code < 0 ? a_Code : static_cast<int32_t>(kQorPxiTrm_ErrorUnexpected));
+    return a_Status.isError() ? a_Status.code : static_cast<int32_t>(kQorPxiTrm_ErrorUnexpected);
+}
+
+} // namespace nQORPXITRM_4_0_1
