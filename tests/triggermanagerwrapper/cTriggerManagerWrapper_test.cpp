@@ -218,12 +218,19 @@ TEST_F(cTriggerManagerWrapperTest, MissingLibraryFailsWithTheLoaderCode)
 
 TEST_F(cTriggerManagerWrapperTest, LibraryNameIsUsedAsItStands)
 {
-    // No extension is added: the stem of the stand-in's name loads nothing.
+    // The binding adds no extension: the stem of the stand-in's name goes to
+    // the platform's loader as given. POSIX then finds nothing; Windows' own
+    // loader adds ".dll" to a name without extension.
     tStatus l_Status;
     uint32_t l_Handle = 0;
     m_Wrapper.OpenChassis("vendortrigman", kChassis, "client A", &l_Handle, l_Status);
+#if defined(_WIN32)
+    EXPECT_STATUS_OK(l_Status);
+    EXPECT_EQ(m_Vendor.callCount(kVendorOpen), 1u);
+#else
     EXPECT_STATUS_CODE(l_Status, -52005);
     EXPECT_EQ(m_Vendor.callCount(kVendorOpen), 0u);
+#endif
 }
 
 TEST_F(cTriggerManagerWrapperTest, VendorRefusingTheOpenKeepsNoConnection)
