@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "qorapal/tJsonDetailReader.h"
@@ -87,8 +88,12 @@ uint32_t readLine(const tJsonSpan& a_Value) noexcept
 
     const bool l_Real = std::strpbrk(l_Number, ".eE") != nullptr;
     if (!l_Real) {
-        int l_Line = 0;
-        if (std::sscanf(l_Number, "%i", &l_Line) != 1) {
+        // "%i" read into 64 bits, then cut to 32: runtimes differ on what
+        // sscanf's "%i" gives beyond the int range (glibc wraps, msvcrt
+        // saturates), so a line above 2^31 would not survive on Windows.
+        char* l_pEnd = nullptr;
+        long long l_Line = std::strtoll(l_Number, &l_pEnd, 0);
+        if (l_pEnd == l_Number) {
             return 0;
         }
         return static_cast<uint32_t>(l_Line);
