@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/tStatusAssert.h"
@@ -516,6 +518,42 @@ TEST_F(cTriggerManagerWrapperTest, ManyConnectionsGetDistinctHandles)
     }
     EXPECT_EQ(m_Wrapper.ConnectionCount(), 20u);
     EXPECT_EQ(m_Vendor.connectionCount(), 20u);
+}
+
+TEST_F(cTriggerManagerWrapperTest, ConnectionsOpenedAndClosedFromSeveralThreadsStayApart)
+{
+    // Requests, opens and closes of different chassis run at the same time,
+    // as the static-settings tasks do beside client requests.
+    const int kThreads = 4;
+    const int kRounds = 40;
+    std::atomic<int> l_Failures(0);
+    std::vector<std::thread> l_Threads;
+    for (int l_Thread = 0; l_Thread < kThreads; ++l_Thread) {
+        l_Threads.emplace_back([this, l_Thread, &l_Failures] {
+            const uint32_t l_Chassis = 10 + static_cast<uint32_t>(l_Thread);
+            for (int l_Round = 0; l_Round < kRounds; ++l_Round) {
+                tStatus l_Status;
+                uint32_t l_Handle = 0;
+                m_Wrapper.OpenChassis(kVendorLibrary, l_Chassis, "worker", &l_Handle, l_Status);
+                m_Wrapper.SetReservation(l_Handle, 1, l_Round % 8, 1, l_Status);
+                int32_t l_State = 0;
+                m_Wrapper.GetLineInformation(l_Handle, 1, l_Round % 8, &l_State, nullptr, nullptr, nullptr, l_Status);
+                m_Wrapper.ClearAllRoutesAndReservations(l_Handle, l_Status);
+                m_Wrapper.CloseChassis(l_Handle);
+                if (l_Status.code != 0 || l_State != 1) {
+                    ++l_Failures;
+                }
+            }
+        });
+    }
+    for (std::thread& l_Thread : l_Threads) {
+        l_Thread.join();
+    }
+    EXPECT_EQ(l_Failures.load(), 0);
+    EXPECT_EQ(m_Wrapper.ConnectionCount(), 0u);
+    EXPECT_EQ(m_Vendor.connectionCount(), 0u);
+    EXPECT_EQ(m_Vendor.callCount(kVendorOpen), static_cast<uint32_t>(kThreads * kRounds));
+    EXPECT_EQ(m_Vendor.callCount(kVendorClose), static_cast<uint32_t>(kThreads * kRounds));
 }
 
 } // namespace
