@@ -8,6 +8,12 @@
 
 #include "qorapal/tMemory.h"
 
+#if defined(__GLIBCXX__)
+namespace __gnu_cxx {
+void __freeres() noexcept; // the C++ runtime's release of its own pools
+} // namespace __gnu_cxx
+#endif
+
 namespace {
 
 using nQORAPAL000::allocate;
@@ -73,6 +79,16 @@ void releaseAligned(void* a_pAddress, std::align_val_t a_Alignment) noexcept
     }
     release(static_cast<void**>(a_pAddress)[-1]);
 }
+
+#if defined(__GLIBCXX__)
+// The statically linked C++ runtime takes an emergency pool for exceptions
+// from malloc when the library is loaded; it is given back when the library
+// is unloaded, so that a host that loads and unloads it loses nothing.
+struct tRuntimePoolRelease {
+    ~tRuntimePoolRelease() { __gnu_cxx::__freeres(); }
+};
+tRuntimePoolRelease s_RuntimePoolRelease;
+#endif
 
 } // namespace
 
