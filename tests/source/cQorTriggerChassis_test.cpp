@@ -11,6 +11,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "qorapal/tMemory.h"
 #include "source/BootPersistentStorage/iBootPersistentTriggerEntry.h"
 #include "source/cQorChassisIdentifier.h"
 #include "source/tOwnChassisTestSupport.h"
@@ -186,6 +187,31 @@ TEST_F(cQorTriggerChassisTest, ConstructionWithStatusInErrorTouchesNothing)
     EXPECT_STATUS_CODE(l_Status, -4);
     EXPECT_FALSE(l_Chassis->IsConstructed());
     EXPECT_EQ(m_Sim.callsFrom(l_Mark), tCalls());
+}
+
+TEST_F(cQorTriggerChassisTest, ExhaustedMemoryLeavesTheChassisUnconstructed)
+{
+    // Fail the 1st, 2nd, ... platform allocation of the construction until
+    // one construction meets no failure.
+    bool l_Built = false;
+    for (uint32_t l_Nth = 1; l_Nth < 50 && !l_Built; ++l_Nth) {
+        SCOPED_TRACE(testing::Message() << "allocation " << l_Nth);
+        const size_t l_Mark = mark();
+        tStatus l_Status;
+        nQORAPAL000::failAllocationAfter(l_Nth);
+        std::unique_ptr<cQorTriggerChassis> l_Chassis = create({1, 2, 3}, l_Status, identifier());
+        nQORAPAL000::failAllocationAfter(0);
+        l_Built = !l_Status.isError();
+        if (!l_Built) {
+            EXPECT_STATUS_CODE(l_Status, -52000);
+            EXPECT_FALSE(l_Chassis->IsConstructed());
+            EXPECT_EQ(m_Sim.callsFrom(l_Mark), tCalls()); // the hardware is not touched
+        } else {
+            EXPECT_TRUE(l_Chassis->IsConstructed());
+            EXPECT_GT(l_Nth, 1u);
+        }
+    }
+    EXPECT_TRUE(l_Built);
 }
 
 TEST_F(cQorTriggerChassisTest, RoutingIsEnabledOnlyForTheMakersMultiBusChassisWithADriver)
