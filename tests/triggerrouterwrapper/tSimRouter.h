@@ -64,23 +64,11 @@ inline std::string readBinaryFile(const std::string& a_Path)
     return std::string(std::istreambuf_iterator<char>(l_File), std::istreambuf_iterator<char>());
 }
 
-// The build's bin folder: QOR_TEST_BIN, else the folder the build compiled in.
-inline const char* testBinFolder()
-{
-    const char* l_pBin = std::getenv("QOR_TEST_BIN");
-#if defined(QOR_TEST_BIN_DEFAULT)
-    if (l_pBin == nullptr || l_pBin[0] == '\0') {
-        l_pBin = QOR_TEST_BIN_DEFAULT;
-    }
-#endif
-    return l_pBin;
-}
-
 // Copies the stand-in a_DriverName (file a_DriverName + ".dll" of the bin
-// folder) to a_Relative below the test's root.
+// folder named by QOR_TEST_BIN) to a_Relative below the test's root.
 inline void installSimRouter(const tTestRoot& a_Root, const std::string& a_DriverName, const std::string& a_Relative)
 {
-    const char* l_pBin = testBinFolder();
+    const char* l_pBin = std::getenv("QOR_TEST_BIN");
     ASSERT_NE(l_pBin, nullptr) << "QOR_TEST_BIN is not set";
     const std::string l_Image = readBinaryFile(std::string(l_pBin) + "/" + a_DriverName + ".dll");
     ASSERT_FALSE(l_Image.empty()) << "stand-in " << a_DriverName << " not built in " << l_pBin;
