@@ -567,20 +567,20 @@ int cIniDocument::saveDirect(const char* a_Path) noexcept
 int cIniDocument::saveSafely(const char* a_Path) noexcept
 {
     try {
-        // The target must be writable before anything else is touched.
-        nQORAPAL000::tFileStatus l_FileStatus;
-        if (nQORAPAL000::getFileStatus(a_Path, l_FileStatus)) {
-            FILE* l_pTarget = nQORAPAL000::openFile(a_Path, "r+b");
-            if (l_pTarget == nullptr) {
-                return kIniNotWritable;
-            }
+        // The target must be writable before anything else is touched. An
+        // existing file must open for update; a missing one must be
+        // creatable. The creation is exclusive so that a file whose status
+        // cannot be read is never truncated by the check.
+        FILE* l_pTarget = nQORAPAL000::openFile(a_Path, "r+b");
+        if (l_pTarget != nullptr) {
             std::fclose(l_pTarget);
         } else {
-            FILE* l_pTarget = nQORAPAL000::openFile(a_Path, "wb");
-            if (l_pTarget == nullptr) {
+            nQORAPAL000::tFileStatus l_FileStatus;
+            uint32_t l_Error = 0;
+            if (nQORAPAL000::getFileStatus(a_Path, l_FileStatus) ||
+                !nQORAPAL000::createFileExclusive(a_Path, l_Error)) {
                 return kIniNotWritable;
             }
-            std::fclose(l_pTarget);
             nQORAPAL000::removeFile(a_Path);
         }
 

@@ -719,6 +719,59 @@ TEST_F(cIniFileTest, UnquotedValuesAreWrittenInPiecesToo)
     EXPECT_EQ("abcd", l_Joined.findEntry("S", "K")->getValue());
 }
 
+TEST_F(cIniFileTest, ContinuationBaseNamesBeyond255CharactersAreRefused)
+{
+    const std::string l_Fits(255, 'B');
+    const std::string l_TooLong(256, 'B');
+    const std::string l_Good = writeIni("base255.ini", "[S]\r\n" + l_Fits + " Line0001=ab\r\n" + l_Fits +
+                                                           " Line0002=cd\r\n");
+    cIniFile l_Ini;
+    tStatus l_Status;
+    l_Ini.open(l_Good.c_str(), iIniFile::kModeReadOnly, l_Status);
+    EXPECT_STATUS_OK(l_Status);
+    expectLookups(l_Ini, {{"S", l_Fits.c_str(), "abcd"}});
+
+    const std::string l_Bad = writeIni("base256.ini", "[S]\r\n" + l_TooLong + " Line0001=ab\r\n");
+    tStatus l_Refused;
+    l_Ini.open(l_Bad.c_str(), iIniFile::kModeReadOnly, l_Refused);
+    EXPECT_STATUS_CODE(l_Refused, kLoadFailed);
+
+    // Writing: a key beyond the limit is not cut into a shorter base name.
+    cIniDocument l_Document;
+    l_Document.options().maxLineLength = 1000;
+    ASSERT_EQ(0, l_Document.setValue("S", l_TooLong.c_str(), std::string(800, 'v'), '"'));
+    EXPECT_EQ(nQorPxiDriverTools_1_0::kIniLineTooShort, l_Document.save("/ini/written256.ini"));
+    EXPECT_FALSE(m_Root.exists("ini/written256.ini"));
+    ASSERT_TRUE(l_Document.deleteKey("S", l_TooLong.c_str()));
+    ASSERT_EQ(0, l_Document.setValue("S", l_Fits.c_str(), std::string(800, 'v'), '"'));
+    EXPECT_EQ(0, l_Document.save("/ini/written255.ini"));
+    EXPECT_EQ("[S]\r\n" + l_Fits + " Line0001 = \"" + std::string(731, 'v') + "\"\r\n" + l_Fits +
+                  " Line0002 = \"" + std::string(69, 'v') + "\"\r\n",
+              m_Root.readFile("ini/written255.ini"));
+}
+
+TEST_F(cIniFileTest, TemporaryNameBeyond255CharactersIsRefused)
+{
+    // The target's path fits, the temporary name in its folder would not.
+    writeIni("t.ini", "[S]\r\nk=old\r\n");
+    std::string l_Path = "/ini/";
+    for (int l_Index = 0; l_Index < 121; ++l_Index) {
+        l_Path += "./";
+    }
+    l_Path += "t.ini";
+    ASSERT_EQ(252u, l_Path.size());
+    cIniFile l_Ini;
+    tStatus l_Status;
+    l_Ini.open(l_Path.c_str(), 0, l_Status);
+    ASSERT_STATUS_OK(l_Status);
+    l_Ini.clear(l_Status);
+    l_Ini.setString("S", "k", std::string("new"), l_Status);
+    l_Ini.save(l_Status);
+    EXPECT_STATUS_CODE(l_Status, kNotStored);
+    EXPECT_EQ("[S]\r\nk=old\r\n", m_Root.readFile("ini/t.ini"));
+    EXPECT_EQ(std::vector<std::string>{"t.ini"}, filesInFolder());
+}
+
 TEST_F(cIniFileTest, KeyTooLongForItsPiecesFailsTheSave)
 {
     const std::string l_Key(70, 'K');
