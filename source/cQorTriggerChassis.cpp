@@ -347,8 +347,10 @@ void cQorTriggerChassis::MakeRoute(tLineState& a_Destination, bool a_AsSecondSou
         QOR_SET_STATUS(a_Status, -2);
         return;
     }
+    bool l_Stored = false;
     if (a_Persistent) {
         StoreRoute(a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, a_RouteMode, a_Status);
+        l_Stored = !a_Status.isError();
     }
     m_Router->SetRoute(m_RouterHandle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, a_RouteMode,
                        a_Status);
@@ -361,7 +363,9 @@ void cQorTriggerChassis::MakeRoute(tLineState& a_Destination, bool a_AsSecondSou
             a_Destination.m_SourceLine = a_SourceLine;
         }
         a_Destination.m_RouteMode = a_RouteMode;
-    } else if (a_Persistent) {
+    } else if (l_Stored) {
+        // Undo only what this request stored: a route refused by the stored
+        // settings (-6) must not take the route stored earlier with it.
         tStatus l_Undo;
         RemoveStoredRoute(a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, l_Undo);
     }

@@ -1043,6 +1043,26 @@ TEST_F(cQorTriggerChassisTest, PersistentRouteIsRecordedAndRemovedAgainWhenTheDr
     EXPECT_EQ(m_Memory.m_Storage->m_Text.find("\"Line\":4,\"Bus\":1"), std::string::npos);
 }
 
+TEST_F(cQorTriggerChassisTest, PersistentRouteRefusedByTheStoredSettingsKeepsTheStoredRoute)
+{
+    std::unique_ptr<cQorTriggerChassis> l_Chassis = ready();
+    reserve(*l_Chassis, m_A, 2, 3, true);
+    tStatus l_First;
+    l_Chassis->SetRoute(m_A, 1, 3, 2, 3, 0, true, l_First);
+    EXPECT_STATUS_OK(l_First);
+    // The route is cleared without touching the stored settings, then made
+    // again persistently from another source: the entry refuses it (-6), and
+    // the route stored first must survive the refusal.
+    tStatus l_Clear;
+    l_Chassis->ClearRoute(m_A, -1, -1, 2, 3, false, l_Clear);
+    EXPECT_STATUS_OK(l_Clear);
+    tStatus l_Second;
+    l_Chassis->SetRoute(m_A, 3, 3, 2, 3, 0, true, l_Second);
+    EXPECT_STATUS_CODE(l_Second, -6);
+    EXPECT_EQ(describe(entry(*l_Chassis)->GetRoutes()), "[1/3->2/3 m0]");
+    EXPECT_EQ(info(*l_Chassis, 2, 3).m_State, 1);
+}
+
 TEST_F(cQorTriggerChassisTest, PersistentRouteNeedsAStoredReservationAndModeZero)
 {
     std::unique_ptr<cQorTriggerChassis> l_Chassis = ready();
