@@ -2,6 +2,7 @@
 // against the simulated PXI system: opens and handles, reservations and
 // routes, persistent settings across a reboot, the legacy conversion and
 // other vendors' chassis.
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -456,7 +457,87 @@ TEST_F(ManagerEndToEnd, VendorChassisIsBusyWhileItsStaticSettingsWait)
     // The task waits 30 s before its first attempt: the chassis is busy.
     uint32_t l_Handle = 0;
     EXPECT_EQ(-52003, QORPXI_ChassisTrig_OpenChassis(kVendorKey, "V", &l_Handle, 1));
-    // Finalising stops the waiting task (the test would time out otherwise).
+    // Finalising stops the waiting task instead of waiting for its 30 s.
+    const std::chrono::steady_clock::time_point l_Start = std::chrono::steady_clock::now();
+    QORPXI_ChassisTrig_FinalizeService();
+    EXPECT_LT(std::chrono::steady_clock::now() - l_Start, std::chrono::seconds(10));
+}
+
+// The identification file of the conversion example: chassis 1 with a
+// serial number, buses 1 and 2, line 0 of bus 2 routed from bus 1.
+std::string identificationFile(const char* a_ExtraSection)
+{
+    std::string l_Text = "[Chassis1]\r\nVendor=V,X\r\nModel=M\r\nSerialNumber=123\r\nTriggerBusList=1,2\r\n";
+    for (int32_t l_Bus = 1; l_Bus <= 2; ++l_Bus) {
+        l_Text += "[Chassis1TriggerBus" + std::to_string(l_Bus) + "Reservations]\r\n";
+        for (int32_t l_Line = 0; l_Line < 8; ++l_Line) {
+            const bool l_Routed = l_Bus == 2 && l_Line == 0;
+            l_Text += "PXI_Trig" + std::to_string(l_Line) + "=" + (l_Routed ? "routed" : "dynamic") + "\r\n";
+        }
+    }
+    l_Text += "[Chassis1TriggerRoutingSource]\r\nPXI_Trig0=TriggerBus1\r\n";
+    l_Text += a_ExtraSection;
+    return l_Text;
+}
+
+TEST_F(ManagerEndToEnd, ConvertsTheIdentificationFileOnceAndDeletesIt)
+{
+    build("qor-3segment.json");
+    // "Chassis1a" is no chassis section: the scan of its name finds two fields.
+    m_System->root().writeFile("qor-rt/system/pxi/pxiident.ini",
+                               identificationFile("[Chassis1a]\r\nVendor=Z\r\nModel=Z\r\nSerialNumber=9\r\n"));
+    m_System->root().writeFile("qor-rt/system/pxi/qorpxicfa.loc", "lock");
+    ASSERT_EQ(0, QORPXI_ChassisTrig_InitializeService());
+
+    const std::string l_Expected = std::string("{\r\n") + "\t\"ChassisTriggerEntry\":\t[{\r\n" +
+                                   "\t\t\t\"ChassisID\":\t\"PXIeChassis(123, VX, M)\",\r\n" +
+                                   "\t\t\t\"Reservations\":\t[{\r\n" +
+                                   "\t\t\t\t\t\"ClientLabel\":\t\"Qor Static Trigger Settings\",\r\n" +
+                                   "\t\t\t\t\t\"Bus\":\t2,\r\n" + "\t\t\t\t\t\"Line\":\t0\r\n" + "\t\t\t\t}],\r\n" +
+                                   "\t\t\t\"Routes\":\t[{\r\n" + "\t\t\t\t\t\"Source\":\t{\r\n" +
+                                   "\t\t\t\t\t\t\"Bus\":\t1,\r\n" + "\t\t\t\t\t\t\"Line\":\t0\r\n" +
+                                   "\t\t\t\t\t},\r\n" + "\t\t\t\t\t\"Destination\":\t{\r\n" +
+                                   "\t\t\t\t\t\t\"Bus\":\t2,\r\n" + "\t\t\t\t\t\t\"Line\":\t0\r\n" +
+                                   "\t\t\t\t\t},\r\n" + "\t\t\t\t\t\"Flag\":\t0\r\n" + "\t\t\t\t}]\r\n" +
+                                   "\t\t}]\r\n" + "}";
+    EXPECT_EQ(l_Expected, storedSettings());
+    EXPECT_FALSE(m_System->root().exists("qor-rt/system/pxi/pxiident.ini"));
+    EXPECT_FALSE(m_System->root().exists("qor-rt/system/pxi/qorpxicfa.loc"));
+}
+
+TEST_F(ManagerEndToEnd, StoredSettingsPresentMeansTheIdentificationFileIsOnlyDeleted)
+{
+    start("qor-3segment.json");
+    const uint32_t l_P = openByKey(kOwnKey, "P", 1);
+    EXPECT_EQ(0, PXISA_ChassisTrig_SetReservation(l_P, 1, 1, 1));
+    const std::string l_Before = storedSettings();
+    QORPXI_ChassisTrig_FinalizeService();
+    m_System->root().writeFile("qor-rt/system/pxi/pxiident.ini", identificationFile(""));
+    m_System->root().writeFile("qor-rt/system/pxi/qorpxicfa.loc", "lock");
+    ASSERT_EQ(0, QORPXI_ChassisTrig_InitializeService());
+    EXPECT_EQ(l_Before, storedSettings());
+    EXPECT_FALSE(m_System->root().exists("qor-rt/system/pxi/pxiident.ini"));
+    EXPECT_FALSE(m_System->root().exists("qor-rt/system/pxi/qorpxicfa.loc"));
+}
+
+TEST_F(ManagerEndToEnd, ConvertedSettingsOfAPresentChassisAreAppliedAtOnce)
+{
+    // The chassis is named by its entry bridge slot path, found by the PCI
+    // bridge library under root bus 2.
+    start("legacy-ident.json");
+    const char* const l_Key = "PXIChassis(Qor, QorChassis-8L, MR02:1C,00)";
+    EXPECT_NE(std::string::npos, storedSettings().find(l_Key));
+    uint32_t l_Handle = 0;
+    ASSERT_EQ(0, QORPXI_ChassisTrig_OpenChassis(l_Key, "Reader", &l_Handle, 0));
+    EXPECT_EQ(2u, l_Handle);
+    const tLine l_Reserved = lineInformation(l_Handle, 1, 1);
+    EXPECT_EQ(1, l_Reserved.m_State);
+    EXPECT_EQ("Qor Static Trigger Settings", l_Reserved.m_Label);
+    const tLine l_Routed = lineInformation(l_Handle, 2, 0);
+    EXPECT_EQ(2, l_Routed.m_State);
+    EXPECT_EQ(1, l_Routed.m_SourceBus);
+    EXPECT_EQ(0, l_Routed.m_SourceLine);
+    EXPECT_FALSE(m_System->root().exists("qor-rt/system/pxi/pxiident.ini"));
 }
 
 TEST_F(ManagerEndToEnd, RenewsAnInvalidQuerySession)
