@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <errno.h>
 #include <io.h>
 #include <stdio.h>
 
@@ -25,6 +26,45 @@ bool hasDriveLetter(const std::string& a_Path) noexcept
 {
     return a_Path.size() >= 2 && a_Path[1] == ':' &&
            ((a_Path[0] >= 'A' && a_Path[0] <= 'Z') || (a_Path[0] >= 'a' && a_Path[0] <= 'z'));
+}
+
+// A rooted path (\a\.\b\..\c\) with empty and "." components dropped
+// and ".." resolved, never above the root, as Windows itself would resolve
+// it: placed below a root, the path keeps the length of what it names.
+std::string normalisedBelowRoot(const std::string& a_Rooted)
+{
+    std::string l_Result;
+    size_t l_Start = 0;
+    while (l_Start < a_Rooted.size()) {
+        size_t l_End = a_Rooted.find('\\', l_Start);
+        if (l_End == std::string::npos) {
+            l_End = a_Rooted.size();
+        }
+        const std::string l_Component = a_Rooted.substr(l_Start, l_End - l_Start);
+        l_Start = l_End + 1;
+        if (l_Component.empty() || l_Component == ".") {
+            continue;
+        }
+        if (l_Component == "..") {
+            size_t l_Last = l_Result.find_last_of('\\');
+            l_Result.erase(l_Last == std::string::npos ? 0 : l_Last);
+            continue;
+        }
+        l_Result += '\\';
+        l_Result += l_Component;
+    }
+    if (l_Result.empty() || isSeparator(a_Rooted[a_Rooted.size() - 1])) {
+        l_Result += '\\';
+    }
+    return l_Result;
+}
+
+// The ANSI calls of Win32 refuse paths of MAX_PATH characters or more; the
+// runtime's stdio is held to the same limit, so that every call on a path
+// agrees about it (Wine's runtime would otherwise open longer ones).
+bool fitsAnsiCalls(const std::string& a_Path) noexcept
+{
+    return a_Path.size() < MAX_PATH;
 }
 
 } // namespace
@@ -64,7 +104,7 @@ std::string mapPath(const char* a_Path)
             l_Char = '\\';
         }
     }
-    return l_Result + l_Rest;
+    return l_Result + normalisedBelowRoot(l_Rest);
 }
 
 FILE* openFile(const char* a_Path, const char* a_Mode) noexcept
@@ -73,7 +113,12 @@ FILE* openFile(const char* a_Path, const char* a_Mode) noexcept
         return nullptr;
     }
     try {
-        return fopen(mapPath(a_Path).c_str(), a_Mode);
+        const std::string l_Native = mapPath(a_Path);
+        if (!fitsAnsiCalls(l_Native)) {
+            errno = ENAMETOOLONG;
+            return nullptr;
+        }
+        return fopen(l_Native.c_str(), a_Mode);
     } catch (...) {
         return nullptr;
     }
@@ -113,7 +158,8 @@ bool removeFile(const char* a_Path) noexcept
         return false;
     }
     try {
-        return remove(mapPath(a_Path).c_str()) == 0;
+        const std::string l_Native = mapPath(a_Path);
+        return fitsAnsiCalls(l_Native) && remove(l_Native.c_str()) == 0;
     } catch (...) {
         return false;
     }
@@ -139,7 +185,12 @@ bool createFileExclusive(const char* a_Path, uint32_t& a_rError) noexcept
         return false;
     }
     try {
-        HANDLE l_File = CreateFileA(mapPath(a_Path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        const std::string l_Native = mapPath(a_Path);
+        if (!fitsAnsiCalls(l_Native)) {
+            a_rError = ERROR_FILENAME_EXCED_RANGE;
+            return false;
+        }
+        HANDLE l_File = CreateFileA(l_Native.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (l_File == INVALID_HANDLE_VALUE) {
             a_rError = GetLastError();

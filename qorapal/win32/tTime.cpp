@@ -1,6 +1,6 @@
 // Win32 backend of the time base: the executive's EtsGetTickCount64 when
-// present, else GetTickCount64, else GetTickCount widened past its wrap;
-// the choice is made once, on first use.
+// it is loaded, else GetTickCount64, else GetTickCount widened past its
+// wrap. The executive's call, once found, is kept.
 #include "qorapal/tTimeBackend.h"
 
 #include <windows.h>
@@ -16,10 +16,8 @@ namespace {
 
 typedef ULONGLONG(WINAPI* tKernelTickCount64)(void);
 
-enum tSource { kUnknown, kExecutive, kKernel64, kKernel32 };
-
-std::atomic<int> s_Source(kUnknown);
 std::atomic<nEtsCalls::tGetTickCount64> s_pExecutiveTicks(nullptr);
+std::atomic<bool> s_KernelLookedUp(false);
 std::atomic<tKernelTickCount64> s_pKernelTicks(nullptr);
 
 // GetTickCount wraps after 49.7 days; the high word counts the wraps seen.
@@ -41,41 +39,31 @@ uint64_t widenedTickCount() noexcept
     }
 }
 
-int chooseSource() noexcept
-{
-    nEtsCalls::tGetTickCount64 l_pExecutive =
-        nEtsCalls::procAs<nEtsCalls::tGetTickCount64>(nEtsCalls::findExecutiveCall("EtsGetTickCount64"));
-    if (l_pExecutive != nullptr) {
-        s_pExecutiveTicks.store(l_pExecutive);
-        return kExecutive;
-    }
-    // Looked up, not linked: the real-time system's Win32 subset may lack it.
-    HMODULE l_Kernel = GetModuleHandleA("kernel32.dll");
-    tKernelTickCount64 l_pKernel =
-        l_Kernel != nullptr ? nEtsCalls::procAs<tKernelTickCount64>(GetProcAddress(l_Kernel, "GetTickCount64"))
-                            : nullptr;
-    if (l_pKernel != nullptr) {
-        s_pKernelTicks.store(l_pKernel);
-        return kKernel64;
-    }
-    return kKernel32;
-}
-
 } // namespace
 
 uint64_t systemTickMilliseconds() noexcept
 {
-    int l_Source = s_Source.load();
-    if (l_Source == kUnknown) {
-        // Every thread that gets here finds the same answer; the last store wins.
-        l_Source = chooseSource();
-        s_Source.store(l_Source);
+    nEtsCalls::tGetTickCount64 l_pExecutive = s_pExecutiveTicks.load();
+    if (l_pExecutive == nullptr) {
+        // Looked for again while absent: the executive may be loaded later.
+        l_pExecutive = nEtsCalls::procAs<nEtsCalls::tGetTickCount64>(nEtsCalls::findExecutiveCall("EtsGetTickCount64"));
+        if (l_pExecutive != nullptr) {
+            s_pExecutiveTicks.store(l_pExecutive);
+        }
     }
-    switch (l_Source) {
-    case kExecutive: return s_pExecutiveTicks.load()();
-    case kKernel64: return s_pKernelTicks.load()();
-    default: return widenedTickCount();
+    if (l_pExecutive != nullptr) {
+        return l_pExecutive();
     }
+    if (!s_KernelLookedUp.load()) {
+        // Looked up, not linked: the real-time system's Win32 subset may lack it.
+        HMODULE l_Kernel = GetModuleHandleA("kernel32.dll");
+        if (l_Kernel != nullptr) {
+            s_pKernelTicks.store(nEtsCalls::procAs<tKernelTickCount64>(GetProcAddress(l_Kernel, "GetTickCount64")));
+        }
+        s_KernelLookedUp.store(true);
+    }
+    tKernelTickCount64 l_pKernel = s_pKernelTicks.load();
+    return l_pKernel != nullptr ? static_cast<uint64_t>(l_pKernel()) : widenedTickCount();
 }
 
 } // namespace nTimeBackend

@@ -1,6 +1,7 @@
 // Stand-in for the real-time executive "ph_exec.exe": the version query and
 // the extension service entry point with functions 10, 14, 20 and 21 over
-// malloc, recording every call and checking the allocation protocol.
+// malloc, recording every call and checking the allocation protocol; and
+// the interface library's EtsSetDebugName and EtsGetTickCount64.
 //
 // Protocol faults counted as violations: a service call with another class
 // than (2001, 2001), an unknown function, function 10, 14 or 21 on an
@@ -8,10 +9,16 @@
 // function 14 on a block that is not prepared, 21 on a block still prepared.
 #include "ph_exec/phExecControl.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #if defined(_WIN32)
 #define PHEXEC_EXPORT extern "C" __declspec(dllexport)
@@ -38,6 +45,11 @@ struct tExecutive {
     std::vector<tPhExecCall> log;
     std::map<uintptr_t, tBlock> blocks;
     uint32_t violations = 0;
+    uint32_t debugNameCalls = 0;
+    std::string lastDebugName;
+    uint32_t lastDebugThreadId = 0;
+    uint32_t tickCalls = 0;
+    uint64_t tickOffset = 0;
 };
 
 // Never destroyed: blocks may still be released while the process ends.
@@ -161,6 +173,11 @@ PHEXEC_EXPORT void PhExecSim_Reset(void)
     l_rExecutive.failAt.clear();
     l_rExecutive.log.clear();
     l_rExecutive.violations = 0;
+    l_rExecutive.debugNameCalls = 0;
+    l_rExecutive.lastDebugName.clear();
+    l_rExecutive.lastDebugThreadId = 0;
+    l_rExecutive.tickCalls = 0;
+    l_rExecutive.tickOffset = 0;
 }
 
 PHEXEC_EXPORT uint32_t PhExecSim_CallCount(uint32_t a_Function)
@@ -219,4 +236,67 @@ PHEXEC_EXPORT void PhExecSim_SetVersion(uint32_t a_Version)
     tExecutive& l_rExecutive = executive();
     std::lock_guard<std::mutex> l_Guard(l_rExecutive.lock);
     l_rExecutive.version = a_Version;
+}
+
+PHEXEC_EXPORT int EtsSetDebugName(void* a_Thread, const char* a_pName)
+{
+    tExecutive& l_rExecutive = executive();
+    std::lock_guard<std::mutex> l_Guard(l_rExecutive.lock);
+    ++l_rExecutive.debugNameCalls;
+    l_rExecutive.lastDebugName = a_pName != nullptr ? a_pName : "";
+#if defined(_WIN32)
+    l_rExecutive.lastDebugThreadId = static_cast<uint32_t>(GetThreadId(static_cast<HANDLE>(a_Thread)));
+#else
+    (void)a_Thread;
+    l_rExecutive.lastDebugThreadId = 0;
+#endif
+    return 1;
+}
+
+PHEXEC_EXPORT uint64_t EtsGetTickCount64(void)
+{
+    tExecutive& l_rExecutive = executive();
+    std::lock_guard<std::mutex> l_Guard(l_rExecutive.lock);
+    ++l_rExecutive.tickCalls;
+    const std::chrono::milliseconds l_Now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+    return static_cast<uint64_t>(l_Now.count()) + l_rExecutive.tickOffset;
+}
+
+PHEXEC_EXPORT uint32_t PhExecSim_DebugNameCount(void)
+{
+    tExecutive& l_rExecutive = executive();
+    std::lock_guard<std::mutex> l_Guard(l_rExecutive.lock);
+    return l_rExecutive.debugNameCalls;
+}
+
+PHEXEC_EXPORT int PhExecSim_LastDebugName(char* a_pName, uint32_t a_Size, uint32_t* a_pThreadId)
+{
+    tExecutive& l_rExecutive = executive();
+    std::lock_guard<std::mutex> l_Guard(l_rExecutive.lock);
+    if (l_rExecutive.debugNameCalls == 0) {
+        return 0;
+    }
+    if (a_pName != nullptr && a_Size > 0) {
+        size_t l_Length = l_rExecutive.lastDebugName.copy(a_pName, a_Size - 1);
+        a_pName[l_Length] = '\0';
+    }
+    if (a_pThreadId != nullptr) {
+        *a_pThreadId = l_rExecutive.lastDebugThreadId;
+    }
+    return 1;
+}
+
+PHEXEC_EXPORT uint32_t PhExecSim_TickCalls(void)
+{
+    tExecutive& l_rExecutive = executive();
+    std::lock_guard<std::mutex> l_Guard(l_rExecutive.lock);
+    return l_rExecutive.tickCalls;
+}
+
+PHEXEC_EXPORT void PhExecSim_SetTickOffset(uint64_t a_Milliseconds)
+{
+    tExecutive& l_rExecutive = executive();
+    std::lock_guard<std::mutex> l_Guard(l_rExecutive.lock);
+    l_rExecutive.tickOffset = a_Milliseconds;
 }

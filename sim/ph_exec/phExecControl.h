@@ -49,4 +49,18 @@ typedef uint32_t (*tPhExecViolations)(void);
 #define PHEXEC_SET_VERSION "PhExecSim_SetVersion"      /* what EtsGetUDFVersion answers */
 typedef void (*tPhExecSetVersion)(uint32_t a_Version);
 
+/* The interface library's calls EtsSetDebugName(thread handle, name) and
+ * EtsGetTickCount64() (a steady clock in milliseconds plus an offset). */
+#define PHEXEC_DEBUG_NAME_COUNT "PhExecSim_DebugNameCount" /* EtsSetDebugName calls since the reset */
+typedef uint32_t (*tPhExecDebugNameCount)(void);
+/* 1 and the last name (cut to a_Size - 1 bytes) with the system's id of
+ * the named thread (Windows: GetThreadId of the handle; 0 elsewhere); 0
+ * when there was no call. */
+#define PHEXEC_LAST_DEBUG_NAME "PhExecSim_LastDebugName"
+typedef int (*tPhExecLastDebugName)(char* a_pName, uint32_t a_Size, uint32_t* a_pThreadId);
+#define PHEXEC_TICK_CALLS "PhExecSim_TickCalls"            /* EtsGetTickCount64 calls since the reset */
+typedef uint32_t (*tPhExecTickCalls)(void);
+#define PHEXEC_SET_TICK_OFFSET "PhExecSim_SetTickOffset"   /* added to what EtsGetTickCount64 answers */
+typedef void (*tPhExecSetTickOffset)(uint64_t a_Milliseconds);
+
 #endif /* QORPXITRM_SIM_PH_EXEC_PHEXECCONTROL_H */

@@ -88,9 +88,7 @@ TEST(tThreadController, StartRunsTheWorkOnceOnANamedThread)
     l_Controller.Join();
     EXPECT_TRUE(l_Work.finished());
     EXPECT_EQ(1, l_Work.m_Runs);
-#if !defined(_WIN32)
     ASSERT_TRUE(l_Work.m_HasName);
-#endif
     if (l_Work.m_HasName) {
         EXPECT_EQ("qorpxitrm", l_Work.m_Name);
     }
