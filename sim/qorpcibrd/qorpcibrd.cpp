@@ -77,6 +77,7 @@ struct tFault {
     std::string m_SlotPath;   // only FindBridgeBySlotPath with this text (any case); empty for any
     int64_t m_Bridge = -1;    // only calls on this bridge reference; -1 for any
     int32_t m_Code = 0;       // negative: fail; 0: answer 0 and do nothing; positive: warning, call works
+    bool m_AnswerOnly = false; // answer the code, positive too, without doing the call
     uint32_t m_Skip = 0;
     uint32_t m_Times = 0;     // 0 for all
     uint32_t m_Seen = 0;
@@ -92,8 +93,12 @@ struct tState {
     std::vector<tFault> m_Faults; // added through QorSimPciBrd_AddFault
     std::vector<tFault> m_FileFaults; // of the file, read at the last session open
     std::string m_Log;
+};
 
-    ~tState()
+// Appends "unloaded" to the journal when the module is unloaded, whether
+// or not it was ever called.
+struct tUnloadJournal {
+    ~tUnloadJournal()
     {
         const char* l_pJournal = std::getenv("QORSIM_PCIBRD_JOURNAL");
         if (l_pJournal != nullptr && l_pJournal[0] != '\0') {
@@ -104,7 +109,7 @@ struct tState {
             }
         }
     }
-};
+} g_UnloadJournal;
 
 tState& state()
 {
@@ -166,6 +171,13 @@ bool parseFault(const cJSON* a_pObject, tFault& a_rFault)
     a_rFault.m_Code = static_cast<int32_t>(l_Code);
     a_rFault.m_Skip = static_cast<uint32_t>(l_Skip);
     a_rFault.m_Times = static_cast<uint32_t>(l_Times);
+    const cJSON* l_pAnswerOnly = cJSON_GetObjectItemCaseSensitive(a_pObject, "answerOnly");
+    if (l_pAnswerOnly != nullptr) {
+        if (!cJSON_IsBool(l_pAnswerOnly)) {
+            return false;
+        }
+        a_rFault.m_AnswerOnly = cJSON_IsTrue(l_pAnswerOnly);
+    }
     const cJSON* l_pSlotPath = cJSON_GetObjectItemCaseSensitive(a_pObject, "slotPath");
     if (l_pSlotPath != nullptr) {
         if (!cJSON_IsString(l_pSlotPath)) {
@@ -338,13 +350,15 @@ public:
     void argument(const uint32_t* a_pValue) { separate(a_pValue != nullptr ? std::to_string(*a_pValue) : "null"); }
     void text(const char* a_pText) { separate(a_pText != nullptr ? a_pText : "null"); }
 
-    // The injected answer for this call, if any: true with a_rCode set.
-    // A positive code is a warning: the call is then carried out and
-    // answers the warning unless it fails by itself.
-    bool injected(const char* a_pSlotPath, int64_t a_Bridge, int32_t& a_rCode)
+    // The injected answer for this call, if any: true with a_rCode set and
+    // a_rAlone telling whether the code is answered without doing the call
+    // (a negative or zero code, or "answerOnly"). Otherwise the code is a
+    // warning: the call is carried out and answers the warning unless it
+    // fails by itself.
+    bool injected(const char* a_pSlotPath, int64_t a_Bridge, int32_t& a_rCode, bool& a_rAlone)
     {
-        return apply(m_rState.m_Faults, a_pSlotPath, a_Bridge, a_rCode) ||
-               apply(m_rState.m_FileFaults, a_pSlotPath, a_Bridge, a_rCode);
+        return apply(m_rState.m_Faults, a_pSlotPath, a_Bridge, a_rCode, a_rAlone) ||
+               apply(m_rState.m_FileFaults, a_pSlotPath, a_Bridge, a_rCode, a_rAlone);
     }
 
     int32_t result(int32_t a_Code)
@@ -378,7 +392,8 @@ private:
         }
     }
 
-    bool apply(std::vector<tFault>& a_rFaults, const char* a_pSlotPath, int64_t a_Bridge, int32_t& a_rCode)
+    bool apply(std::vector<tFault>& a_rFaults, const char* a_pSlotPath, int64_t a_Bridge, int32_t& a_rCode,
+               bool& a_rAlone)
     {
         for (tFault& l_Fault : a_rFaults) {
             if (l_Fault.m_Entry != "*" && l_Fault.m_Entry != m_pEntry) {
@@ -398,6 +413,7 @@ private:
             }
             ++l_Fault.m_Hit;
             a_rCode = l_Fault.m_Code;
+            a_rAlone = l_Fault.m_AnswerOnly || l_Fault.m_Code <= 0;
             return true;
         }
         return false;
@@ -458,15 +474,16 @@ int32_t answerBridge(const tBusSystem& a_System, const tBridge* a_pBridge, uint3
     return a_System.m_NotFound;
 }
 
-// Runs a_Work(system) for an open session, after the faults: a negative or
-// zero injected code answers at once, a positive one is answered when the
-// work succeeded.
+// Runs a_Work(system) for an open session, after the faults: a code to be
+// answered alone answers at once, a warning is answered when the work
+// succeeded.
 template <class tWork>
 int32_t run(tCall& a_rCall, tState& a_rState, uint32_t a_Session, const char* a_pSlotPath, int64_t a_Bridge,
             tWork a_Work)
 {
     int32_t l_Injected = 0;
-    if (a_rCall.injected(a_pSlotPath, a_Bridge, l_Injected) && l_Injected <= 0) {
+    bool l_Alone = false;
+    if (a_rCall.injected(a_pSlotPath, a_Bridge, l_Injected, l_Alone) && l_Alone) {
         return a_rCall.result(l_Injected);
     }
     tBusSystem* l_pSystem = sessionSystem(a_rState, a_Session);
@@ -491,7 +508,8 @@ QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_OpenSession(uint32_t a_Flag
         l_State.m_FileFaults = l_FileFaults;
     }
     int32_t l_Injected = 0;
-    if (l_Call.injected(nullptr, -1, l_Injected) && l_Injected <= 0) {
+    bool l_Alone = false;
+    if (l_Call.injected(nullptr, -1, l_Injected, l_Alone) && l_Alone) {
         return l_Call.result(l_Injected);
     }
     if (a_pSession == nullptr) {
