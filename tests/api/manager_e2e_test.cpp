@@ -447,6 +447,42 @@ TEST_F(ManagerEndToEnd, VendorSessionLostForGoodDetachesOnRoutesOnly)
     EXPECT_EQ(0, PXISA_ChassisTrig_SetReservation(l_Again, 2, 2, 1));
 }
 
+TEST_F(ManagerEndToEnd, EveryHandleOnADetachedChassisLosesIt)
+{
+    start("vendor-chassis.json");
+    const uint32_t l_First = openByKey(kVendorKey, "V", 1);
+    const uint32_t l_Second = openByKey(kVendorKey, "W", 1);
+    tQorSimVendor_SetResult l_SetResult = vendorSymbol<tQorSimVendor_SetResult>("QorSimVendor_SetResult");
+    l_SetResult("PXISA_ChassisTrig_SetRoute", -8);
+    EXPECT_EQ(-8, PXISA_ChassisTrig_SetRoute(l_First, 1, 1, 2, 1));
+    l_SetResult("PXISA_ChassisTrig_SetRoute", 0);
+    // The dropped chassis object is not used through the other handle either.
+    EXPECT_EQ(-8, PXISA_ChassisTrig_SetReservation(l_Second, 2, 2, 1));
+    EXPECT_EQ(-8, PXISA_ChassisTrig_GetLineInformation(l_Second, 2, 2, nullptr, nullptr, nullptr, nullptr));
+    PXISA_ChassisTrig_CloseChassis(l_Second);
+    PXISA_ChassisTrig_CloseChassis(l_First);
+    const uint32_t l_Fresh = openByKey(kVendorKey, "V", 1);
+    EXPECT_EQ(1u, l_Fresh);
+    EXPECT_EQ(0, PXISA_ChassisTrig_SetReservation(l_Fresh, 2, 2, 1));
+}
+
+TEST_F(ManagerEndToEnd, VendorWithoutTriggerManagerIsUnsupported)
+{
+    // The vendor chassis, with a descriptor that names the vendor "None".
+    std::string l_Text;
+    {
+        std::unique_ptr<tSimulatedSystem> l_Probe(new tSimulatedSystem("vendor-chassis.json"));
+        l_Text = l_Probe->root().readFile("qorsim/system.json");
+    }
+    const std::string l_Descriptor = "\"Acme\\\\PXIe-4000\"";
+    const size_t l_At = l_Text.find(l_Descriptor);
+    ASSERT_NE(std::string::npos, l_At);
+    l_Text.replace(l_At, l_Descriptor.size(), "\"None\"");
+    start(l_Text);
+    uint32_t l_Handle = 9;
+    EXPECT_EQ(-2, QORPXI_ChassisTrig_OpenChassis(kVendorKey, "V", &l_Handle, 1));
+}
+
 TEST_F(ManagerEndToEnd, VendorChassisIsBusyWhileItsStaticSettingsWait)
 {
     start("vendor-chassis.json");
