@@ -13,7 +13,23 @@
 #include "support/tStatusAssert.h"
 #include "support/tTestRoot.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
+
+// Under the sanitizers the library also depends on the sanitizer runtime's
+// shared C++ runtime, whose static blocks outlive the library's unloading;
+// they are not the library's. The leak checker ignores what is allocated
+// while the library is loaded here; the count of outstanding executive
+// blocks below still proves that the library returns everything it took.
+struct tIgnoreLeaksWhileLoaded {
+#if defined(__SANITIZE_ADDRESS__)
+    tIgnoreLeaksWhileLoaded() { __lsan_disable(); }
+    ~tIgnoreLeaksWhileLoaded() { __lsan_enable(); }
+#endif
+};
 
 #if defined(_WIN32)
 const char kLibraryName[] = "qorpxitrm.dll";
@@ -97,6 +113,8 @@ TEST_F(tGlobalAllocatorFixture, LibraryAllocatesThroughTheExecutiveAndTheHostDoe
     const uint32_t l_AllocationsBefore = m_Executive.m_CallCount(20);
     expectHostAllocatorUntouched();
 
+    tIgnoreLeaksWhileLoaded l_IgnoreLeaks;
+    (void)l_IgnoreLeaks;
     tJsonStatus l_Status;
     qordynlib::tModule l_Library = qordynlib::load(kLibraryName, l_Status);
     ASSERT_STATUS_OK(l_Status);
