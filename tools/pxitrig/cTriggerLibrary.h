@@ -1,0 +1,99 @@
+// The trigger manager library as a host service sees it: loaded by name at
+// run time, its fifteen exported calls looked up by name. pxitrig tool.
+#ifndef QORPXITRM_TOOLS_PXITRIG_CTRIGGERLIBRARY_H
+#define QORPXITRM_TOOLS_PXITRIG_CTRIGGERLIBRARY_H
+
+#include <cstdint>
+#include <string>
+
+#include "qordynlib/qordynlib.h"
+#include "qorpxitrm.h"
+
+namespace nPxiTrig_1_0 {
+
+// Each call goes straight to the bound export; calling before a successful
+// load, or after unload, is not allowed.
+class cTriggerLibrary {
+public:
+    // The library's file name on this target: "libqorpxitrm.so" or
+    // "qorpxitrm.dll".
+    static const char* const kFileName;
+
+    cTriggerLibrary();
+    ~cTriggerLibrary(); // unloads
+    cTriggerLibrary(const cTriggerLibrary&) = delete;
+    cTriggerLibrary& operator=(const cTriggerLibrary&) = delete;
+
+    // Loads a_Name (a bare name found by the system's rule, or a path of the
+    // host) and binds the fifteen calls. False, with the loader's detail in
+    // a_rError, when the library or one of the calls is missing; nothing
+    // stays loaded then.
+    bool load(const std::string& a_Name, std::string& a_rError);
+    void unload();
+    bool isLoaded() const { return m_Module != nullptr; }
+    // What was loaded, as given to load.
+    const std::string& name() const { return m_Name; }
+
+    int32_t OpenChassis(uint32_t a_ChassisNumber, const char* a_pLabel, uint32_t* a_pHandle) const;
+    void CloseChassis(uint32_t a_Handle) const;
+    int32_t SetReservation(uint32_t a_Handle, int32_t a_Bus, int32_t a_Line, int32_t a_Reserve) const;
+    int32_t SetReservationMultiple(uint32_t a_Handle, int32_t a_Count, const int32_t* a_pBuses,
+                                   const int32_t* a_pLines, int32_t* a_pFailedIndex) const;
+    int32_t SetRoute(uint32_t a_Handle, int32_t a_SourceBus, int32_t a_SourceLine, int32_t a_DestinationBus,
+                     int32_t a_DestinationLine) const;
+    int32_t ClearRoute(uint32_t a_Handle, int32_t a_DestinationBus, int32_t a_DestinationLine) const;
+    int32_t GetLineInformation(uint32_t a_Handle, int32_t a_Bus, int32_t a_Line, int32_t* a_pState,
+                               int32_t* a_pSourceBus, int32_t* a_pSourceLine, char* a_pLabel) const;
+    int32_t ClearAllRoutesAndReservations(uint32_t a_Handle) const;
+    int32_t OpenChassisById(const char* a_pChassisId, const char* a_pLabel, uint32_t* a_pHandle,
+                            uint32_t a_Options) const;
+    int32_t SetRouteExtended(uint32_t a_Handle, int32_t a_SourceBus, int32_t a_SourceLine, int32_t a_DestinationBus,
+                             int32_t a_DestinationLine, int32_t a_RouteFlag) const;
+    int32_t ClearRouteExtended(uint32_t a_Handle, int32_t a_SourceBus, int32_t a_SourceLine,
+                               int32_t a_DestinationBus, int32_t a_DestinationLine) const;
+    int32_t InitializeService() const;
+    int32_t StartService() const;
+    void StopService() const;
+    void FinalizeService() const;
+
+private:
+    typedef decltype(&::PXISA_ChassisTrig_OpenChassis) tOpenChassis;
+    typedef decltype(&::PXISA_ChassisTrig_CloseChassis) tCloseChassis;
+    typedef decltype(&::PXISA_ChassisTrig_SetReservation) tSetReservation;
+    typedef decltype(&::PXISA_ChassisTrig_SetReservationMultiple) tSetReservationMultiple;
+    typedef decltype(&::PXISA_ChassisTrig_SetRoute) tSetRoute;
+    typedef decltype(&::PXISA_ChassisTrig_ClearRoute) tClearRoute;
+    typedef decltype(&::PXISA_ChassisTrig_GetLineInformation) tGetLineInformation;
+    typedef decltype(&::PXISA_ChassisTrig_ClearAllRoutesAndReservations) tClearAll;
+    typedef decltype(&::QORPXI_ChassisTrig_OpenChassis) tOpenChassisById;
+    typedef decltype(&::QORPXI_ChassisTrig_SetRoute) tSetRouteExtended;
+    typedef decltype(&::QORPXI_ChassisTrig_ClearRoute) tClearRouteExtended;
+    typedef decltype(&::QORPXI_ChassisTrig_InitializeService) tInitializeService;
+    typedef decltype(&::QORPXI_ChassisTrig_StartService) tStartService;
+    typedef decltype(&::QORPXI_ChassisTrig_StopService) tStopService;
+    typedef decltype(&::QORPXI_ChassisTrig_FinalizeService) tFinalizeService;
+
+    void clearCalls();
+
+    qordynlib::tModule m_Module; // null when not loaded
+    std::string m_Name;
+    tOpenChassis m_OpenChassis;
+    tCloseChassis m_CloseChassis;
+    tSetReservation m_SetReservation;
+    tSetReservationMultiple m_SetReservationMultiple;
+    tSetRoute m_SetRoute;
+    tClearRoute m_ClearRoute;
+    tGetLineInformation m_GetLineInformation;
+    tClearAll m_ClearAll;
+    tOpenChassisById m_OpenChassisById;
+    tSetRouteExtended m_SetRouteExtended;
+    tClearRouteExtended m_ClearRouteExtended;
+    tInitializeService m_InitializeService;
+    tStartService m_StartService;
+    tStopService m_StopService;
+    tFinalizeService m_FinalizeService;
+};
+
+} // namespace nPxiTrig_1_0
+
+#endif // QORPXITRM_TOOLS_PXITRIG_CTRIGGERLIBRARY_H

@@ -1,0 +1,253 @@
+// pxitrig: the command-line tool over the trigger manager library. Splits
+// the global options from the command, sets up the controller disk (the
+// simulated one, or the machine's), loads the library by name, runs the
+// service for the command, a script or the demo. pxitrig tool.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "tools/pxitrig/cDemo.h"
+#include "tools/pxitrig/cSimulatedDisk.h"
+#include "tools/pxitrig/cTriggerLibrary.h"
+#include "tools/pxitrig/cTriggerService.h"
+#include "tools/pxitrig/tCommand.h"
+#include "tools/pxitrig/tDemoSystem.h"
+#include "tools/pxitrig/tEnvironment.h"
+
+namespace nPxiTrig_1_0 {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct tGlobalOptions {
+    tGlobalOptions() : m_HasSim(false) {}
+    bool m_HasSim;
+    std::string m_Sim;     // --sim FILE
+    std::string m_Root;    // --root DIR
+    std::string m_Library; // --library NAME
+};
+
+int usageError(const std::string& a_Text)
+{
+    std::cerr << "pxitrig: " << a_Text << "\n"
+              << "Run 'pxitrig --help' for the commands and options.\n";
+    return kExitUsage;
+}
+
+// Takes the global options out of the arguments, wherever they stand before
+// a "--"; the other words are the command's.
+bool splitArguments(int a_Count, char** a_ppArguments, tGlobalOptions& a_rOptions,
+                    std::vector<std::string>& a_rWords, std::string& a_rError)
+{
+    bool l_Ended = false;
+    for (int l_Index = 1; l_Index < a_Count; ++l_Index) {
+        const std::string l_Word = a_ppArguments[l_Index];
+        if (l_Ended) {
+            a_rWords.push_back(l_Word);
+            continue;
+        }
+        if (l_Word == "--") {
+            l_Ended = true;
+            a_rWords.push_back(l_Word);
+            continue;
+        }
+        std::string* l_pTarget = nullptr;
+        std::string l_Name = l_Word;
+        const size_t l_Equal = l_Word.find('=');
+        if (l_Word.compare(0, 2, "--") == 0 && l_Equal != std::string::npos) {
+            l_Name = l_Word.substr(0, l_Equal);
+        }
+        if (l_Name == "--sim") {
+            l_pTarget = &a_rOptions.m_Sim;
+            a_rOptions.m_HasSim = true;
+        } else if (l_Name == "--root") {
+            l_pTarget = &a_rOptions.m_Root;
+        } else if (l_Name == "--library") {
+            l_pTarget = &a_rOptions.m_Library;
+        } else {
+            a_rWords.push_back(l_Word);
+            continue;
+        }
+        if (l_Equal != std::string::npos && l_Name != l_Word) {
+            *l_pTarget = l_Word.substr(l_Equal + 1);
+        } else if (l_Index + 1 < a_Count) {
+            *l_pTarget = a_ppArguments[++l_Index];
+        } else {
+            a_rError = "option " + l_Name + " needs a value";
+            return false;
+        }
+        if (l_pTarget->empty()) {
+            a_rError = "option " + l_Name + " needs a value";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The folder of the tool's own program: the library and the stand-ins are
+// built next to it. The build's module folder when the program's path has
+// no folder part or the library is not there.
+std::string toolFolder(const char* a_pProgram)
+{
+    std::error_code l_Error;
+    const fs::path l_Folder = fs::path(a_pProgram != nullptr ? a_pProgram : "").parent_path();
+    if (!l_Folder.empty() && fs::is_regular_file(l_Folder / cTriggerLibrary::kFileName, l_Error)) {
+        return l_Folder.string();
+    }
+    return PXITRIG_BIN_DIR;
+}
+
+bool readText(const fs::path& a_Path, std::string& a_rText)
+{
+    std::ifstream l_Stream(a_Path, std::ios::binary);
+    if (!l_Stream) {
+        return false;
+    }
+    std::ostringstream l_Content;
+    l_Content << l_Stream.rdbuf();
+    a_rText = l_Content.str();
+    return !l_Stream.bad();
+}
+
+// The system file given with --sim: a path, or a file of examples/.
+bool readSystem(const std::string& a_Name, std::string& a_rText, std::string& a_rError)
+{
+    std::error_code l_Error;
+    if (fs::is_regular_file(a_Name, l_Error) && readText(a_Name, a_rText)) {
+        return true;
+    }
+    const fs::path l_Example = fs::path(PXITRIG_EXAMPLES_DIR) / a_Name;
+    if (fs::path(a_Name).parent_path().empty() && fs::is_regular_file(l_Example, l_Error) &&
+        readText(l_Example, a_rText)) {
+        return true;
+    }
+    a_rError = "cannot read the simulated system " + a_Name;
+    return false;
+}
+
+int runTool(int a_Count, char** a_ppArguments)
+{
+    tGlobalOptions l_Options;
+    std::vector<std::string> l_Words;
+    std::string l_Error;
+    if (!splitArguments(a_Count, a_ppArguments, l_Options, l_Words, l_Error)) {
+        return usageError(l_Error);
+    }
+    if (l_Words.empty()) {
+        std::cerr << generalHelp();
+        return kExitUsage;
+    }
+    if (l_Words[0] == "--help" || l_Words[0] == "-h") {
+        std::cout << generalHelp();
+        return kExitSuccess;
+    }
+    tCommand l_Command;
+    if (!parseCommand(l_Words, l_Command, l_Error)) {
+        return usageError(l_Error);
+    }
+    const std::string l_Name = l_Command.m_pSpec->m_pName;
+
+    cSimulatedDisk l_Disk;
+    cTriggerLibrary l_Library;
+    if (l_Command.m_Help || l_Name == "help" || l_Name == "codes") {
+        cTriggerService l_Service(l_Library, nullptr, std::cout, std::cerr);
+        return l_Service.execute(l_Command).m_Exit;
+    }
+
+    std::ifstream l_ScriptFile;
+    if (l_Name == "run" && l_Command.m_Arguments[0] != "-") {
+        l_ScriptFile.open(l_Command.m_Arguments[0].c_str(), std::ios::binary);
+        if (!l_ScriptFile) {
+            return usageError("cannot read the script " + l_Command.m_Arguments[0]);
+        }
+    }
+    const bool l_Demo = l_Name == "demo";
+    if (l_Demo && !l_Options.m_Root.empty() && cSimulatedDisk::isDisk(l_Options.m_Root)) {
+        return usageError("the demo needs a disk of its own; " + l_Options.m_Root + " already holds one");
+    }
+
+    // The library first, by a path of the host: nothing may place it below
+    // a controller disk.
+    const std::string l_Folder = toolFolder(a_Count > 0 ? a_ppArguments[0] : nullptr);
+    std::string l_LibraryName = l_Options.m_Library;
+    if (l_LibraryName.empty()) {
+        std::error_code l_FsError;
+        const fs::path l_Beside = fs::path(l_Folder) / cTriggerLibrary::kFileName;
+        l_LibraryName = fs::is_regular_file(l_Beside, l_FsError) ? l_Beside.string() : cTriggerLibrary::kFileName;
+    }
+    {
+        const tHostPathScope l_HostPaths;
+        if (!l_Library.load(l_LibraryName, l_Error)) {
+            std::cerr << "pxitrig: cannot load the trigger manager library " << l_LibraryName << ": " << l_Error
+                      << "\n";
+            return kExitCallFailed;
+        }
+    }
+
+    const bool l_Simulated = l_Options.m_HasSim || l_Demo || cSimulatedDisk::isDisk(l_Options.m_Root);
+    std::string l_SystemName;
+    if (l_Simulated) {
+        std::string l_System;
+        if (l_Options.m_HasSim) {
+            if (!readSystem(l_Options.m_Sim, l_System, l_Error)) {
+                return usageError(l_Error);
+            }
+            l_SystemName = l_Options.m_Sim;
+        } else if (l_Demo) {
+            l_System = kDemoSystem;
+            l_SystemName = "the built-in default (examples/pxitrig-demo.json)";
+        }
+        if (!l_Disk.build(l_Options.m_Root, l_System, l_Folder, l_Error) || !l_Disk.attach(l_Error)) {
+            std::cerr << "pxitrig: " << l_Error << "\n";
+            return kExitCallFailed;
+        }
+    } else if (!l_Options.m_Root.empty()) {
+        std::error_code l_FsError;
+        const std::string l_Root = fs::absolute(l_Options.m_Root, l_FsError).make_preferred().string();
+        setEnvironment("QOR_RT_ROOT", l_Root.c_str());
+    }
+
+    std::ostream& l_Errors = l_Demo ? std::cout : std::cerr;
+    cTriggerService l_Service(l_Library, l_Simulated ? &l_Disk : nullptr, std::cout, l_Errors);
+    int32_t l_Code = 0;
+    if (!l_Service.start(l_Code)) {
+        return kExitCallFailed;
+    }
+    int l_Exit = kExitSuccess;
+    if (l_Demo) {
+        cDemo l_Session(l_Service, std::cout);
+        l_Exit = l_Session.run(l_SystemName, l_Disk.isTemporary() ? "a temporary folder, removed at the end"
+                                                                   : l_Disk.root());
+    } else if (l_Name == "run") {
+        const bool l_StandardInput = l_Command.m_Arguments[0] == "-";
+        l_Exit = l_Service.runScript(l_StandardInput ? std::cin : l_ScriptFile,
+                                     l_StandardInput ? std::string("<stdin>") : l_Command.m_Arguments[0])
+                     .m_Exit;
+    } else {
+        l_Exit = l_Service.execute(l_Command).m_Exit;
+    }
+    l_Service.stop();
+    std::cout.flush();
+    return l_Exit;
+}
+
+} // namespace
+
+} // namespace nPxiTrig_1_0
+
+int main(int a_Count, char** a_ppArguments)
+{
+    try {
+        return nPxiTrig_1_0::runTool(a_Count, a_ppArguments);
+    } catch (const std::exception& l_Exception) {
+        std::cerr << "pxitrig: unexpected failure: " << l_Exception.what() << "\n";
+    } catch (...) {
+        std::cerr << "pxitrig: unexpected failure\n";
+    }
+    return nPxiTrig_1_0::kExitCallFailed;
+}

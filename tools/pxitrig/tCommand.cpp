@@ -1,0 +1,355 @@
+// The command table with its help texts, the option parser and the word
+// splitting of script lines. pxitrig tool.
+#include "tools/pxitrig/tCommand.h"
+
+#include <cstdlib>
+#include <sstream>
+
+#include "tools/pxitrig/cTriggerLibrary.h"
+
+namespace nPxiTrig_1_0 {
+
+const char* const kDefaultLabel = "pxitrig";
+
+namespace {
+
+const char kClientOptions[] =
+    "  --label LABEL   the client label the chassis is opened with (default \"pxitrig\");\n"
+    "                  reservations and routes belong to it\n"
+    "  --persistent    open with the extension open and option 1: the request is\n"
+    "                  also stored for the next boot\n";
+
+const tCommandSpec g_Commands[] = {
+    {"chassis", "chassis [--json]", "list the present chassis",
+     "Lists every chassis that the PXI query library reports: its number, its\n"
+     "chassis key, manufacturer, model and trigger buses, and whether the maker's\n"
+     "trigger manager drives it or forwards its requests to another vendor's.\n"
+     "\n"
+     "options:\n"
+     "  --json          machine-readable output\n",
+     kOptionJson, 0, 0, true},
+    {"show", "show CHASSIS [--json]", "show the trigger-line matrix of a chassis",
+     "Shows one row per trigger bus segment and one column per line 0 to 7, as\n"
+     "PXISA_ChassisTrig_GetLineInformation reports them:\n"
+     "  -            free\n"
+     "  LABEL        reserved by the client LABEL\n"
+     "  LABEL<B.L    reserved by LABEL and driven from line L of bus B\n"
+     "  *            before a cell: a reservation or a route of this line is\n"
+     "               stored for the next boot (C:\\QOR-RT\\SYSTEM\\pxi\\pxitriggers.json,\n"
+     "               which the tool only reads)\n"
+     "Only the first source of a line with two mode-1 sources is reported.\n"
+     "\n"
+     "options:\n"
+     "  --json          machine-readable output\n",
+     kOptionJson, 1, 1, true},
+    {"reserve", "reserve CHASSIS BUS.LINE... [--label LABEL] [--persistent]", "reserve trigger lines",
+     "Reserves the lines for the client: one line with\n"
+     "PXISA_ChassisTrig_SetReservation, several together (all or none) with\n"
+     "PXISA_ChassisTrig_SetReservationMultiple.\n"
+     "\n"
+     "options:\n",
+     kOptionLabel | kOptionPersistent, 2, 64, true},
+    {"release", "release CHASSIS BUS.LINE... [--label LABEL] [--persistent]", "release trigger lines",
+     "Releases the client's reservations of the lines, one after the other\n"
+     "(PXISA_ChassisTrig_SetReservation with 0); stops at the first refusal.\n"
+     "A line still driven by a route cannot be released.\n"
+     "\n"
+     "options:\n",
+     kOptionLabel | kOptionPersistent, 2, 64, true},
+    {"route", "route CHASSIS SOURCE DESTINATION [--mode 0|1] [--label LABEL] [--persistent]",
+     "drive a line from a line of another bus",
+     "Drives the DESTINATION line (BUS.LINE, reserved by the client) from the\n"
+     "SOURCE line on another bus segment of the same chassis. Without --mode the\n"
+     "standard PXISA_ChassisTrig_SetRoute is called; with --mode the extension\n"
+     "QORPXI_ChassisTrig_SetRoute with that route mode: 1 lets the destination\n"
+     "take a second source that also uses mode 1. A persistent route needs a\n"
+     "persistent reservation of its destination and always has mode 0.\n"
+     "\n"
+     "options:\n"
+     "  --mode 0|1      the route mode of the extension call\n",
+     kOptionLabel | kOptionPersistent | kOptionMode, 3, 3, true},
+    {"unroute", "unroute CHASSIS [SOURCE] DESTINATION [--label LABEL] [--persistent]", "remove a route",
+     "With the destination alone, removes whatever drives it\n"
+     "(PXISA_ChassisTrig_ClearRoute); with an explicit source, removes only the\n"
+     "route from that source (QORPXI_ChassisTrig_ClearRoute). A persistent\n"
+     "handle clears a route only by its destination.\n"
+     "\n"
+     "options:\n",
+     kOptionLabel | kOptionPersistent, 2, 3, true},
+    {"clear", "clear CHASSIS [--label LABEL] [--persistent]", "clear every route and reservation of a client",
+     "Removes every route and reservation that the client holds on the chassis\n"
+     "(PXISA_ChassisTrig_ClearAllRoutesAndReservations). With --persistent the\n"
+     "chassis' stored settings are cleared too, whichever client stored them.\n"
+     "\n"
+     "options:\n",
+     kOptionLabel | kOptionPersistent, 1, 1, true},
+    {"run", "run FILE|-", "run a script of commands in one service session",
+     "Runs the commands of FILE, or of the standard input for -, one per line\n"
+     "('#' starts a comment, quotes group words), in one process: the service\n"
+     "stays initialised from the first line to the last, so reservations and\n"
+     "routes that are not persistent live across lines. Each line is echoed\n"
+     "with '> ' before its output. The line 'reboot' finalises and initialises\n"
+     "the service again. A failed line does not stop the script; the exit\n"
+     "status is 1 when any line failed.\n",
+     0, 1, 1, false},
+    {"reboot", "reboot", "finalise and initialise the service again",
+     "Finalises the service (every handle and every setting that is not stored\n"
+     "is gone) and initialises it again, which re-applies the stored settings.\n"
+     "On the simulated system the stand-ins are loaded afresh as well. Stored\n"
+     "settings of another vendor's chassis are re-applied by a background task\n"
+     "30 seconds later; until then that chassis answers -52003 (busy).\n",
+     0, 0, 0, true},
+    {"demo", "demo [--sim FILE]", "a guided session on the simulated PXI system",
+     "Runs a short guided session, printing each command, its output and the\n"
+     "matrix before and after: reservations by two clients and a refusal, a\n"
+     "route and a mode-1 second source, a persistent route, a reboot that\n"
+     "re-applies it, and a route on another vendor's chassis. Without --sim it\n"
+     "uses the built-in default system (examples/pxitrig-demo.json) on a\n"
+     "temporary controller disk.\n",
+     0, 0, 0, false},
+    {"codes", "codes", "list the result codes of the library",
+     "Lists every result code of the public header: value, constant and meaning.\n", 0, 0, 0, true},
+    {"help", "help [COMMAND]", "show this help, or a command's", "Shows the general help, or a command's help.\n", 0,
+     0, 1, true},
+};
+
+bool takesOption(const tCommandSpec& a_Spec, unsigned a_Option)
+{
+    return (a_Spec.m_Options & a_Option) != 0;
+}
+
+// Splits "--name=value" into its parts; a_rHasValue tells whether '=' was there.
+std::string optionName(const std::string& a_Word, std::string& a_rValue, bool& a_rHasValue)
+{
+    const size_t l_Equal = a_Word.find('=');
+    a_rHasValue = a_Word.compare(0, 2, "--") == 0 && l_Equal != std::string::npos;
+    if (!a_rHasValue) {
+        return a_Word;
+    }
+    a_rValue = a_Word.substr(l_Equal + 1);
+    return a_Word.substr(0, l_Equal);
+}
+
+} // namespace
+
+const tCommandSpec* commandTable(size_t& a_rCount)
+{
+    a_rCount = sizeof(g_Commands) / sizeof(g_Commands[0]);
+    return g_Commands;
+}
+
+const tCommandSpec* findCommandSpec(const std::string& a_Name)
+{
+    for (const tCommandSpec& l_Spec : g_Commands) {
+        if (a_Name == l_Spec.m_pName) {
+            return &l_Spec;
+        }
+    }
+    return nullptr;
+}
+
+std::string generalHelp()
+{
+    std::ostringstream l_Help;
+    l_Help << "usage: pxitrig [--sim FILE] [--root DIR] [--library NAME] COMMAND [ARGUMENTS] [OPTIONS]\n"
+              "\n"
+              "Shows and changes the trigger lines of the PXI chassis through the trigger\n"
+              "manager library, loaded at run time as a host service loads it.\n"
+              "\n"
+              "commands:\n";
+    for (const tCommandSpec& l_Spec : g_Commands) {
+        std::string l_Synopsis = l_Spec.m_pSynopsis;
+        const size_t l_Option = l_Synopsis.find(" [--");
+        if (l_Option != std::string::npos) {
+            l_Synopsis.erase(l_Option);
+        }
+        l_Help << "  " << l_Synopsis;
+        for (size_t l_Column = l_Synopsis.size(); l_Column < 34; ++l_Column) {
+            l_Help << ' ';
+        }
+        l_Help << ' ' << l_Spec.m_pSummary << '\n';
+    }
+    l_Help << "\n"
+              "global options (before or after the command):\n"
+              "  --sim FILE      run on the simulated PXI system described by FILE (a path,\n"
+              "                  or the name of a file of the source tree's examples/): a\n"
+              "                  private controller disk is built from it and the library\n"
+              "                  is pointed at the stand-ins of every outside library\n"
+              "  --root DIR      keep the controller disk in DIR instead of a temporary\n"
+              "                  folder, so that stored settings survive between\n"
+              "                  invocations; a DIR built before needs no --sim again\n"
+              "  --library NAME  the trigger manager library to load (default: "
+           << cTriggerLibrary::kFileName
+           << "\n"
+              "                  next to the tool, else by bare name)\n"
+              "Without --sim (and without a simulated disk in --root) the machine's own PXI\n"
+              "query library and controller disk are used.\n"
+              "\n"
+              "CHASSIS is a chassis number (1) or a chassis key in quotes\n"
+              "(\"PXIeChassis(QC18-000123, Qor, QorChassis-18)\"). BUS.LINE names line LINE\n"
+              "(0 to 7) of trigger bus BUS, for example 2.0.\n"
+              "Run 'pxitrig COMMAND --help' for a command's options.\n"
+              "Exit status: 0 success, 1 a call of the library failed, 2 a usage error.\n";
+    return l_Help.str();
+}
+
+std::string commandHelp(const tCommandSpec& a_Spec)
+{
+    std::string l_Help = std::string("usage: pxitrig ") + a_Spec.m_pSynopsis + "\n\n" + a_Spec.m_pSummary + ".\n" +
+                         a_Spec.m_pDetails;
+    if (takesOption(a_Spec, kOptionLabel)) {
+        l_Help += kClientOptions;
+    }
+    if (a_Spec.m_MinArguments > 0 && std::string(a_Spec.m_pSynopsis).find("CHASSIS") != std::string::npos) {
+        l_Help += "\nCHASSIS is a chassis number or a chassis key.\n";
+    }
+    return l_Help;
+}
+
+tCommand::tCommand()
+    : m_pSpec(nullptr), m_Label(kDefaultLabel), m_Persistent(false), m_HasMode(false), m_Mode(0), m_Json(false),
+      m_Help(false)
+{
+}
+
+bool parseCommand(const std::vector<std::string>& a_Words, tCommand& a_rCommand, std::string& a_rError)
+{
+    a_rCommand = tCommand();
+    if (a_Words.empty()) {
+        a_rError = "no command given";
+        return false;
+    }
+    const tCommandSpec* l_pSpec = findCommandSpec(a_Words[0]);
+    if (l_pSpec == nullptr) {
+        a_rError = "unknown command '" + a_Words[0] + "'";
+        return false;
+    }
+    a_rCommand.m_pSpec = l_pSpec;
+    a_rCommand.m_Text = a_Words[0];
+    bool l_OptionsEnded = false;
+    for (size_t l_Index = 1; l_Index < a_Words.size(); ++l_Index) {
+        const std::string& l_Word = a_Words[l_Index];
+        a_rCommand.m_Text += ' ';
+        a_rCommand.m_Text += l_Word.find(' ') != std::string::npos ? "\"" + l_Word + "\"" : l_Word;
+        // A word of one '-' is the standard input of run; negative numbers
+        // ("-1.0") are arguments too.
+        const bool l_IsOption = !l_OptionsEnded && l_Word.size() > 1 && l_Word[0] == '-' &&
+                                !(l_Word[1] >= '0' && l_Word[1] <= '9');
+        if (!l_IsOption) {
+            a_rCommand.m_Arguments.push_back(l_Word);
+            continue;
+        }
+        if (l_Word == "--") {
+            l_OptionsEnded = true;
+            continue;
+        }
+        std::string l_Value;
+        bool l_HasValue = false;
+        const std::string l_Name = optionName(l_Word, l_Value, l_HasValue);
+        const bool l_NeedsValue = l_Name == "--label" || l_Name == "-l" || l_Name == "--mode";
+        if (l_NeedsValue && !l_HasValue) {
+            if (l_Index + 1 >= a_Words.size()) {
+                a_rError = "option " + l_Name + " needs a value";
+                return false;
+            }
+            l_Value = a_Words[++l_Index];
+            a_rCommand.m_Text += ' ';
+            a_rCommand.m_Text += l_Value.find(' ') != std::string::npos ? "\"" + l_Value + "\"" : l_Value;
+        } else if (!l_NeedsValue && l_HasValue) {
+            a_rError = "option " + l_Name + " takes no value";
+            return false;
+        }
+        if (l_Name == "--help" || l_Name == "-h") {
+            a_rCommand.m_Help = true;
+        } else if ((l_Name == "--label" || l_Name == "-l") && takesOption(*l_pSpec, kOptionLabel)) {
+            a_rCommand.m_Label = l_Value;
+        } else if ((l_Name == "--persistent" || l_Name == "-p") && takesOption(*l_pSpec, kOptionPersistent)) {
+            a_rCommand.m_Persistent = true;
+        } else if (l_Name == "--mode" && takesOption(*l_pSpec, kOptionMode)) {
+            if (!parseInteger(l_Value, a_rCommand.m_Mode)) {
+                a_rError = "--mode needs a number, not '" + l_Value + "'";
+                return false;
+            }
+            a_rCommand.m_HasMode = true;
+        } else if (l_Name == "--json" && takesOption(*l_pSpec, kOptionJson)) {
+            a_rCommand.m_Json = true;
+        } else {
+            a_rError = std::string(l_pSpec->m_pName) + " has no option " + l_Name;
+            return false;
+        }
+    }
+    if (a_rCommand.m_Help) {
+        return true;
+    }
+    const size_t l_Count = a_rCommand.m_Arguments.size();
+    if (l_Count < l_pSpec->m_MinArguments || l_Count > l_pSpec->m_MaxArguments) {
+        a_rError = std::string("wrong number of arguments; usage: pxitrig ") + l_pSpec->m_pSynopsis;
+        return false;
+    }
+    return true;
+}
+
+bool splitLine(const std::string& a_Line, std::vector<std::string>& a_rWords, std::string& a_rError)
+{
+    a_rWords.clear();
+    std::string l_Word;
+    bool l_InWord = false;
+    char l_Quote = '\0';
+    for (const char l_Char : a_Line) {
+        if (l_Quote != '\0') {
+            if (l_Char == l_Quote) {
+                l_Quote = '\0';
+            } else {
+                l_Word += l_Char;
+            }
+        } else if (l_Char == '"' || l_Char == '\'') {
+            l_Quote = l_Char;
+            l_InWord = true;
+        } else if (l_Char == '#') {
+            break;
+        } else if (l_Char == ' ' || l_Char == '\t' || l_Char == '\r' || l_Char == '\n') {
+            if (l_InWord) {
+                a_rWords.push_back(l_Word);
+                l_Word.clear();
+                l_InWord = false;
+            }
+        } else {
+            l_Word += l_Char;
+            l_InWord = true;
+        }
+    }
+    if (l_Quote != '\0') {
+        a_rError = "unclosed quote";
+        return false;
+    }
+    if (l_InWord) {
+        a_rWords.push_back(l_Word);
+    }
+    return true;
+}
+
+bool parseInteger(const std::string& a_Text, int32_t& a_rValue)
+{
+    if (a_Text.empty() || a_Text.size() > 11) {
+        return false;
+    }
+    const size_t l_Start = a_Text[0] == '-' || a_Text[0] == '+' ? 1 : 0;
+    if (l_Start == a_Text.size() || a_Text.find_first_not_of("0123456789", l_Start) != std::string::npos) {
+        return false;
+    }
+    const long long l_Value = std::strtoll(a_Text.c_str(), nullptr, 10);
+    if (l_Value < -2147483647LL - 1 || l_Value > 2147483647LL) {
+        return false;
+    }
+    a_rValue = static_cast<int32_t>(l_Value);
+    return true;
+}
+
+bool parseLine(const std::string& a_Text, int32_t& a_rBus, int32_t& a_rLine)
+{
+    const size_t l_Dot = a_Text.find('.');
+    return l_Dot != std::string::npos && parseInteger(a_Text.substr(0, l_Dot), a_rBus) &&
+           parseInteger(a_Text.substr(l_Dot + 1), a_rLine);
+}
+
+} // namespace nPxiTrig_1_0

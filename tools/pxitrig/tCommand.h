@@ -1,0 +1,79 @@
+// The tool's commands: their table (synopsis, help text, options), the
+// parsed form of one command, and the word splitting of script lines.
+// pxitrig tool.
+#ifndef QORPXITRM_TOOLS_PXITRIG_TCOMMAND_H
+#define QORPXITRM_TOOLS_PXITRIG_TCOMMAND_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace nPxiTrig_1_0 {
+
+// Options a command may accept.
+enum tOptionBits : unsigned {
+    kOptionLabel = 1u << 0,      // --label LABEL
+    kOptionPersistent = 1u << 1, // --persistent
+    kOptionMode = 1u << 2,       // --mode N
+    kOptionJson = 1u << 3        // --json
+};
+
+struct tCommandSpec {
+    const char* m_pName;
+    const char* m_pSynopsis; // the command's usage line, without the tool's name
+    const char* m_pSummary;  // one line
+    const char* m_pDetails;  // the help text's body, lines ended by line feeds
+    unsigned m_Options;      // tOptionBits
+    size_t m_MinArguments;
+    size_t m_MaxArguments;
+    bool m_InScript;         // may be a line of a script
+};
+
+// Every command in the order of the general help; a_rCount receives the
+// number of entries.
+const tCommandSpec* commandTable(size_t& a_rCount);
+// The command of that name, or null.
+const tCommandSpec* findCommandSpec(const std::string& a_Name);
+
+// The general help (every command's synopsis and summary, and the global
+// options), and one command's help.
+std::string generalHelp();
+std::string commandHelp(const tCommandSpec& a_Spec);
+
+// One command, parsed.
+struct tCommand {
+    tCommand();
+
+    const tCommandSpec* m_pSpec;
+    std::vector<std::string> m_Arguments; // the positional words
+    std::string m_Label;                  // --label, or the default label
+    bool m_Persistent;
+    bool m_HasMode;                       // --mode was given
+    int32_t m_Mode;
+    bool m_Json;
+    bool m_Help;                          // --help: print the command's help only
+    std::string m_Text;                   // the words joined, for messages
+};
+
+// The label used when a command names none.
+extern const char* const kDefaultLabel;
+
+// Parses the words of one command (the name first). False with a message
+// for an unknown command, an option the command does not take, a missing
+// option value, or a wrong number of arguments (--help skips that check).
+bool parseCommand(const std::vector<std::string>& a_Words, tCommand& a_rCommand, std::string& a_rError);
+
+// Splits a script line into words: blanks separate words, double or single
+// quotes group a word (a chassis key with blanks), '#' outside quotes starts
+// a comment. False with a message for an unclosed quote.
+bool splitLine(const std::string& a_Line, std::vector<std::string>& a_rWords, std::string& a_rError);
+
+// A signed decimal 32-bit number.
+bool parseInteger(const std::string& a_Text, int32_t& a_rValue);
+// "BUS.LINE", for example "2.0".
+bool parseLine(const std::string& a_Text, int32_t& a_rBus, int32_t& a_rLine);
+
+} // namespace nPxiTrig_1_0
+
+#endif // QORPXITRM_TOOLS_PXITRIG_TCOMMAND_H
