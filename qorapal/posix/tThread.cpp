@@ -65,7 +65,13 @@ bool hasNormalPriority(tThreadImpl* a_pThread) noexcept
 {
     int l_Policy = 0;
     sched_param l_Parameters = {};
-    if (pthread_getschedparam(a_pThread->m_Thread, &l_Policy, &l_Parameters) != 0) {
+    const int l_Result = pthread_getschedparam(a_pThread->m_Thread, &l_Policy, &l_Parameters);
+    if (l_Result == ESRCH) {
+        // A short thread may end before its priority is examined: there is
+        // no priority left to set, which is not a failure to start it.
+        return true;
+    }
+    if (l_Result != 0) {
         return false;
     }
     return l_Policy == SCHED_OTHER && l_Parameters.sched_priority == 0;
@@ -75,7 +81,8 @@ bool setNormalPriority(tThreadImpl* a_pThread) noexcept
 {
     sched_param l_Parameters = {};
     l_Parameters.sched_priority = 0;
-    return pthread_setschedparam(a_pThread->m_Thread, SCHED_OTHER, &l_Parameters) == 0;
+    const int l_Result = pthread_setschedparam(a_pThread->m_Thread, SCHED_OTHER, &l_Parameters);
+    return l_Result == 0 || l_Result == ESRCH;
 }
 
 void setDebugName(tThreadImpl* a_pThread, const char* a_Name) noexcept
