@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "qorpxitrm.h"
-#include "tools/pxitrig/cTriggerLibrary.h"
 #include "tools/pxitrig/tCodeTable.h"
 #include "tools/pxitrig/tCommand.h"
 
@@ -68,7 +67,7 @@ cDemo::cDemo(cTriggerService& a_Service, std::ostream& a_Out) : m_Service(a_Serv
 int cDemo::run(const std::string& a_System, const std::string& a_Disk)
 {
     m_Out << "pxitrig demo: the trigger manager on a simulated PXI system\n"
-          << "  library          " << cTriggerLibrary::kFileName << ", loaded at run time by name\n"
+          << "  library          the trigger manager library, loaded at run time by name\n"
           << "  system           " << a_System << "\n"
           << "  controller disk  " << a_Disk << "\n";
     unsigned l_Failed = 0;

@@ -144,6 +144,7 @@ std::string cLineMatrix::renderText(const tChassisInfo& a_Chassis, const cStored
         }
         l_Out << l_RowLine.str() << "\n";
     }
+    l_Out << "(- free; LABEL reserved; LABEL<B.L driven from bus B line L; * stored for the next boot)\n";
     if (a_Stored.reservations().empty() && a_Stored.routes().empty()) {
         l_Out << "stored for the next boot: nothing\n";
     } else {
@@ -169,7 +170,7 @@ std::string cLineMatrix::renderJson(const tChassisInfo& a_Chassis, const cStored
     cJSON* l_pChassis = cJSON_AddObjectToObject(l_pRoot, "chassis");
     cJSON_AddNumberToObject(l_pChassis, "number", a_Chassis.m_Number);
     cJSON_AddStringToObject(l_pChassis, "key", a_Chassis.m_Key.c_str());
-    cJSON_AddBoolToObject(l_pChassis, "makers", a_Chassis.m_IsMakers ? 1 : 0);
+    cJSON_AddBoolToObject(l_pChassis, "forwarded", a_Chassis.m_IsMakers ? 0 : 1);
     cJSON* l_pBuses = cJSON_AddArrayToObject(l_pRoot, "buses");
     for (size_t l_Row = 0; l_Row < m_Rows.size(); ++l_Row) {
         cJSON* l_pBus = cJSON_CreateObject();
@@ -191,7 +192,9 @@ std::string cLineMatrix::renderJson(const tChassisInfo& a_Chassis, const cStored
                     cJSON_AddItemToObject(l_pLine, "source", pointJson(l_Cell.m_SourceBus, l_Cell.m_SourceLine));
                 }
             }
-            cJSON_AddBoolToObject(l_pLine, "stored", l_Cell.m_Stored ? 1 : 0);
+            if (l_Cell.m_Stored) {
+                cJSON_AddBoolToObject(l_pLine, "stored", 1);
+            }
             cJSON_AddItemToArray(l_pLines, l_pLine);
         }
         cJSON_AddItemToArray(l_pBuses, l_pBus);

@@ -276,7 +276,7 @@ tOutcome cTriggerService::listChassis(const tCommand& a_Command)
             for (const int32_t l_Bus : l_Chassis.m_Buses) {
                 cJSON_AddItemToArray(l_pBuses, cJSON_CreateNumber(l_Bus));
             }
-            cJSON_AddBoolToObject(l_pChassis, "makers", l_Chassis.m_IsMakers ? 1 : 0);
+            cJSON_AddBoolToObject(l_pChassis, "forwarded", l_Chassis.m_IsMakers ? 0 : 1);
             if (!l_Chassis.m_IsMakers) {
                 cJSON_AddStringToObject(l_pChassis, "vendor", l_Chassis.m_VendorName.c_str());
                 cJSON_AddStringToObject(l_pChassis, "vendorLibrary", l_Chassis.m_VendorLibrary.c_str());

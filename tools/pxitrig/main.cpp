@@ -168,7 +168,7 @@ int runTool(int a_Count, char** a_ppArguments)
     }
     const bool l_Demo = l_Name == "demo";
     if (l_Demo && !l_Options.m_Root.empty() && cSimulatedDisk::isDisk(l_Options.m_Root)) {
-        return usageError("the demo needs a disk of its own; " + l_Options.m_Root + " already holds one");
+        return usageError("the demo needs a controller disk of its own; the --root folder already holds one");
     }
 
     // The library first, by a path of the host: nothing may place it below
@@ -216,6 +216,11 @@ int runTool(int a_Count, char** a_ppArguments)
     cTriggerService l_Service(l_Library, l_Simulated ? &l_Disk : nullptr, std::cout, l_Errors);
     int32_t l_Code = 0;
     if (!l_Service.start(l_Code)) {
+        if (!l_Simulated) {
+            std::cerr << "pxitrig: note: without --sim the machine's own PXI query library (qorqpxi.dll) "
+                         "and controller disk are used; 'pxitrig --sim pxitrig-demo.json ...' runs on the "
+                         "simulated system\n";
+        }
         return kExitCallFailed;
     }
     int l_Exit = kExitSuccess;

@@ -2,10 +2,10 @@
 // splitting of script lines. pxitrig tool.
 #include "tools/pxitrig/tCommand.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
-#include "tools/pxitrig/cTriggerLibrary.h"
 
 namespace nPxiTrig_1_0 {
 
@@ -14,10 +14,10 @@ const char* const kDefaultLabel = "pxitrig";
 namespace {
 
 const char kClientOptions[] =
-    "  --label LABEL   the client label the chassis is opened with (default \"pxitrig\");\n"
-    "                  reservations and routes belong to it\n"
-    "  --persistent    open with the extension open and option 1: the request is\n"
-    "                  also stored for the next boot\n";
+    "  --label LABEL   the client label to open the chassis with (default\n"
+    "                  \"pxitrig\"); reservations and routes belong to it\n"
+    "  --persistent    open the chassis with the extension open and option 1:\n"
+    "                  the request is also stored for the next boot\n";
 
 const tCommandSpec g_Commands[] = {
     {"chassis", "chassis [--json]", "list the present chassis",
@@ -157,17 +157,20 @@ std::string generalHelp()
               "manager library, loaded at run time as a host service loads it.\n"
               "\n"
               "commands:\n";
+    std::vector<std::string> l_Synopses;
+    size_t l_Width = 0;
     for (const tCommandSpec& l_Spec : g_Commands) {
         std::string l_Synopsis = l_Spec.m_pSynopsis;
         const size_t l_Option = l_Synopsis.find(" [--");
         if (l_Option != std::string::npos) {
             l_Synopsis.erase(l_Option);
         }
-        l_Help << "  " << l_Synopsis;
-        for (size_t l_Column = l_Synopsis.size(); l_Column < 34; ++l_Column) {
-            l_Help << ' ';
-        }
-        l_Help << ' ' << l_Spec.m_pSummary << '\n';
+        l_Width = std::max(l_Width, l_Synopsis.size());
+        l_Synopses.push_back(l_Synopsis);
+    }
+    for (size_t l_Index = 0; l_Index < l_Synopses.size(); ++l_Index) {
+        l_Help << "  " << l_Synopses[l_Index] << std::string(l_Width + 2 - l_Synopses[l_Index].size(), ' ')
+               << g_Commands[l_Index].m_pSummary << '\n';
     }
     l_Help << "\n"
               "global options (before or after the command):\n"
@@ -178,10 +181,8 @@ std::string generalHelp()
               "  --root DIR      keep the controller disk in DIR instead of a temporary\n"
               "                  folder, so that stored settings survive between\n"
               "                  invocations; a DIR built before needs no --sim again\n"
-              "  --library NAME  the trigger manager library to load (default: "
-           << cTriggerLibrary::kFileName
-           << "\n"
-              "                  next to the tool, else by bare name)\n"
+              "  --library NAME  the trigger manager library to load (default: the one\n"
+              "                  built next to the tool, else found by its file name)\n"
               "Without --sim (and without a simulated disk in --root) the machine's own PXI\n"
               "query library and controller disk are used.\n"
               "\n"
@@ -195,8 +196,12 @@ std::string generalHelp()
 
 std::string commandHelp(const tCommandSpec& a_Spec)
 {
-    std::string l_Help = std::string("usage: pxitrig ") + a_Spec.m_pSynopsis + "\n\n" + a_Spec.m_pSummary + ".\n" +
-                         a_Spec.m_pDetails;
+    std::string l_Summary = a_Spec.m_pSummary;
+    if (!l_Summary.empty() && l_Summary[0] >= 'a' && l_Summary[0] <= 'z') {
+        l_Summary[0] = static_cast<char>(l_Summary[0] - 'a' + 'A');
+    }
+    std::string l_Help =
+        std::string("usage: pxitrig ") + a_Spec.m_pSynopsis + "\n\n" + l_Summary + ".\n" + a_Spec.m_pDetails;
     if (takesOption(a_Spec, kOptionLabel)) {
         l_Help += kClientOptions;
     }

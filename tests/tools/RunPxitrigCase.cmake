@@ -1,0 +1,74 @@
+# Runs the pxitrig invocations of a case file and compares the transcript
+# with the case's expected file.
+#   cmake -DTOOL=pxitrig [-DEMULATOR=wine] -DCASE=tests/tools/cases/NAME.case
+#         -DWORK=folder -P RunPxitrigCase.cmake
+# Case file: one invocation per line, "$ ARGUMENTS [< INPUT]" (arguments
+# split as a shell would, INPUT a file beside the case file given as
+# standard input); '#' lines are comments. @ROOT@ stands for a controller
+# disk folder of the case, empty at the start. The transcript holds, per
+# invocation, the line "$ pxitrig ARGUMENTS", the tool's standard output
+# and error merged in the order written, and "(exit N)". Line ends are
+# compared without carriage returns. The expected file is NAME.expected.
+cmake_minimum_required(VERSION 3.25)
+
+foreach(l_Required TOOL CASE WORK)
+    if(NOT DEFINED ${l_Required})
+        message(FATAL_ERROR "RunPxitrigCase.cmake needs -D${l_Required}=...")
+    endif()
+endforeach()
+
+get_filename_component(l_CaseFolder ${CASE} DIRECTORY)
+get_filename_component(l_CaseName ${CASE} NAME_WE)
+set(l_Expected ${l_CaseFolder}/${l_CaseName}.expected)
+set(l_Root ${WORK}/root)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+file(STRINGS ${CASE} l_Lines)
+set(l_Transcript "")
+foreach(l_Line IN LISTS l_Lines)
+    if(NOT l_Line MATCHES "^\\$ (.*)$")
+        continue()
+    endif()
+    set(l_Invocation ${CMAKE_MATCH_1})
+    string(APPEND l_Transcript "$ pxitrig ${l_Invocation}\n")
+    set(l_Input "")
+    if(l_Invocation MATCHES "^(.*) < ([^ ]+)$")
+        set(l_Invocation ${CMAKE_MATCH_1})
+        set(l_Input INPUT_FILE ${l_CaseFolder}/${CMAKE_MATCH_2})
+    endif()
+    string(REPLACE "@ROOT@" "${l_Root}" l_Invocation "${l_Invocation}")
+    separate_arguments(l_Arguments UNIX_COMMAND "${l_Invocation}")
+    execute_process(COMMAND ${EMULATOR} ${TOOL} ${l_Arguments}
+        ${l_Input}
+        WORKING_DIRECTORY ${WORK}
+        OUTPUT_VARIABLE l_Output
+        ERROR_VARIABLE l_Output
+        RESULT_VARIABLE l_Exit
+        TIMEOUT 100)
+    string(REPLACE "\r\n" "\n" l_Output "${l_Output}")
+    string(APPEND l_Transcript "${l_Output}(exit ${l_Exit})\n")
+endforeach()
+
+file(WRITE ${WORK}/actual.txt "${l_Transcript}")
+file(READ ${l_Expected} l_Wanted)
+string(REPLACE "\r\n" "\n" l_Wanted "${l_Wanted}")
+if(NOT l_Transcript STREQUAL l_Wanted)
+    # Name the first line that differs, then show both texts whole.
+    string(REPLACE "\n" ";" l_GotLines "${l_Transcript}")
+    string(REPLACE "\n" ";" l_WantedLines "${l_Wanted}")
+    list(LENGTH l_GotLines l_GotCount)
+    list(LENGTH l_WantedLines l_WantedCount)
+    set(l_Index 0)
+    while(l_Index LESS l_GotCount AND l_Index LESS l_WantedCount)
+        list(GET l_GotLines ${l_Index} l_Got)
+        list(GET l_WantedLines ${l_Index} l_Want)
+        if(NOT l_Got STREQUAL l_Want)
+            break()
+        endif()
+        math(EXPR l_Index "${l_Index} + 1")
+    endwhile()
+    math(EXPR l_LineNumber "${l_Index} + 1")
+    message(FATAL_ERROR "transcript differs from ${l_Expected} at line ${l_LineNumber}\n"
+                        "--- expected\n${l_Wanted}--- actual (also in ${WORK}/actual.txt)\n${l_Transcript}")
+endif()
