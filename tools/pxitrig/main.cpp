@@ -17,6 +17,7 @@
 #include "tools/pxitrig/tCommand.h"
 #include "tools/pxitrig/tDemoSystem.h"
 #include "tools/pxitrig/tEnvironment.h"
+#include "tools/pxitrig/tInstallLayout.h"
 
 namespace nPxiTrig_1_0 {
 
@@ -89,19 +90,6 @@ bool splitArguments(int a_Count, char** a_ppArguments, tGlobalOptions& a_rOption
     return true;
 }
 
-// The folder of the tool's own program: the library and the stand-ins are
-// built next to it. The build's module folder when the program's path has
-// no folder part or the library is not there.
-std::string toolFolder(const char* a_pProgram)
-{
-    std::error_code l_Error;
-    const fs::path l_Folder = fs::path(a_pProgram != nullptr ? a_pProgram : "").parent_path();
-    if (!l_Folder.empty() && fs::is_regular_file(l_Folder / cTriggerLibrary::kFileName, l_Error)) {
-        return l_Folder.string();
-    }
-    return PXITRIG_BIN_DIR;
-}
-
 bool readText(const fs::path& a_Path, std::string& a_rText)
 {
     std::ifstream l_Stream(a_Path, std::ios::binary);
@@ -114,14 +102,16 @@ bool readText(const fs::path& a_Path, std::string& a_rText)
     return !l_Stream.bad();
 }
 
-// The system file given with --sim: a path, or a file of examples/.
-bool readSystem(const std::string& a_Name, std::string& a_rText, std::string& a_rError)
+// The system file given with --sim: a path, or a file of the example
+// systems' folder (examples/ of the source tree, or the installed one).
+bool readSystem(const std::string& a_Name, const std::string& a_Examples, std::string& a_rText,
+                std::string& a_rError)
 {
     std::error_code l_Error;
     if (fs::is_regular_file(a_Name, l_Error) && readText(a_Name, a_rText)) {
         return true;
     }
-    const fs::path l_Example = fs::path(PXITRIG_EXAMPLES_DIR) / a_Name;
+    const fs::path l_Example = fs::path(a_Examples) / a_Name;
     if (fs::path(a_Name).parent_path().empty() && fs::is_regular_file(l_Example, l_Error) &&
         readText(l_Example, a_rText)) {
         return true;
@@ -172,12 +162,14 @@ int runTool(int a_Count, char** a_ppArguments)
     }
 
     // The library first, by a path of the host: nothing may place it below
-    // a controller disk.
-    const std::string l_Folder = toolFolder(a_Count > 0 ? a_ppArguments[0] : nullptr);
+    // a controller disk. The library, the stand-ins and the examples are
+    // found in the build's module folder or in an installed tree.
+    const tToolFolders l_Folders = findToolFolders(a_Count > 0 ? a_ppArguments[0] : nullptr,
+                                                   cTriggerLibrary::kFileName, PXITRIG_BIN_DIR, PXITRIG_EXAMPLES_DIR);
     std::string l_LibraryName = l_Options.m_Library;
     if (l_LibraryName.empty()) {
         std::error_code l_FsError;
-        const fs::path l_Beside = fs::path(l_Folder) / cTriggerLibrary::kFileName;
+        const fs::path l_Beside = fs::path(l_Folders.m_Library) / cTriggerLibrary::kFileName;
         l_LibraryName = fs::is_regular_file(l_Beside, l_FsError) ? l_Beside.string() : cTriggerLibrary::kFileName;
     }
     {
@@ -194,7 +186,7 @@ int runTool(int a_Count, char** a_ppArguments)
     if (l_Simulated) {
         std::string l_System;
         if (l_Options.m_HasSim) {
-            if (!readSystem(l_Options.m_Sim, l_System, l_Error)) {
+            if (!readSystem(l_Options.m_Sim, l_Folders.m_Examples, l_System, l_Error)) {
                 return usageError(l_Error);
             }
             l_SystemName = l_Options.m_Sim;
@@ -202,7 +194,7 @@ int runTool(int a_Count, char** a_ppArguments)
             l_System = kDemoSystem;
             l_SystemName = "the built-in default (examples/pxitrig-demo.json)";
         }
-        if (!l_Disk.build(l_Options.m_Root, l_System, l_Folder, l_Error) || !l_Disk.attach(l_Error)) {
+        if (!l_Disk.build(l_Options.m_Root, l_System, l_Folders.m_StandIns, l_Error) || !l_Disk.attach(l_Error)) {
             std::cerr << "pxitrig: " << l_Error << "\n";
             return kExitCallFailed;
         }

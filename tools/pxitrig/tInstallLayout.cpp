@@ -49,17 +49,12 @@ tToolFolders findToolFolders(const char* a_pProgram, const std::string& a_Librar
     l_Folders.m_StandIns = a_BuildFolder;
     l_Folders.m_Examples = a_BuildExamples;
 
-    // argv[0]'s folder first: a copy of the build tree started by its path.
-    const fs::path l_Given = fs::path(a_pProgram != nullptr ? a_pProgram : "").parent_path();
-    if (!l_Given.empty() && fs::is_regular_file(l_Given / a_LibraryFile, l_Error)) {
-        l_Folders.m_Library = l_Given.string();
-        l_Folders.m_StandIns = l_Given.string();
-        return l_Folders;
-    }
     const std::string l_Folder = programFolder(a_pProgram);
     if (l_Folder.empty()) {
         return l_Folders;
     }
+    // A build tree: the library beside the program, and no installed
+    // stand-in folder (on Windows an installed library lies beside it too).
     if (fs::is_regular_file(fs::path(l_Folder) / a_LibraryFile, l_Error) &&
         !fs::is_directory(below(l_Folder, QORPXITRM_INSTALL_BIN_TO_SIM), l_Error)) {
         l_Folders.m_Library = l_Folder;

@@ -20,8 +20,9 @@ struct tToolFolders {
 std::string programFolder(const char* a_pProgram);
 
 // The folders for a tool started as a_pProgram, in this order:
-// - the program's folder holds a_LibraryFile: a build tree, everything there
-//   (the examples in a_BuildExamples);
+// - the program's folder holds a_LibraryFile and no installed stand-in
+//   folder: a build tree, library and stand-ins there, the examples in
+//   a_BuildExamples;
 // - the library lies where an installation puts it relative to the
 //   program's folder: the installed tree's folders;
 // - otherwise the build's folders a_BuildFolder and a_BuildExamples.
