@@ -190,9 +190,9 @@ int32_t cTriggerService::open(const std::string& a_Name, const tChassisInfo* a_p
 
 tOutcome cTriggerService::execute(const tCommand& a_Command)
 {
-    const std::string l_Name = a_Command.m_pSpec->m_pName;
+    const std::string l_Name = a_Command.m_pEntry->m_pName;
     if (a_Command.m_Help) {
-        m_Out << commandHelp(*a_Command.m_pSpec);
+        m_Out << commandHelp(*a_Command.m_pEntry);
         return tOutcome{kExitSuccess, 0};
     }
     if (l_Name == "help") {
@@ -200,11 +200,11 @@ tOutcome cTriggerService::execute(const tCommand& a_Command)
             m_Out << generalHelp();
             return tOutcome{kExitSuccess, 0};
         }
-        const tCommandSpec* l_pSpec = findCommandSpec(a_Command.m_Arguments[0]);
-        if (l_pSpec == nullptr) {
+        const tCommandEntry* l_pEntry = findCommandEntry(a_Command.m_Arguments[0]);
+        if (l_pEntry == nullptr) {
             return usage("unknown command '" + a_Command.m_Arguments[0] + "'");
         }
-        m_Out << commandHelp(*l_pSpec);
+        m_Out << commandHelp(*l_pEntry);
         return tOutcome{kExitSuccess, 0};
     }
     if (l_Name == "codes") {
@@ -532,7 +532,7 @@ tOutcome cTriggerService::runScript(std::istream& a_Script, const std::string& a
         } else if (!parseCommand(l_Words, l_Command, l_Error)) {
             m_Out << "> " << l_Line << "\n";
             l_Outcome = usage(l_Error);
-        } else if (!l_Command.m_pSpec->m_InScript) {
+        } else if (!l_Command.m_pEntry->m_InScript) {
             m_Out << "> " << l_Command.m_Text << "\n";
             l_Outcome = usage(l_Command.m_Text + ": not a command of a script");
         } else {

@@ -140,7 +140,7 @@ int runTool(int a_Count, char** a_ppArguments)
     if (!parseCommand(l_Words, l_Command, l_Error)) {
         return usageError(l_Error);
     }
-    const std::string l_Name = l_Command.m_pSpec->m_pName;
+    const std::string l_Name = l_Command.m_pEntry->m_pName;
 
     cSimulatedDisk l_Disk;
     cTriggerLibrary l_Library;

@@ -19,7 +19,7 @@ const char kClientOptions[] =
     "  --persistent    open the chassis with the extension open and option 1:\n"
     "                  the request is also stored for the next boot\n";
 
-const tCommandSpec g_Commands[] = {
+const tCommandEntry g_Commands[] = {
     {"chassis", "chassis [--json]", "list the present chassis",
      "Lists every chassis that the PXI query library reports: its number, its\n"
      "chassis key, manufacturer, model and trigger buses, and whether the maker's\n"
@@ -113,9 +113,9 @@ const tCommandSpec g_Commands[] = {
      0, 1, true},
 };
 
-bool takesOption(const tCommandSpec& a_Spec, unsigned a_Option)
+bool takesOption(const tCommandEntry& a_Entry, unsigned a_Option)
 {
-    return (a_Spec.m_Options & a_Option) != 0;
+    return (a_Entry.m_Options & a_Option) != 0;
 }
 
 // Splits "--name=value" into its parts; a_rHasValue tells whether '=' was there.
@@ -132,17 +132,17 @@ std::string optionName(const std::string& a_Word, std::string& a_rValue, bool& a
 
 } // namespace
 
-const tCommandSpec* commandTable(size_t& a_rCount)
+const tCommandEntry* commandTable(size_t& a_rCount)
 {
     a_rCount = sizeof(g_Commands) / sizeof(g_Commands[0]);
     return g_Commands;
 }
 
-const tCommandSpec* findCommandSpec(const std::string& a_Name)
+const tCommandEntry* findCommandEntry(const std::string& a_Name)
 {
-    for (const tCommandSpec& l_Spec : g_Commands) {
-        if (a_Name == l_Spec.m_pName) {
-            return &l_Spec;
+    for (const tCommandEntry& l_Entry : g_Commands) {
+        if (a_Name == l_Entry.m_pName) {
+            return &l_Entry;
         }
     }
     return nullptr;
@@ -159,8 +159,8 @@ std::string generalHelp()
               "commands:\n";
     std::vector<std::string> l_Synopses;
     size_t l_Width = 0;
-    for (const tCommandSpec& l_Spec : g_Commands) {
-        std::string l_Synopsis = l_Spec.m_pSynopsis;
+    for (const tCommandEntry& l_Entry : g_Commands) {
+        std::string l_Synopsis = l_Entry.m_pSynopsis;
         const size_t l_Option = l_Synopsis.find(" [--");
         if (l_Option != std::string::npos) {
             l_Synopsis.erase(l_Option);
@@ -194,25 +194,25 @@ std::string generalHelp()
     return l_Help.str();
 }
 
-std::string commandHelp(const tCommandSpec& a_Spec)
+std::string commandHelp(const tCommandEntry& a_Entry)
 {
-    std::string l_Summary = a_Spec.m_pSummary;
+    std::string l_Summary = a_Entry.m_pSummary;
     if (!l_Summary.empty() && l_Summary[0] >= 'a' && l_Summary[0] <= 'z') {
         l_Summary[0] = static_cast<char>(l_Summary[0] - 'a' + 'A');
     }
     std::string l_Help =
-        std::string("usage: pxitrig ") + a_Spec.m_pSynopsis + "\n\n" + l_Summary + ".\n" + a_Spec.m_pDetails;
-    if (takesOption(a_Spec, kOptionLabel)) {
+        std::string("usage: pxitrig ") + a_Entry.m_pSynopsis + "\n\n" + l_Summary + ".\n" + a_Entry.m_pDetails;
+    if (takesOption(a_Entry, kOptionLabel)) {
         l_Help += kClientOptions;
     }
-    if (a_Spec.m_MinArguments > 0 && std::string(a_Spec.m_pSynopsis).find("CHASSIS") != std::string::npos) {
+    if (a_Entry.m_MinArguments > 0 && std::string(a_Entry.m_pSynopsis).find("CHASSIS") != std::string::npos) {
         l_Help += "\nCHASSIS is a chassis number or a chassis key.\n";
     }
     return l_Help;
 }
 
 tCommand::tCommand()
-    : m_pSpec(nullptr), m_Label(kDefaultLabel), m_Persistent(false), m_HasMode(false), m_Mode(0), m_Json(false),
+    : m_pEntry(nullptr), m_Label(kDefaultLabel), m_Persistent(false), m_HasMode(false), m_Mode(0), m_Json(false),
       m_Help(false)
 {
 }
@@ -224,12 +224,12 @@ bool parseCommand(const std::vector<std::string>& a_Words, tCommand& a_rCommand,
         a_rError = "no command given";
         return false;
     }
-    const tCommandSpec* l_pSpec = findCommandSpec(a_Words[0]);
-    if (l_pSpec == nullptr) {
+    const tCommandEntry* l_pEntry = findCommandEntry(a_Words[0]);
+    if (l_pEntry == nullptr) {
         a_rError = "unknown command '" + a_Words[0] + "'";
         return false;
     }
-    a_rCommand.m_pSpec = l_pSpec;
+    a_rCommand.m_pEntry = l_pEntry;
     a_rCommand.m_Text = a_Words[0];
     bool l_OptionsEnded = false;
     for (size_t l_Index = 1; l_Index < a_Words.size(); ++l_Index) {
@@ -266,20 +266,20 @@ bool parseCommand(const std::vector<std::string>& a_Words, tCommand& a_rCommand,
         }
         if (l_Name == "--help" || l_Name == "-h") {
             a_rCommand.m_Help = true;
-        } else if ((l_Name == "--label" || l_Name == "-l") && takesOption(*l_pSpec, kOptionLabel)) {
+        } else if ((l_Name == "--label" || l_Name == "-l") && takesOption(*l_pEntry, kOptionLabel)) {
             a_rCommand.m_Label = l_Value;
-        } else if ((l_Name == "--persistent" || l_Name == "-p") && takesOption(*l_pSpec, kOptionPersistent)) {
+        } else if ((l_Name == "--persistent" || l_Name == "-p") && takesOption(*l_pEntry, kOptionPersistent)) {
             a_rCommand.m_Persistent = true;
-        } else if (l_Name == "--mode" && takesOption(*l_pSpec, kOptionMode)) {
+        } else if (l_Name == "--mode" && takesOption(*l_pEntry, kOptionMode)) {
             if (!parseInteger(l_Value, a_rCommand.m_Mode)) {
                 a_rError = "--mode needs a number, not '" + l_Value + "'";
                 return false;
             }
             a_rCommand.m_HasMode = true;
-        } else if (l_Name == "--json" && takesOption(*l_pSpec, kOptionJson)) {
+        } else if (l_Name == "--json" && takesOption(*l_pEntry, kOptionJson)) {
             a_rCommand.m_Json = true;
         } else {
-            a_rError = std::string(l_pSpec->m_pName) + " has no option " + l_Name;
+            a_rError = std::string(l_pEntry->m_pName) + " has no option " + l_Name;
             return false;
         }
     }
@@ -287,8 +287,8 @@ bool parseCommand(const std::vector<std::string>& a_Words, tCommand& a_rCommand,
         return true;
     }
     const size_t l_Count = a_rCommand.m_Arguments.size();
-    if (l_Count < l_pSpec->m_MinArguments || l_Count > l_pSpec->m_MaxArguments) {
-        a_rError = std::string("wrong number of arguments; usage: pxitrig ") + l_pSpec->m_pSynopsis;
+    if (l_Count < l_pEntry->m_MinArguments || l_Count > l_pEntry->m_MaxArguments) {
+        a_rError = std::string("wrong number of arguments; usage: pxitrig ") + l_pEntry->m_pSynopsis;
         return false;
     }
     return true;

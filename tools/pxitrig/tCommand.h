@@ -19,7 +19,7 @@ enum tOptionBits : unsigned {
     kOptionJson = 1u << 3        // --json
 };
 
-struct tCommandSpec {
+struct tCommandEntry {
     const char* m_pName;
     const char* m_pSynopsis; // the command's usage line, without the tool's name
     const char* m_pSummary;  // one line
@@ -32,20 +32,20 @@ struct tCommandSpec {
 
 // Every command in the order of the general help; a_rCount receives the
 // number of entries.
-const tCommandSpec* commandTable(size_t& a_rCount);
+const tCommandEntry* commandTable(size_t& a_rCount);
 // The command of that name, or null.
-const tCommandSpec* findCommandSpec(const std::string& a_Name);
+const tCommandEntry* findCommandEntry(const std::string& a_Name);
 
 // The general help (every command's synopsis and summary, and the global
 // options), and one command's help.
 std::string generalHelp();
-std::string commandHelp(const tCommandSpec& a_Spec);
+std::string commandHelp(const tCommandEntry& a_Entry);
 
 // One command, parsed.
 struct tCommand {
     tCommand();
 
-    const tCommandSpec* m_pSpec;
+    const tCommandEntry* m_pEntry;
     std::vector<std::string> m_Arguments; // the positional words
     std::string m_Label;                  // --label, or the default label
     bool m_Persistent;
