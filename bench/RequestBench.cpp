@@ -1,0 +1,233 @@
+// The requests through a handle that is not persistent, on the maker's
+// chassis with three segments and the router driver that does nothing,
+// beside their floor: per exported call one uncontended lock and unlock,
+// one lookup in an ordered map and the driver call the request makes,
+// made directly. Benchmarks.
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "bench/Benchmarks.h"
+#include "bench/tBenchTable.h"
+#include "bench/tRunningService.h"
+#include "qordynlib/qordynlib.h"
+#include "qorapal/tJsonStatus.h"
+#include "qorpxitrm.h"
+
+namespace nQorBench {
+
+namespace {
+
+const double kTarget = 3.0;
+
+typedef int32_t(QORPXITRM_CALL* tDriverSetRoute)(uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
+typedef int32_t(QORPXITRM_CALL* tDriverClearRoute)(uint32_t, int32_t, int32_t, int32_t, int32_t);
+
+// What a handle entry of the floor's table holds.
+struct tFloorHandle {
+    int32_t m_Chassis;
+    bool m_Persistent;
+};
+
+// The least one exported call could do: take a lock, find the handle in an
+// ordered map, and (for a route) call the driver.
+class tFloor {
+public:
+    tFloor() : m_System(1), m_Driver(nullptr), m_SetRoute(nullptr), m_ClearRoute(nullptr)
+    {
+        m_Handles[1] = tFloorHandle{1, false};
+        tJsonStatus l_Status;
+        m_Driver = qordynlib::load(kRouterPath, l_Status);
+        m_SetRoute = qordynlib::symbolAs<tDriverSetRoute>(m_Driver, "ChassisRoute_SetRoute", l_Status);
+        m_ClearRoute = qordynlib::symbolAs<tDriverClearRoute>(m_Driver, "ChassisRoute_ClearRoute", l_Status);
+        if (l_Status.isError()) {
+            m_Error = std::string("cannot bind the driver: ") + l_Status.detail();
+        }
+    }
+    ~tFloor() { qordynlib::unload(m_Driver); }
+    tFloor(const tFloor&) = delete;
+    tFloor& operator=(const tFloor&) = delete;
+
+    const std::string& error() const { return m_Error; }
+
+    int32_t request(uint32_t a_Handle)
+    {
+        std::lock_guard<std::mutex> l_Hold(m_Lock);
+        const std::map<uint32_t, tFloorHandle>::const_iterator l_Found = m_Handles.find(a_Handle);
+        return l_Found == m_Handles.end() ? -3 : l_Found->second.m_Chassis - 1;
+    }
+
+    int32_t setRoute(uint32_t a_Handle)
+    {
+        std::lock_guard<std::mutex> l_Hold(m_Lock);
+        const std::map<uint32_t, tFloorHandle>::const_iterator l_Found = m_Handles.find(a_Handle);
+        if (l_Found == m_Handles.end()) {
+            return -3;
+        }
+        return m_SetRoute(256, 1, 4, 2, 4, l_Found->second.m_Persistent ? 1 : 0);
+    }
+
+    int32_t clearRoute(uint32_t a_Handle)
+    {
+        std::lock_guard<std::mutex> l_Hold(m_Lock);
+        const std::map<uint32_t, tFloorHandle>::const_iterator l_Found = m_Handles.find(a_Handle);
+        if (l_Found == m_Handles.end()) {
+            return -3;
+        }
+        return m_ClearRoute(256, 1, 4, 2, l_Found->second.m_Chassis + 3);
+    }
+
+private:
+    tBenchSystem m_System;
+    std::mutex m_Lock;
+    std::map<uint32_t, tFloorHandle> m_Handles;
+    qordynlib::tModule m_Driver;
+    tDriverSetRoute m_SetRoute;
+    tDriverClearRoute m_ClearRoute;
+    std::string m_Error;
+};
+
+// Runs a_Body once per iteration; stops at the first non-zero result.
+template <class tBody>
+void runRequests(benchmark::State& a_State, tBody a_Body)
+{
+    for (auto _ : a_State) {
+        const int32_t l_Code = a_Body();
+        if (l_Code != 0) {
+            a_State.SkipWithError(("a request returned " + std::to_string(l_Code)).c_str());
+            break;
+        }
+    }
+}
+
+void lineInformation(benchmark::State& a_State)
+{
+    tRunningService l_Service(1);
+    const uint32_t l_Handle = l_Service.open("Bench Client", 0);
+    l_Service.expect(PXISA_ChassisTrig_SetReservation(l_Handle, 2, 3, 1), "SetReservation");
+    l_Service.expect(PXISA_ChassisTrig_SetRoute(l_Handle, 1, 3, 2, 3), "SetRoute");
+    if (!mayRun(a_State, l_Service.error())) {
+        return;
+    }
+    runRequests(a_State, [&] {
+        int32_t l_State = 0;
+        int32_t l_SourceBus = 0;
+        int32_t l_SourceLine = 0;
+        char l_Label[256];
+        const int32_t l_Code = PXISA_ChassisTrig_GetLineInformation(l_Handle, 2, 3, &l_State, &l_SourceBus,
+                                                                    &l_SourceLine, l_Label);
+        benchmark::DoNotOptimize(l_Label);
+        return l_Code != 0 ? l_Code : l_State - 2;
+    });
+}
+
+void lineInformationFloor(benchmark::State& a_State)
+{
+    tFloor l_Floor;
+    if (!mayRun(a_State, l_Floor.error())) {
+        return;
+    }
+    runRequests(a_State, [&] { return l_Floor.request(1); });
+}
+
+void reservation(benchmark::State& a_State)
+{
+    tRunningService l_Service(1);
+    const uint32_t l_Handle = l_Service.open("Bench Client", 0);
+    if (!mayRun(a_State, l_Service.error())) {
+        return;
+    }
+    runRequests(a_State, [&] {
+        const int32_t l_Code = PXISA_ChassisTrig_SetReservation(l_Handle, 1, 5, 1);
+        return l_Code != 0 ? l_Code : PXISA_ChassisTrig_SetReservation(l_Handle, 1, 5, 0);
+    });
+}
+
+void twoRequestsFloor(benchmark::State& a_State)
+{
+    tFloor l_Floor;
+    if (!mayRun(a_State, l_Floor.error())) {
+        return;
+    }
+    runRequests(a_State, [&] { return l_Floor.request(1) | l_Floor.request(1); });
+}
+
+void route(benchmark::State& a_State)
+{
+    tRunningService l_Service(1);
+    const uint32_t l_Handle = l_Service.open("Bench Client", 0);
+    l_Service.expect(PXISA_ChassisTrig_SetReservation(l_Handle, 2, 4, 1), "SetReservation");
+    if (!mayRun(a_State, l_Service.error())) {
+        return;
+    }
+    runRequests(a_State, [&] {
+        const int32_t l_Code = PXISA_ChassisTrig_SetRoute(l_Handle, 1, 4, 2, 4);
+        return l_Code != 0 ? l_Code : PXISA_ChassisTrig_ClearRoute(l_Handle, 2, 4);
+    });
+}
+
+void routeFloor(benchmark::State& a_State)
+{
+    tFloor l_Floor;
+    if (!mayRun(a_State, l_Floor.error())) {
+        return;
+    }
+    runRequests(a_State, [&] { return l_Floor.setRoute(1) | l_Floor.clearRoute(1); });
+}
+
+// Eight lines in one request, given back by the clear-all of the handle.
+void reservationMultiple(benchmark::State& a_State)
+{
+    tRunningService l_Service(1);
+    const uint32_t l_Handle = l_Service.open("Bench Client", 0);
+    if (!mayRun(a_State, l_Service.error())) {
+        return;
+    }
+    const int32_t l_Buses[8] = {1, 1, 1, 1, 2, 2, 3, 3};
+    const int32_t l_Lines[8] = {0, 1, 2, 3, 0, 1, 6, 7};
+    runRequests(a_State, [&] {
+        int32_t l_Failed = 0;
+        const int32_t l_Code = PXISA_ChassisTrig_SetReservationMultiple(l_Handle, 8, l_Buses, l_Lines, &l_Failed);
+        return l_Code != 0 ? l_Code : PXISA_ChassisTrig_ClearAllRoutesAndReservations(l_Handle);
+    });
+}
+
+// A second handle opened by key and closed while the first keeps the
+// chassis open.
+void openClose(benchmark::State& a_State)
+{
+    tRunningService l_Service(1);
+    l_Service.open("Bench Client", 0);
+    if (!mayRun(a_State, l_Service.error())) {
+        return;
+    }
+    runRequests(a_State, [&] {
+        uint32_t l_Handle = 0;
+        const int32_t l_Code = QORPXI_ChassisTrig_OpenChassis(kOwnChassisKey, "Second Client", &l_Handle, 0);
+        PXISA_ChassisTrig_CloseChassis(l_Handle);
+        return l_Code;
+    });
+}
+
+} // namespace
+
+void registerRequestBenchmarks()
+{
+    addHeading("Requests through a handle (maker's chassis, 3 segments, driver that does nothing)");
+    addBenchmark("request/GetLineInformation", lineInformation);
+    addBenchmark("request/GetLineInformation/floor", lineInformationFloor);
+    addRatioRow("GetLineInformation", "request/GetLineInformation", "request/GetLineInformation/floor", kTarget);
+    addBenchmark("request/SetReservation", reservation);
+    addBenchmark("request/TwoCalls/floor", twoRequestsFloor);
+    addRatioRow("SetReservation reserve + release", "request/SetReservation", "request/TwoCalls/floor", kTarget);
+    addBenchmark("request/SetRoute", route);
+    addBenchmark("request/SetRoute/floor", routeFloor);
+    addRatioRow("SetRoute + ClearRoute", "request/SetRoute", "request/SetRoute/floor", kTarget);
+    addBenchmark("request/SetReservationMultiple", reservationMultiple);
+    addRatioRow("SetReservationMultiple of 8 lines + ClearAll", "request/SetReservationMultiple",
+                "request/TwoCalls/floor", kTarget);
+    addBenchmark("request/OpenClose", openClose);
+    addRatioRow("open (by key) + close of a handle", "request/OpenClose", "request/TwoCalls/floor", kTarget);
+}
+
+} // namespace nQorBench

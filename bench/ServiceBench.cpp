@@ -1,0 +1,160 @@
+// Service initialisation and finalisation with 1, 10 and 100 stored chassis
+// entries and 10 and 100 chassis description files, beside their floor:
+// reading and parsing those files with cJSON and a plain line split.
+// Benchmarks.
+#include <cjson/cJSON.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/Benchmarks.h"
+#include "bench/tBenchTable.h"
+#include "bench/tRunningService.h"
+#include "qorpxitrm.h"
+
+namespace nQorBench {
+
+namespace {
+
+const double kTarget = 2.0;
+const uint32_t kEntries[] = {1, 10, 100};
+const uint32_t kDescriptions[] = {10, 100};
+
+// The present chassis' entry (two reservations, one of them routed, made
+// again at every initialisation) and a_Entries - 1 entries of absent chassis
+// with three records each.
+std::string storedSettings(uint32_t a_Entries)
+{
+    std::vector<tStoredEntry> l_Entries;
+    l_Entries.push_back(tStoredEntry{kOwnChassisKey,
+                                     "Stored Bench Client",
+                                     {tStoredRecord{false, 0, 2, 0}, tStoredRecord{true, 1, 2, 0},
+                                      tStoredRecord{false, 0, 3, 1}}});
+    if (a_Entries > 1) {
+        const std::vector<tStoredEntry> l_Absent = absentEntries(3 * (a_Entries - 1), 3);
+        l_Entries.insert(l_Entries.end(), l_Absent.begin(), l_Absent.end());
+    }
+    return storedSettingsText(l_Entries);
+}
+
+void initialization(benchmark::State& a_State, uint32_t a_Entries, uint32_t a_Descriptions)
+{
+    tRunningService l_Service(a_Descriptions, storedSettings(a_Entries));
+    if (!mayRun(a_State, l_Service.error())) {
+        return;
+    }
+    QORPXI_ChassisTrig_FinalizeService();
+    for (auto _ : a_State) {
+        const int32_t l_Code = QORPXI_ChassisTrig_InitializeService();
+        QORPXI_ChassisTrig_FinalizeService();
+        if (l_Code != 0) {
+            a_State.SkipWithError(("InitializeService returned " + std::to_string(l_Code)).c_str());
+            break;
+        }
+    }
+    // Left initialised for the fixture's own finalisation.
+    QORPXI_ChassisTrig_InitializeService();
+}
+
+bool readWhole(const std::string& a_Path, std::string& a_rText)
+{
+    FILE* l_pFile = std::fopen(a_Path.c_str(), "rb");
+    if (l_pFile == nullptr) {
+        return false;
+    }
+    a_rText.clear();
+    char l_Chunk[4096];
+    size_t l_Count = 0;
+    while ((l_Count = std::fread(l_Chunk, 1, sizeof(l_Chunk), l_pFile)) > 0) {
+        a_rText.append(l_Chunk, l_Count);
+    }
+    std::fclose(l_pFile);
+    return true;
+}
+
+void plainFloor(benchmark::State& a_State, uint32_t a_Entries, uint32_t a_Descriptions)
+{
+    tBenchSystem l_System(a_Descriptions, storedSettings(a_Entries));
+    const std::string l_Storage = l_System.storagePath();
+    std::string l_Text;
+    std::vector<std::string> l_Lines;
+    for (auto _ : a_State) {
+        bool l_Ok = readWhole(l_Storage, l_Text);
+        cJSON* l_pDocument = cJSON_Parse(l_Text.c_str());
+        l_Ok = l_Ok && l_pDocument != nullptr;
+        cJSON_Delete(l_pDocument);
+        for (const std::string& l_Path : l_System.descriptionPaths()) {
+            l_Ok = readWhole(l_Path, l_Text) && l_Ok;
+            l_Lines.clear();
+            size_t l_Start = 0;
+            while (l_Start < l_Text.size()) {
+                size_t l_End = l_Text.find('\n', l_Start);
+                if (l_End == std::string::npos) {
+                    l_End = l_Text.size();
+                }
+                l_Lines.push_back(l_Text.substr(l_Start, l_End - l_Start));
+                l_Start = l_End + 1;
+            }
+            benchmark::DoNotOptimize(l_Lines.data());
+        }
+        if (!l_Ok) {
+            a_State.SkipWithError("a file could not be read or parsed");
+            break;
+        }
+    }
+}
+
+std::string name(uint32_t a_Entries, uint32_t a_Descriptions, bool a_Floor)
+{
+    return "service/InitializeFinalize/" + std::to_string(a_Entries) + "entries/" + std::to_string(a_Descriptions) +
+           "files" + (a_Floor ? "/floor" : "");
+}
+
+template <uint32_t tEntries, uint32_t tDescriptions>
+void initializationOf(benchmark::State& a_State)
+{
+    initialization(a_State, tEntries, tDescriptions);
+}
+
+template <uint32_t tEntries, uint32_t tDescriptions>
+void floorOf(benchmark::State& a_State)
+{
+    plainFloor(a_State, tEntries, tDescriptions);
+}
+
+typedef void (*tFunction)(benchmark::State&);
+
+template <uint32_t tDescriptions>
+void registerFiles()
+{
+    const tFunction l_Runs[] = {initializationOf<1, tDescriptions>, initializationOf<10, tDescriptions>,
+                                initializationOf<100, tDescriptions>};
+    const tFunction l_Floors[] = {floorOf<1, tDescriptions>, floorOf<10, tDescriptions>,
+                                  floorOf<100, tDescriptions>};
+    for (size_t l_Index = 0; l_Index < sizeof(kEntries) / sizeof(kEntries[0]); ++l_Index) {
+        const uint32_t l_Entries = kEntries[l_Index];
+        addBenchmark(name(l_Entries, tDescriptions, false), l_Runs[l_Index]);
+        addBenchmark(name(l_Entries, tDescriptions, true), l_Floors[l_Index]);
+        addRatioRow("Initialize + Finalize, " + std::to_string(l_Entries) + (l_Entries == 1 ? " entry, " : " entries, ") +
+                        std::to_string(tDescriptions) + " files",
+                    name(l_Entries, tDescriptions, false), name(l_Entries, tDescriptions, true), kTarget);
+    }
+    addGrowthRow("  per entry 1 > 100, " + std::to_string(tDescriptions) + " files", name(1, tDescriptions, false), 1,
+                 name(100, tDescriptions, false), 100, 1.5);
+}
+
+} // namespace
+
+void registerServiceBenchmarks()
+{
+    addHeading("Service start and stop (stored entries, chassis description files)");
+    registerFiles<10>();
+    registerFiles<100>();
+    for (uint32_t l_Entries : kEntries) {
+        addGrowthRow("  per file 10 > 100, " + std::to_string(l_Entries) + (l_Entries == 1 ? " entry" : " entries"),
+                     name(l_Entries, 10, false), 10, name(l_Entries, 100, false), 100, 1.5);
+    }
+}
+
+} // namespace nQorBench

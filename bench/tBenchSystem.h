@@ -1,0 +1,84 @@
+// The simulated controller a benchmark runs on: a private disk (QOR_RT_ROOT)
+// with the maker's three-segment chassis of examples/qor-3segment.json, the
+// router driver that does nothing, chassis description files and stored
+// settings generated to size. Benchmarks.
+#ifndef QORPXITRM_BENCH_TBENCHSYSTEM_H
+#define QORPXITRM_BENCH_TBENCHSYSTEM_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace nQorBench {
+
+// The chassis of the simulated system, as the exported calls name it.
+extern const char* const kOwnChassisKey;
+// The router driver installed for it, as the library loads it.
+extern const char* const kRouterPath;
+
+// One stored reservation or route, for generated stored settings.
+struct tStoredRecord {
+    bool m_IsRoute;
+    int32_t m_SourceBus;  // routes only
+    int32_t m_Bus;        // the reserved line, or the route's destination
+    int32_t m_Line;
+};
+
+// One chassis entry of the storage file.
+struct tStoredEntry {
+    std::string m_ChassisKey;
+    std::string m_ClientLabel;
+    std::vector<tStoredRecord> m_Records;
+};
+
+// Process set-up, once before any system is built: remembers the build's
+// module folder and source tree (compiled-in defaults, or QOR_BENCH_BIN and
+// QOR_SOURCE_DIR) and loads the stand-in PXI query library from the module
+// folder, so that the library's load by bare name finds it. False with a
+// message on failure.
+bool prepareProcess(std::string& a_rError);
+
+// Entries of absent chassis of the maker, a_Records records in all, at most
+// 16 per entry (a reservation on each line of buses 1 and 2, every fourth
+// line also routed from bus 3). Keys "PXIeChassis(BENCH-nnnn, Qor,
+// QorChassis-18)".
+std::vector<tStoredEntry> absentEntries(uint32_t a_Records, uint32_t a_MaxPerEntry = 16);
+
+// The text of a storage file holding a_Entries, printed as the library
+// prints it (formatted cJSON, line feeds).
+std::string storedSettingsText(const std::vector<tStoredEntry>& a_Entries);
+
+class tBenchSystem {
+public:
+    // A fresh disk with a_DescriptionFiles chassis description files (the
+    // chassis' own and a_DescriptionFiles - 1 of other models) and, when
+    // a_StoredSettings is not empty, that storage file (written in text mode).
+    // Sets QOR_RT_ROOT and QOR_SIM_SYSTEM. Throws std::runtime_error when
+    // the disk cannot be built.
+    explicit tBenchSystem(uint32_t a_DescriptionFiles, const std::string& a_StoredSettings = std::string());
+    // Restores the environment and removes the disk.
+    ~tBenchSystem();
+    tBenchSystem(const tBenchSystem&) = delete;
+    tBenchSystem& operator=(const tBenchSystem&) = delete;
+
+    const std::string& root() const { return m_Root; }
+    // Native paths of the storage file and of every description file.
+    std::string storagePath() const;
+    const std::vector<std::string>& descriptionPaths() const { return m_Descriptions; }
+    // The storage file's bytes as they are on disk; empty when absent.
+    std::string readStorageBytes() const;
+
+private:
+    std::string m_Root;
+    std::vector<std::string> m_Descriptions;
+};
+
+// The bytes of a file, read in binary; empty when it cannot be read.
+std::string readFileBytes(const std::string& a_Path);
+// Writes a_Bytes to a_Path in binary, parents created; throws
+// std::runtime_error on failure.
+void writeFileBytes(const std::string& a_Path, const std::string& a_Bytes);
+
+} // namespace nQorBench
+
+#endif // QORPXITRM_BENCH_TBENCHSYSTEM_H
