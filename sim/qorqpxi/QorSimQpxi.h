@@ -40,8 +40,9 @@
 extern "C" {
 #endif
 
-/* Forgets every recorded call, counter, injected fault and invalidation.
- * Items and containers still open stay open. */
+/* Forgets every recorded call, counter, injected fault and invalidation,
+ * and the sessions no open item refers to any more. Items and containers
+ * still open stay open. */
 typedef void(QORSIM_QPXI_CALL* tQorSimQpxi_Reset)(void);
 /* Adds one fault, written as a JSON object in the form of the system file's
  * "faults" entries (README). Returns 0, or -1 when the text is not such an

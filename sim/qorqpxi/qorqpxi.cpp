@@ -1104,8 +1104,22 @@ QORSIM_QPXI_EXPORT void QORSIM_QPXI_CALL QorSimQpxi_Reset(void)
     l_State.m_UnknownCloses = 0;
     l_State.m_Faults.clear();
     l_State.m_Log.clear();
-    for (auto& l_Session : l_State.m_SessionValid) {
-        l_Session.second = true;
+    // Sessions that no open item or container refers to any more are
+    // forgotten; the others become valid again.
+    for (auto l_It = l_State.m_SessionValid.begin(); l_It != l_State.m_SessionValid.end();) {
+        bool l_InUse = false;
+        for (const auto& l_Item : l_State.m_Items) {
+            l_InUse = l_InUse || l_Item.second.m_Session == l_It->first;
+        }
+        for (const auto& l_Container : l_State.m_Containers) {
+            l_InUse = l_InUse || l_Container.second.m_Owner.m_Session == l_It->first;
+        }
+        if (l_InUse) {
+            l_It->second = true;
+            ++l_It;
+        } else {
+            l_It = l_State.m_SessionValid.erase(l_It);
+        }
     }
 }
 
