@@ -89,6 +89,8 @@ private:
     // Handle lookup shared by the requests: -3 unknown, -8 session lost.
     tChassisHandleEntry* FindUsableHandle(uint32_t a_Handle, tStatus& a_Status);
     bool RecoverSession(tChassisHandleEntry& a_Entry, tStatus& a_Status);
+    template <class tRequest>
+    void RunRequest(tChassisHandleEntry& a_Entry, tStatus& a_Status, tRequest&& a_Request);
     void DetachChassis(tChassisHandleEntry& a_Entry);
 
     tChassisTable m_Chassis;                         // guarded by m_ChassisLock

@@ -78,6 +78,18 @@ void cTriggerManagerCache::DetachChassis(tChassisHandleEntry& a_Entry)
     }
 }
 
+// Runs a request on the handle's chassis for the handle's client, and once
+// more when a lost vendor session could be recovered.
+template <class tRequest>
+void cTriggerManagerCache::RunRequest(tChassisHandleEntry& a_Entry, tStatus& a_Status, tRequest&& a_Request)
+{
+    const tClientLabel l_Label = a_Entry.m_ClientLabel;
+    a_Request(*a_Entry.m_TriggerChassis, l_Label, a_Entry.m_Persistent);
+    if (RecoverSession(a_Entry, a_Status)) {
+        a_Request(*a_Entry.m_TriggerChassis, l_Label, a_Entry.m_Persistent);
+    }
+}
+
 void cTriggerManagerCache::SetReservation(uint32_t a_Handle, int32_t a_Bus, int32_t a_Line, int32_t a_Reserve,
                                           tStatus& a_Status)
 {
@@ -89,12 +101,9 @@ void cTriggerManagerCache::SetReservation(uint32_t a_Handle, int32_t a_Bus, int3
     if (!l_pEntry) {
         return;
     }
-    const tClientLabel l_Label = l_pEntry->m_ClientLabel;
-    l_pEntry->m_TriggerChassis->SetReservation(l_Label, a_Bus, a_Line, a_Reserve, l_pEntry->m_Persistent, a_Status);
-    if (RecoverSession(*l_pEntry, a_Status)) {
-        l_pEntry->m_TriggerChassis->SetReservation(l_Label, a_Bus, a_Line, a_Reserve, l_pEntry->m_Persistent,
-                                                   a_Status);
-    }
+    RunRequest(*l_pEntry, a_Status, [&](iTriggerChassis& a_Chassis, const tClientLabel& a_Label, bool a_Persistent) {
+        a_Chassis.SetReservation(a_Label, a_Bus, a_Line, a_Reserve, a_Persistent, a_Status);
+    });
 }
 
 void cTriggerManagerCache::SetReservationMultiple(uint32_t a_Handle, int32_t a_Count, const int32_t* a_pBuses,
@@ -108,13 +117,10 @@ void cTriggerManagerCache::SetReservationMultiple(uint32_t a_Handle, int32_t a_C
     if (!l_pEntry) {
         return;
     }
-    const tClientLabel l_Label = l_pEntry->m_ClientLabel;
-    l_pEntry->m_TriggerChassis->SetReservationMultiple(l_Label, a_Count, a_pBuses, a_pLines, l_pEntry->m_Persistent,
-                                                       a_pFailedIndex, a_Status);
-    if (RecoverSession(*l_pEntry, a_Status)) {
-        l_pEntry->m_TriggerChassis->SetReservationMultiple(l_Label, a_Count, a_pBuses, a_pLines,
-                                                           l_pEntry->m_Persistent, a_pFailedIndex, a_Status);
-    }
+    RunRequest(*l_pEntry, a_Status, [&](iTriggerChassis& a_Chassis, const tClientLabel& a_Label, bool a_Persistent) {
+        a_Chassis.SetReservationMultiple(a_Label, a_Count, a_pBuses, a_pLines, a_Persistent, a_pFailedIndex,
+                                         a_Status);
+    });
 }
 
 void cTriggerManagerCache::SetRoute(uint32_t a_Handle, int32_t a_SourceBus, int32_t a_SourceLine,
@@ -134,13 +140,10 @@ void cTriggerManagerCache::SetRoute(uint32_t a_Handle, int32_t a_SourceBus, int3
         QOR_SET_STATUS(a_Status, -3);
         return;
     }
-    const tClientLabel l_Label = l_pEntry->m_ClientLabel;
-    l_pEntry->m_TriggerChassis->SetRoute(l_Label, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine,
-                                         a_RouteFlag, l_pEntry->m_Persistent, a_Status);
-    if (RecoverSession(*l_pEntry, a_Status)) {
-        l_pEntry->m_TriggerChassis->SetRoute(l_Label, a_SourceBus, a_SourceLine, a_DestinationBus,
-                                             a_DestinationLine, a_RouteFlag, l_pEntry->m_Persistent, a_Status);
-    }
+    RunRequest(*l_pEntry, a_Status, [&](iTriggerChassis& a_Chassis, const tClientLabel& a_Label, bool a_Persistent) {
+        a_Chassis.SetRoute(a_Label, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, a_RouteFlag,
+                           a_Persistent, a_Status);
+    });
     if (a_Status.code == kSessionLost) {
         DetachChassis(*l_pEntry);
     }
@@ -162,13 +165,10 @@ void cTriggerManagerCache::ClearRoute(uint32_t a_Handle, int32_t a_DestinationBu
         QOR_SET_STATUS(a_Status, -3);
         return;
     }
-    const tClientLabel l_Label = l_pEntry->m_ClientLabel;
-    l_pEntry->m_TriggerChassis->ClearRoute(l_Label, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine,
-                                           l_pEntry->m_Persistent, a_Status);
-    if (RecoverSession(*l_pEntry, a_Status)) {
-        l_pEntry->m_TriggerChassis->ClearRoute(l_Label, a_SourceBus, a_SourceLine, a_DestinationBus,
-                                               a_DestinationLine, l_pEntry->m_Persistent, a_Status);
-    }
+    RunRequest(*l_pEntry, a_Status, [&](iTriggerChassis& a_Chassis, const tClientLabel& a_Label, bool a_Persistent) {
+        a_Chassis.ClearRoute(a_Label, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, a_Persistent,
+                             a_Status);
+    });
     if (a_Status.code == kSessionLost) {
         DetachChassis(*l_pEntry);
     }
@@ -200,11 +200,9 @@ void cTriggerManagerCache::ClearAllRoutesAndReservations(uint32_t a_Handle, tSta
     if (!l_pEntry) {
         return;
     }
-    const tClientLabel l_Label = l_pEntry->m_ClientLabel;
-    l_pEntry->m_TriggerChassis->ClearAllRoutesAndReservations(l_Label, l_pEntry->m_Persistent, a_Status);
-    if (RecoverSession(*l_pEntry, a_Status)) {
-        l_pEntry->m_TriggerChassis->ClearAllRoutesAndReservations(l_Label, l_pEntry->m_Persistent, a_Status);
-    }
+    RunRequest(*l_pEntry, a_Status, [&](iTriggerChassis& a_Chassis, const tClientLabel& a_Label, bool a_Persistent) {
+        a_Chassis.ClearAllRoutesAndReservations(a_Label, a_Persistent, a_Status);
+    });
     if (a_Status.code == kSessionLost) {
         DetachChassis(*l_pEntry);
     }
