@@ -88,6 +88,7 @@ void resetText(tJsonStatus& a_Status) noexcept
     std::memset(a_Status.json, 0, std::strlen(a_Status.json));
     a_Status.json[0] = '{';
     a_Status.json[1] = '}';
+    a_Status.insertHint = 0;
 }
 
 bool ensureBuffer(tJsonStatus& a_Status) noexcept
@@ -123,6 +124,25 @@ char* findInsertionPoint(char* a_pText) noexcept
     }
     const char* l_pEnd = nQORAPAL000::tJsonDetailReader::skipValue(a_pText);
     return l_pEnd != nullptr ? a_pText + (l_pEnd - a_pText) - 1 : nullptr;
+}
+
+// The same for the status's own text, taking the bracket the last append
+// left when it is still in place: a text that begins with '{' or '[' and
+// ends right after the matching bracket at the hinted offset is the text
+// that append produced, so parsing it again would find the same bracket.
+// Without this every append would parse the whole text, and n appends
+// would cost quadratic time.
+char* findInsertionPoint(tJsonStatus& a_Status) noexcept
+{
+    char* const l_pText = a_Status.json;
+    const uint32_t l_Hint = a_Status.insertHint;
+    if (l_pText != nullptr && l_Hint != 0 && static_cast<uint64_t>(l_Hint) + 1 < a_Status.capacity) {
+        const char l_Close = *l_pText == '{' ? '}' : (*l_pText == '[' ? ']' : '\0');
+        if (l_Close != '\0' && l_pText[l_Hint] == l_Close && l_pText[l_Hint + 1] == '\0') {
+            return l_pText + l_Hint;
+        }
+    }
+    return findInsertionPoint(l_pText);
 }
 
 // Inserts the pair before the closing bracket at a_pInsert. Returns the new
@@ -192,12 +212,15 @@ bool appendToStatus(tJsonStatus& a_Status, const tPair& a_Pair) noexcept
     if (!ensureBuffer(a_Status)) {
         return false;
     }
-    char* l_pInsert = findInsertionPoint(a_Status.json);
+    char* l_pInsert = findInsertionPoint(a_Status);
     if (l_pInsert == nullptr) {
         return false;
     }
     for (;;) {
-        if (insertPair(a_Status, l_pInsert, a_Pair) != nullptr) {
+        const char* const l_pClose = insertPair(a_Status, l_pInsert, a_Pair);
+        if (l_pClose != nullptr) {
+            const size_t l_Offset = static_cast<size_t>(l_pClose - a_Status.json);
+            a_Status.insertHint = l_Offset <= 0xFFFFFFFFu ? static_cast<uint32_t>(l_Offset) : 0;
             return true;
         }
         const size_t l_Offset = static_cast<size_t>(l_pInsert - a_Status.json);
@@ -216,6 +239,9 @@ bool appendAtCursor(tJsonCursor& a_Cursor, const tPair& a_Pair) noexcept
         return false;
     }
     tJsonStatus& l_Owner = *static_cast<tJsonStatus*>(a_Cursor.context);
+    // The insertion moves the top-level bracket; the next top-level append
+    // looks for it again.
+    l_Owner.insertHint = 0;
     for (;;) {
         char* l_pAfter = insertPair(l_Owner, a_Cursor.position, a_Pair);
         if (l_pAfter != nullptr) {
@@ -265,6 +291,7 @@ bool qorDefaultJsonReallocate(tJsonStatus* a_pStatus, uint32_t a_NewCapacity)
         delete[] a_pStatus->json;
         a_pStatus->json = nullptr;
         a_pStatus->capacity = 0;
+        a_pStatus->insertHint = 0;
         return true;
     }
     if (a_NewCapacity <= a_pStatus->capacity) {
@@ -291,12 +318,13 @@ bool qorDefaultJsonReallocate(tJsonStatus* a_pStatus, uint32_t a_NewCapacity)
     return true;
 }
 
-tJsonStatus::tJsonStatus() noexcept : code(0), capacity(0), reallocate(qorDefaultJsonReallocate), json(nullptr)
+tJsonStatus::tJsonStatus() noexcept
+    : code(0), capacity(0), reallocate(qorDefaultJsonReallocate), json(nullptr), insertHint(0)
 {
 }
 
 tJsonStatus::tJsonStatus(const tJsonStatus& a_Other) noexcept
-    : code(a_Other.code), capacity(0), reallocate(qorDefaultJsonReallocate), json(nullptr)
+    : code(a_Other.code), capacity(0), reallocate(qorDefaultJsonReallocate), json(nullptr), insertHint(0)
 {
     *this = a_Other;
 }
@@ -307,6 +335,7 @@ tJsonStatus& tJsonStatus::operator=(const tJsonStatus& a_Other) noexcept
         return *this;
     }
     code = a_Other.code;
+    insertHint = 0;
     if (a_Other.json == nullptr) {
         freeDetail();
         return *this;
@@ -393,13 +422,14 @@ void tJsonStatus::freeDetail() noexcept
     if (json != nullptr && reallocate != nullptr) {
         reallocate(this, 0);
     }
+    insertHint = 0;
 }
 
 tJsonCursor qorJsonCursor(tJsonStatus& a_Status) noexcept
 {
     tJsonCursor l_Cursor{nullptr, regrowStatus, &a_Status};
     if (ensureBuffer(a_Status)) {
-        l_Cursor.position = findInsertionPoint(a_Status.json);
+        l_Cursor.position = findInsertionPoint(a_Status);
     }
     return l_Cursor;
 }

@@ -26,6 +26,14 @@ struct tJsonStatus {
     uint32_t capacity;          // bytes allocated for json; 0 without buffer
     tJsonReallocate reallocate;
     char* json;                 // detail text, or null (reads as "{}")
+    // Offset of the top-level closing bracket left by the last append, so
+    // that a run of appends does not parse the growing text again each
+    // time; 0 when unknown. Only a hint: it is taken when the text still
+    // begins with the matching bracket and has this one just before its
+    // NUL, and the text is parsed otherwise. A writer that puts into json a
+    // text other than one whole container (as every writer of a detail
+    // does) sets it to 0.
+    uint32_t insertHint;
 
     // code 0, no buffer, the default reallocate.
     tJsonStatus() noexcept;

@@ -309,6 +309,56 @@ TEST_F(tLoggedStatus, ManyAppendsGrowTheBufferByDoubling)
     cJSON_Delete(l_pRoot);
 }
 
+// A run of appends remembers where the last one left the closing bracket;
+// a text changed by any other writer in between is still appended to at
+// its own bracket, as if it were parsed again.
+TEST(tJsonStatus, AppendsAfterTheTextChangedFindItsBracket)
+{
+    struct tCase {
+        const char* m_Replacement; // written into the buffer after the first append
+        const char* m_Expected;    // null: the second append fails and the text stays
+    };
+    const tCase l_Cases[] = {
+        {"{\"component\":\"x\"}", "{\"component\":\"x\",\"b\":2}"},
+        {"{}", "{\"b\":2}"},
+        {"{\"a\":{}}", "{\"a\":{},\"b\":2}"},
+        {"{}trailing", "{\"b\":2}trailing"},
+        {"{\"k\":\"x}", nullptr},
+        {"[1,2]", "[1,2,\"b\":2]"},
+        {"no", nullptr},
+    };
+    for (const tCase& l_Case : l_Cases) {
+        SCOPED_TRACE(l_Case.m_Replacement);
+        tJsonStatus l_Status;
+        ASSERT_TRUE(l_Status.appendUnsigned("k", 1));
+        ASSERT_STREQ(l_Status.json, "{\"k\":1}");
+        std::memset(l_Status.json, 0, std::strlen(l_Status.json));
+        std::memcpy(l_Status.json, l_Case.m_Replacement, std::strlen(l_Case.m_Replacement));
+        EXPECT_EQ(l_Status.appendUnsigned("b", 2), l_Case.m_Expected != nullptr);
+        EXPECT_STREQ(l_Status.json, l_Case.m_Expected != nullptr ? l_Case.m_Expected : l_Case.m_Replacement);
+        EXPECT_TRUE(hasValidLayout(l_Status));
+    }
+}
+
+TEST(tJsonStatus, TopLevelAppendsAfterCursorAppendsAndResets)
+{
+    tJsonStatus l_Status;
+    ASSERT_TRUE(l_Status.appendString("a", "1"));
+    tJsonCursor l_Top = qorJsonCursor(l_Status);
+    tJsonCursor l_Inner = qorJsonAppendObject(l_Top, "o");
+    ASSERT_TRUE(qorJsonAppendString(l_Inner, "x", "y"));
+    qorJsonCloseObject(l_Top, l_Inner);
+    ASSERT_TRUE(l_Status.appendString("b", "2"));
+    EXPECT_STREQ(l_Status.json, "{\"a\":\"1\",\"o\":{\"x\":\"y\"},\"b\":\"2\"}");
+    EXPECT_TRUE(l_Status.setCode(-3));
+    ASSERT_TRUE(l_Status.appendString("c", "3"));
+    EXPECT_STREQ(l_Status.json, "{\"c\":\"3\"}");
+    l_Status.freeDetail();
+    ASSERT_TRUE(l_Status.appendString("d", "4"));
+    EXPECT_STREQ(l_Status.json, "{\"d\":\"4\"}");
+    EXPECT_TRUE(hasValidLayout(l_Status));
+}
+
 TEST_F(tLoggedStatus, AFailedGrowthDropsTheRemainingPairsButKeepsTheCode)
 {
     m_Log.m_Limit = 512;
