@@ -262,6 +262,7 @@ void cTriggerManagerCache::AttachClient(const std::string& a_Key, const char* a_
         l_Entry.m_ClientLabel = MakeClientLabel(a_ClientLabel);
         l_Entry.m_TriggerChassis = a_Chassis.get();
         l_Entry.m_Persistent = (a_Options & kPersistentOption) != 0;
+        l_Entry.m_HoldsOpen = true;
         l_Inserted = m_Handles.insert(tHandleTable::value_type(l_Handle, l_Entry)).second;
         if (!a_Status.isError()) {
             *a_pHandle = l_Handle;
@@ -293,7 +294,7 @@ void cTriggerManagerCache::CloseChassis(uint32_t a_Handle, tStatus& a_Status)
         QOR_SET_STATUS(a_Status, -3);
         return;
     }
-    if (l_Found->second.m_TriggerChassis) {
+    if (l_Found->second.m_TriggerChassis && l_Found->second.m_HoldsOpen) {
         tLockHolder l_ChassisLock(m_ChassisLock);
         l_Found->second.m_TriggerChassis->Close();
     }

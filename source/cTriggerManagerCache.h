@@ -31,6 +31,7 @@ struct tChassisHandleEntry {
     tClientLabel m_ClientLabel;        // label given at open; empty after the session was lost
     iTriggerChassis* m_TriggerChassis; // owned by m_Chassis; null after the session was lost
     bool m_Persistent;                 // bit 0 of the extension open's options
+    bool m_HoldsOpen;                  // the handle holds one client open of its chassis
 };
 
 // Locking: every operation runs under the service lock of the exported

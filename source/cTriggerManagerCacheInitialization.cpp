@@ -234,6 +234,13 @@ void cTriggerManagerCache::ApplyStoredStaticSettings()
             if (!l_Status.isError() && l_Created != m_Chassis.end()) {
                 l_Created->second->ApplyStaticSettings(l_Status);
                 l_Created->second->Close();
+                // The open the handle held is given back here: closing the
+                // handle later (a client's stale handle from before the
+                // restart) must not take another client's open away.
+                const tHandleTable::iterator l_Own = m_Handles.find(l_Handle);
+                if (l_Own != m_Handles.end()) {
+                    l_Own->second.m_HoldsOpen = false;
+                }
             }
         });
     }
