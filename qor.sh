@@ -127,19 +127,24 @@ wine_stop() {
     wineserver -k </dev/null >/dev/null 2>&1 || true
 }
 
+# Wine 8.0 now and then (about 3 in 1000 processes) dies of SIGSEGV while a
+# process exits with a thread still blocked in a wait, as GoogleTest's
+# thread-local watcher thread on Windows is: a failed test runs once more.
 run_wine_ctest() {
     local l_Name=$1 l_Result=0
     shift
     wine_start "$l_Name"
     trap wine_stop EXIT
-    run_ctest "$l_Name" "$@" || l_Result=$?
+    run_ctest "$l_Name" --repeat until-pass:2 "$@" || l_Result=$?
     wine_stop
     trap - EXIT
     return $l_Result
 }
 
+# Release: the cross build's debug information would triple its size and
+# link time, and Wine runs are not debugged from it.
 configure_and_build_windows() {
-    configure_and_build win -DCMAKE_TOOLCHAIN_FILE="$TOP/cmake/mingw-w64-i686.cmake" \
+    configure_and_build win -DCMAKE_TOOLCHAIN_FILE="$TOP/cmake/mingw-w64-i686.cmake" -DCMAKE_BUILD_TYPE=Release \
         -DQOR_CJSON_SOURCE_DIR="$(cjson_source_dir)" -DQORPXITRM_BUILD_BENCH=OFF "$@"
 }
 
