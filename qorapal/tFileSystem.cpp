@@ -2,6 +2,7 @@
 // the crash-safe replace built on the backend's open, flush and replace.
 #include "qorapal/tFileSystem.h"
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 
@@ -18,16 +19,20 @@ bool stepFails(tWriteStep a_Step) noexcept
 
 } // namespace
 
+// Both translations copy the runs between line ends whole: a file of the
+// stored settings is rewritten at every persistent request.
 std::string toTextModeBytes(const std::string& a_Text)
 {
+    const size_t l_LineFeeds = static_cast<size_t>(std::count(a_Text.begin(), a_Text.end(), '\n'));
     std::string l_Bytes;
-    l_Bytes.reserve(a_Text.size() + a_Text.size() / 16);
-    for (char l_Char : a_Text) {
-        if (l_Char == '\n') {
-            l_Bytes += '\r';
-        }
-        l_Bytes += l_Char;
+    l_Bytes.reserve(a_Text.size() + l_LineFeeds);
+    size_t l_Start = 0;
+    for (size_t l_End = a_Text.find('\n'); l_End != std::string::npos; l_End = a_Text.find('\n', l_Start)) {
+        l_Bytes.append(a_Text, l_Start, l_End - l_Start);
+        l_Bytes += "\r\n";
+        l_Start = l_End + 1;
     }
+    l_Bytes.append(a_Text, l_Start, std::string::npos);
     return l_Bytes;
 }
 
@@ -35,12 +40,15 @@ std::string fromTextModeBytes(const std::string& a_Bytes)
 {
     std::string l_Text;
     l_Text.reserve(a_Bytes.size());
-    for (size_t l_Index = 0; l_Index < a_Bytes.size(); ++l_Index) {
-        if (a_Bytes[l_Index] == '\r' && l_Index + 1 < a_Bytes.size() && a_Bytes[l_Index + 1] == '\n') {
-            continue; // the LF that follows is kept
+    size_t l_Start = 0;
+    for (size_t l_Cr = a_Bytes.find('\r'); l_Cr != std::string::npos; l_Cr = a_Bytes.find('\r', l_Cr + 1)) {
+        if (l_Cr + 1 < a_Bytes.size() && a_Bytes[l_Cr + 1] == '\n') {
+            // The CR of a CR LF goes; the LF that follows is kept.
+            l_Text.append(a_Bytes, l_Start, l_Cr - l_Start);
+            l_Start = l_Cr + 1;
         }
-        l_Text += a_Bytes[l_Index];
     }
+    l_Text.append(a_Bytes, l_Start, std::string::npos);
     return l_Text;
 }
 

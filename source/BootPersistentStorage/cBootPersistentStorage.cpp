@@ -46,14 +46,18 @@ cBootPersistentStorage::~cBootPersistentStorage()
 
 void cBootPersistentStorage::Write(const qorjsonlh::tJsonHandle& a_Document)
 {
-    const std::string l_Text = qorjsonlh::cJSONUtils::print(a_Document.get());
+    WritePrinted(qorjsonlh::cJSONUtils::print(a_Document.get()));
+}
+
+void cBootPersistentStorage::WritePrinted(const std::string& a_Printed)
+{
     // The text goes to the temporary file, is flushed to the medium, and the
     // temporary file then takes the old file's place in one atomic step, so
     // a power loss at any moment leaves either the complete old file or the
     // complete new one. Deleting the old file first would open a window in
     // which no stored settings exist at all. Line feeds are stored as CR LF
     // on every target, so the file is byte-identical everywhere.
-    if (!nQORAPAL000::writeTextFileSafely(m_Path.c_str(), kTempSuffix, l_Text)) {
+    if (!nQORAPAL000::writeTextFileSafely(m_Path.c_str(), kTempSuffix, a_Printed)) {
         QOR_THROW(-52008, kOSFault);
     }
 }

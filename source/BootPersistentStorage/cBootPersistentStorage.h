@@ -16,6 +16,8 @@ public:
     ~cBootPersistentStorage() override;
 
     void Write(const qorjsonlh::tJsonHandle& a_Document) override;
+    bool WritesPrinted() const override { return true; }
+    void WritePrinted(const std::string& a_Printed) override;
     void Read(qorjsonlh::tJsonHandle& a_rDocument) override;
     bool Exists() override;
 

@@ -3,6 +3,7 @@
 #include "source/BootPersistentStorage/cBootPersistentTriggerConfiguration.h"
 
 #include <cstring>
+#include <string>
 
 #include "qorapal/qorerr.h"
 #include "qorapal/tCatch.h"
@@ -79,6 +80,9 @@ void cBootPersistentTriggerConfiguration::Save(tStatus& a_Status)
         return;
     }
     QOR_CATCH_INTO(a_Status, [&] {
+        if (SavePrinted()) {
+            return;
+        }
         tJsonHandle l_Document = cJSONUtils::createObject();
         tJsonHandle l_Array = cJSONUtils::createArray();
         cJSON* l_pArray = l_Array.get();
@@ -93,6 +97,37 @@ void cBootPersistentTriggerConfiguration::Save(tStatus& a_Status)
         }
         m_Storage->Write(l_Document);
     });
+}
+
+bool cBootPersistentTriggerConfiguration::SavePrinted()
+{
+    if (!m_Storage->WritesPrinted()) {
+        return false;
+    }
+    // cJSON's formatted print of {"ChassisTriggerEntry": [entries]}: the
+    // member on its own line after one tab, the elements joined by ", ".
+    // Only the entries that changed since they were last printed are
+    // printed again.
+    std::string l_Printed = "{\n\t\"";
+    l_Printed += kEntriesMember;
+    l_Printed += "\":\t[";
+    for (size_t l_Index = 0; l_Index < m_Entries.size(); ++l_Index) {
+        const std::string* l_pElement = nullptr;
+        {
+            tThrowingStatus l_Status; // throws at the end of the scope when the print failed
+            l_pElement = m_Entries[l_Index]->GetPrintedElement(l_Status);
+        }
+        if (l_pElement == nullptr) {
+            return false; // an entry that keeps no print: the document is printed whole
+        }
+        if (l_Index > 0) {
+            l_Printed += ", ";
+        }
+        l_Printed += *l_pElement;
+    }
+    l_Printed += "]\n}";
+    m_Storage->WritePrinted(l_Printed);
+    return true;
 }
 
 } // namespace nQORPXITRM_4_0_1

@@ -44,6 +44,11 @@ public:
     const std::vector<boost::shared_ptr<iBootPersistentTriggerEntry> >& GetEntries() const noexcept { return m_Entries; }
 
 private:
+    // Writes the printed file from the entries' kept prints when the
+    // storage takes a print and every entry keeps one; false (nothing
+    // written) otherwise. Throws as Save's steps do.
+    bool SavePrinted();
+
     boost::shared_ptr<iBootPersistentTriggerEntryFactory> m_Factory;
     boost::shared_ptr<iBootPersistentStorage> m_Storage;
     std::vector<boost::shared_ptr<iBootPersistentTriggerEntry> > m_Entries;

@@ -85,11 +85,12 @@ void addBusLine(cJSON* a_pObject, const char* a_Name, int32_t a_Bus, int32_t a_L
 } // namespace
 
 cBootPersistentTriggerEntry::cBootPersistentTriggerEntry(const char* a_ChassisID)
-    : m_ChassisID(a_ChassisID != nullptr ? a_ChassisID : "")
+    : m_ChassisID(a_ChassisID != nullptr ? a_ChassisID : ""), m_PrintedValid(false)
 {
 }
 
 cBootPersistentTriggerEntry::cBootPersistentTriggerEntry(const cJSON* a_pItem, tStatus& a_Status)
+    : m_PrintedValid(false)
 {
     if (a_Status.isError()) {
         return;
@@ -107,6 +108,7 @@ cBootPersistentTriggerEntry::~cBootPersistentTriggerEntry()
 
 void cBootPersistentTriggerEntry::LoadJson(const cJSON* a_pItem)
 {
+    m_PrintedValid = false;
     cJSONUtils::assertObject(a_pItem);
     m_ChassisID = cJSONUtils::getString(cJSONUtils::getMember(a_pItem, "ChassisID"));
 
@@ -203,6 +205,7 @@ void cBootPersistentTriggerEntry::AddReservation(const tStoredReservation& a_Res
     if (a_Status.isError()) {
         return;
     }
+    m_PrintedValid = false;
     if (containsRecord(m_Reservations, a_Reservation, sameLine)) {
         QOR_SET_STATUS(a_Status, kLineAlreadyReserved);
         return;
@@ -220,6 +223,7 @@ void cBootPersistentTriggerEntry::AddReservations(const std::vector<tStoredReser
     if (a_pAddedCount != nullptr) {
         *a_pAddedCount = 0;
     }
+    m_PrintedValid = false;
     QOR_CATCH_INTO(a_Status, [&] {
         std::vector<tStoredReservation> l_Saved(m_Reservations);
         for (const tStoredReservation& l_Reservation : a_Reservations) {
@@ -245,6 +249,7 @@ void cBootPersistentTriggerEntry::RemoveReservation(const tStoredReservation& a_
     if (a_Status.isError()) {
         return;
     }
+    m_PrintedValid = false;
     removeFirstRecord(m_Reservations, a_Reservation, sameLine);
 }
 
@@ -258,6 +263,7 @@ void cBootPersistentTriggerEntry::AddRoute(const tStoredRoute& a_Route, tStatus&
     if (a_Status.isError()) {
         return;
     }
+    m_PrintedValid = false;
     if (a_Route.routeMode == kSecondSourceMode) {
         QOR_SET_STATUS(a_Status, kInvalidParameter);
         return;
@@ -274,6 +280,7 @@ void cBootPersistentTriggerEntry::RemoveRoute(const tStoredRoute& a_Route, tStat
     if (a_Status.isError()) {
         return;
     }
+    m_PrintedValid = false;
     removeFirstRecord(m_Routes, a_Route, sameDestination);
 }
 
@@ -282,10 +289,46 @@ int32_t cBootPersistentTriggerEntry::Clear(tStatus& a_Status)
     if (a_Status.isError()) {
         return 0;
     }
+    m_PrintedValid = false;
     const int32_t l_Count = static_cast<int32_t>(m_Reservations.size());
     m_Reservations.clear();
     m_Routes.clear();
     return l_Count;
+}
+
+const std::string* cBootPersistentTriggerEntry::GetPrintedElement(tStatus& a_Status)
+{
+    if (a_Status.isError()) {
+        return nullptr;
+    }
+    if (!m_PrintedValid) {
+        tJsonHandle l_Object(ToJson(a_Status));
+        if (!l_Object) {
+            return nullptr;
+        }
+        const bool l_Printed = QOR_CATCH_INTO(a_Status, [&] {
+            // Printed alone, the object's lines carry the indentation of
+            // the top level; inside the file's array they stand two levels
+            // deeper. Every line feed of the print ends a line of the layout
+            // (a line feed inside a text is printed as an escape).
+            const std::string l_Text = cJSONUtils::print(l_Object.get());
+            std::string l_Element;
+            l_Element.reserve(l_Text.size() + l_Text.size() / 4);
+            size_t l_Start = 0;
+            for (size_t l_End = l_Text.find('\n'); l_End != std::string::npos; l_End = l_Text.find('\n', l_Start)) {
+                l_Element.append(l_Text, l_Start, l_End + 1 - l_Start);
+                l_Element += "\t\t";
+                l_Start = l_End + 1;
+            }
+            l_Element.append(l_Text, l_Start, std::string::npos);
+            m_Printed.swap(l_Element);
+        });
+        if (!l_Printed) {
+            return nullptr;
+        }
+        m_PrintedValid = true;
+    }
+    return &m_Printed;
 }
 
 } // namespace nQORPXITRM_4_0_1

@@ -47,11 +47,15 @@ public:
     void AddRoute(const tStoredRoute& a_Route, tStatus& a_Status) override;
     void RemoveRoute(const tStoredRoute& a_Route, tStatus& a_Status) override;
     int32_t Clear(tStatus& a_Status) override;
+    // Printed once and kept until a record is added or removed.
+    const std::string* GetPrintedElement(tStatus& a_Status) override;
 
 private:
     std::string m_ChassisID;                       // chassis key, compared exactly
     std::vector<tStoredReservation> m_Reservations; // at most one per (bus, line)
     std::vector<tStoredRoute> m_Routes;            // at most one per destination; never routeMode 1
+    std::string m_Printed;                         // GetPrintedElement's text while m_PrintedValid
+    bool m_PrintedValid;                           // cleared by every change of the lists
 };
 
 } // namespace nQORPXITRM_4_0_1

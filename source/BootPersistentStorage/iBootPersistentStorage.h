@@ -4,6 +4,8 @@
 #ifndef QORPXITRM_SOURCE_BOOTPERSISTENTSTORAGE_IBOOTPERSISTENTSTORAGE_H
 #define QORPXITRM_SOURCE_BOOTPERSISTENTSTORAGE_IBOOTPERSISTENTSTORAGE_H
 
+#include <string>
+
 #include "qorjsonlh/cJSONUtils.h"
 
 namespace nQORPXITRM_4_0_1 {
@@ -26,6 +28,12 @@ public:
 
     // True when the file can be examined and is not empty.
     virtual bool Exists() = 0;
+    // Whether WritePrinted may be used instead of Write.
+    virtual bool WritesPrinted() const { return false; }
+    // Replaces the file with a_Printed, the formatted print of a whole
+    // document, as Write does with the document. Failures as Write.
+    // Requires: WritesPrinted().
+    virtual void WritePrinted(const std::string& a_Printed) { (void)a_Printed; }
 };
 
 } // namespace nQORPXITRM_4_0_1

@@ -7,6 +7,7 @@
 #define QORPXITRM_SOURCE_BOOTPERSISTENTSTORAGE_IBOOTPERSISTENTTRIGGERENTRY_H
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <cjson/cJSON.h>
@@ -63,6 +64,16 @@ public:
     // Removes every reservation and route; returns how many reservations
     // were stored (0 when a_Status already holds an error).
     virtual int32_t Clear(tStatus& a_Status) = 0;
+    // The formatted print of ToJson's object as it stands in the storage
+    // file, an element of the entry array (each line after the first
+    // indented two levels deeper), kept by an entry that can keep it until
+    // it changes. Null when the entry keeps none (the caller then uses
+    // ToJson), or when a_Status holds an error (memory: -52000).
+    virtual const std::string* GetPrintedElement(tStatus& a_Status)
+    {
+        (void)a_Status;
+        return nullptr;
+    }
 };
 
 } // namespace nQORPXITRM_4_0_1

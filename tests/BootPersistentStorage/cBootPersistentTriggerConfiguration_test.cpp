@@ -383,6 +383,76 @@ TEST_F(cBootPersistentTriggerConfiguration, SaveOutOfMemoryRecordsTheMemoryCodeA
     FAIL() << "every save met an injected failure";
 }
 
+// The bytes cJSON's formatted print gives for the whole document of the
+// configuration's entries, as the storage writes them.
+std::string printedWhole(const tConfiguration& a_Configuration)
+{
+    tJsonHandle l_Document = cJSONUtils::createObject();
+    tJsonHandle l_Array = cJSONUtils::createArray();
+    cJSON* l_pArray = l_Array.get();
+    cJSONUtils::addItem(l_Document.get(), "ChassisTriggerEntry", l_Array);
+    for (const tEntry& l_Entry : a_Configuration.GetEntries()) {
+        tStatus l_Status;
+        tJsonHandle l_Item(l_Entry->ToJson(l_Status));
+        EXPECT_STATUS_OK(l_Status);
+        cJSONUtils::appendCopy(l_pArray, l_Item.get());
+    }
+    return nQORAPAL000::toTextModeBytes(cJSONUtils::print(l_Document.get()));
+}
+
+// A save prints again only the entries that changed; the file is still,
+// byte for byte, the print of the whole document after every kind of change.
+TEST_F(cBootPersistentTriggerConfiguration, SavesThePrintOfTheWholeDocumentThroughEveryChange)
+{
+    store(nQorTest::goldenWorkedExample());
+    boost::shared_ptr<tConfiguration> l_Configuration = load();
+    tStatus l_Status;
+    const tEntry l_K1 = l_Configuration->GetOrCreateEntry("K1", l_Status);
+    const tEntry l_Odd = l_Configuration->GetOrCreateEntry("PXIeChassis(\"q\"\\ \t\x01\xc3\xa9)", l_Status);
+    const tEntry l_Empty = l_Configuration->GetOrCreateEntry("K3", l_Status);
+    ASSERT_STATUS_OK(l_Status);
+
+    struct tStep {
+        const char* m_What;
+        void (*m_Change)(const tEntry&, const tEntry&, const tEntry&, tStatus&);
+    };
+    const tStep l_Steps[] = {
+        {"nothing changed", [](const tEntry&, const tEntry&, const tEntry&, tStatus&) {}},
+        {"reservations added",
+         [](const tEntry&, const tEntry& a_Odd, const tEntry&, tStatus& a_Status) {
+             a_Odd->AddReservations({reservation("line\nfeed", -1, 7),
+                                     reservation("tab\tquote\"", 2147483647, -2147483647 - 1)},
+                                    nullptr, a_Status);
+         }},
+        {"route added", [](const tEntry&, const tEntry& a_Odd, const tEntry&,
+                           tStatus& a_Status) { a_Odd->AddRoute(route(3, 1, -1, 7, 0), a_Status); }},
+        {"nothing changed again", [](const tEntry&, const tEntry&, const tEntry&, tStatus&) {}},
+        {"reservation removed", [](const tEntry& a_K1, const tEntry&, const tEntry&,
+                                   tStatus& a_Status) { a_K1->RemoveReservation(reservation(kLabel, 1, 3), a_Status); }},
+        {"route removed", [](const tEntry& a_K1, const tEntry&, const tEntry&,
+                             tStatus& a_Status) { a_K1->RemoveRoute(route(0, 3, 1, 3, 0), a_Status); }},
+        {"refused record",
+         [](const tEntry&, const tEntry& a_Odd, const tEntry&, tStatus&) {
+             tStatus l_Refused;
+             a_Odd->AddRoute(route(1, 1, -1, 7, 0), l_Refused);
+         }},
+        {"empty entry filled", [](const tEntry&, const tEntry&, const tEntry& a_Empty,
+                                  tStatus& a_Status) { a_Empty->AddReservation(reservation("x", 1, 1), a_Status); }},
+        {"entry cleared", [](const tEntry&, const tEntry& a_Odd, const tEntry&,
+                             tStatus& a_Status) { a_Odd->Clear(a_Status); }},
+    };
+    for (const tStep& l_Step : l_Steps) {
+        SCOPED_TRACE(l_Step.m_What);
+        l_Step.m_Change(l_K1, l_Odd, l_Empty, l_Status);
+        ASSERT_STATUS_OK(l_Status);
+        l_Configuration->Save(l_Status);
+        ASSERT_STATUS_OK(l_Status);
+        EXPECT_EQ(printedWhole(*l_Configuration), storedBytes());
+    }
+    // What was saved reads back as the entries it was saved from.
+    EXPECT_EQ(printedWhole(*load()), storedBytes());
+}
+
 // An entry whose conversion records an error.
 class tFailingEntry : public iBootPersistentTriggerEntry {
 public:
