@@ -30,6 +30,8 @@ static_assert(sizeof(tBlockHeader) <= kHeaderSize, "the header fits its room");
 
 // Test hook state: allocations left before the one that fails; 0 = off.
 std::atomic<uint32_t> s_FailCountdown(0);
+// Test hook state: blocks out.
+std::atomic<uint64_t> s_LiveBlocks(0);
 
 bool injectedFailure() noexcept
 {
@@ -66,6 +68,8 @@ void* rawAllocate(size_t a_Size, tStatus& a_Status) noexcept
     }
     if (l_pBlock == nullptr) {
         QOR_SET_STATUS(a_Status, -52000);
+    } else {
+        ++s_LiveBlocks;
     }
     return l_pBlock;
 }
@@ -75,6 +79,7 @@ void rawRelease(void* a_pAddress, size_t a_Size) noexcept
     if (a_pAddress == nullptr) {
         return;
     }
+    --s_LiveBlocks;
     if (extensionServicesAvailable()) {
         serviceCall(kReleaseMemory, reinterpret_cast<uintptr_t>(a_pAddress), a_Size);
     } else {
@@ -127,6 +132,7 @@ void release(void* a_pAddress) noexcept
         return;
     }
     if (!extensionServicesAvailable()) {
+        --s_LiveBlocks;
         std::free(a_pAddress);
         return;
     }
@@ -142,6 +148,16 @@ void release(void* a_pAddress) noexcept
 void failAllocationAfter(uint32_t a_Count) noexcept
 {
     s_FailCountdown.store(a_Count);
+}
+
+uint32_t pendingAllocationFailure() noexcept
+{
+    return s_FailCountdown.load();
+}
+
+uint64_t liveBlockCount() noexcept
+{
+    return s_LiveBlocks.load();
 }
 
 } // namespace nQORAPAL000

@@ -25,6 +25,11 @@ void release(void* a_pAddress) noexcept;
 
 // Test hook: the n-th allocation from now (1 = the next) fails; 0 disables.
 void failAllocationAfter(uint32_t a_Count) noexcept;
+// Test hook: allocations still to go up to and including the one set to
+// fail; 0 once it has failed, or when none is set.
+uint32_t pendingAllocationFailure() noexcept;
+// Test hook: blocks handed out by this allocator and not released yet.
+uint64_t liveBlockCount() noexcept;
 
 } // namespace nQORAPAL000
 
