@@ -39,6 +39,11 @@ typedef void(QORSIM_VENDOR_CALL* tQorSimVendor_LoseSession)(void);
  * the call work and returns the warning instead of 0 (a failure of the call
  * itself still wins); 0 restores normal answers. Unknown names are ignored. */
 typedef void(QORSIM_VENDOR_CALL* tQorSimVendor_SetResult)(const char* a_EntryPoint, int32_t a_Code);
+/* The a_Nth call from now (1 = the next) of the named entry point answers
+ * a_Code once, as SetResult would; it takes the place of a SetResult answer
+ * for that call. */
+typedef void(QORSIM_VENDOR_CALL* tQorSimVendor_SetResultOnCall)(const char* a_EntryPoint, int32_t a_Code,
+                                                                 uint32_t a_Nth);
 /* Every call received so far, one line each: "Name(arguments)=code". Copies
  * at most a_Size - 1 characters and a NUL; returns the full length. */
 typedef uint32_t(QORSIM_VENDOR_CALL* tQorSimVendor_GetCallLog)(char* a_pBuffer, uint32_t a_Size);
@@ -57,6 +62,8 @@ typedef int32_t(QORSIM_VENDOR_CALL* tQorSimVendor_GetLine)(uint32_t a_ChassisNum
 QORSIM_VENDOR_EXPORT void QORSIM_VENDOR_CALL QorSimVendor_Reset(void);
 QORSIM_VENDOR_EXPORT void QORSIM_VENDOR_CALL QorSimVendor_LoseSession(void);
 QORSIM_VENDOR_EXPORT void QORSIM_VENDOR_CALL QorSimVendor_SetResult(const char* a_EntryPoint, int32_t a_Code);
+QORSIM_VENDOR_EXPORT void QORSIM_VENDOR_CALL QorSimVendor_SetResultOnCall(const char* a_EntryPoint, int32_t a_Code,
+                                                                          uint32_t a_Nth);
 QORSIM_VENDOR_EXPORT uint32_t QORSIM_VENDOR_CALL QorSimVendor_GetCallLog(char* a_pBuffer, uint32_t a_Size);
 QORSIM_VENDOR_EXPORT uint32_t QORSIM_VENDOR_CALL QorSimVendor_CallCount(const char* a_EntryPoint);
 QORSIM_VENDOR_EXPORT uint32_t QORSIM_VENDOR_CALL QorSimVendor_ConnectionCount(void);

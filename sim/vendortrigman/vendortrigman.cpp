@@ -55,6 +55,7 @@ struct tState {
     std::map<uint32_t, tConnection> m_Connections;
     std::map<std::pair<uint32_t, int32_t>, tBus> m_Buses; // (chassis, bus)
     std::map<std::string, int32_t> m_Results;
+    std::map<std::string, std::pair<int32_t, uint32_t> > m_OnCall; // code, calls until it applies
     std::map<std::string, uint32_t> m_CallCounts;
     std::string m_Log;
 
@@ -64,6 +65,7 @@ struct tState {
         m_Connections.clear();
         m_Buses.clear();
         m_Results.clear();
+        m_OnCall.clear();
         m_CallCounts.clear();
         m_Log.clear();
     }
@@ -96,14 +98,21 @@ std::string Number(int64_t a_Value)
 class tCall {
 public:
     tCall(tState& a_rState, const char* a_Name, const std::string& a_Arguments)
-        : m_rState(a_rState), m_Name(a_Name), m_Arguments(a_Arguments)
+        : m_rState(a_rState), m_Name(a_Name), m_Arguments(a_Arguments), m_OneShot(0)
     {
         ++m_rState.m_CallCounts[m_Name];
+        std::map<std::string, std::pair<int32_t, uint32_t> >::iterator l_OnCall = m_rState.m_OnCall.find(m_Name);
+        if (l_OnCall != m_rState.m_OnCall.end() && l_OnCall->second.second > 0 && --l_OnCall->second.second == 0) {
+            m_OneShot = l_OnCall->second.first;
+        }
     }
 
     // The scripted refusal for this entry point, or 0.
     int32_t Refusal() const
     {
+        if (m_OneShot != 0) {
+            return m_OneShot < 0 ? m_OneShot : 0;
+        }
         std::map<std::string, int32_t>::const_iterator l_Result = m_rState.m_Results.find(m_Name);
         return (l_Result != m_rState.m_Results.end() && l_Result->second < 0) ? l_Result->second : 0;
     }
@@ -112,7 +121,9 @@ public:
     // scripted warning when one is set.
     int32_t Finish(int32_t a_Code)
     {
-        if (a_Code == 0) {
+        if (a_Code == 0 && m_OneShot > 0) {
+            a_Code = m_OneShot;
+        } else if (a_Code == 0 && m_OneShot == 0) {
             std::map<std::string, int32_t>::const_iterator l_Result = m_rState.m_Results.find(m_Name);
             if (l_Result != m_rState.m_Results.end() && l_Result->second > 0) {
                 a_Code = l_Result->second;
@@ -126,6 +137,7 @@ private:
     tState& m_rState;
     std::string m_Name;
     std::string m_Arguments;
+    int32_t m_OneShot; // the answer scripted for this one call, or 0
 };
 
 // The connection of a handle, or the code that refuses the call.
@@ -536,6 +548,17 @@ QORSIM_VENDOR_EXPORT void QORSIM_VENDOR_CALL QorSimVendor_SetResult(const char* 
     } else {
         l_State.m_Results[a_EntryPoint] = a_Code;
     }
+}
+
+QORSIM_VENDOR_EXPORT void QORSIM_VENDOR_CALL QorSimVendor_SetResultOnCall(const char* a_EntryPoint, int32_t a_Code,
+                                                                          uint32_t a_Nth)
+{
+    if (a_EntryPoint == nullptr) {
+        return;
+    }
+    tState& l_State = State();
+    std::lock_guard<std::mutex> l_Guard(l_State.m_Mutex);
+    l_State.m_OnCall[a_EntryPoint] = std::make_pair(a_Code, a_Nth);
 }
 
 QORSIM_VENDOR_EXPORT uint32_t QORSIM_VENDOR_CALL QorSimVendor_GetCallLog(char* a_pBuffer, uint32_t a_Size)
