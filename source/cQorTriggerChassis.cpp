@@ -478,9 +478,21 @@ void cQorTriggerChassis::ClearRoute(const tClientLabel& a_Label, int32_t a_Sourc
     }
     m_Router->ClearRoute(m_RouterHandle, l_Destination.m_SourceBus, l_Destination.m_SourceLine, a_DestinationBus,
                          a_DestinationLine, a_Status);
+    if (a_Status.isError()) {
+        return;
+    }
     if (HasSecondSource(l_Destination)) {
         m_Router->ClearRoute(m_RouterHandle, l_Destination.m_SecondSourceBus, l_Destination.m_SecondSourceLine,
                              a_DestinationBus, a_DestinationLine, a_Status);
+        if (a_Status.isError()) {
+            // The first route is gone from the hardware already: the line
+            // state follows it, and the second source is left as the only one.
+            l_Destination.m_SourceBus = l_Destination.m_SecondSourceBus;
+            l_Destination.m_SourceLine = l_Destination.m_SecondSourceLine;
+            l_Destination.m_SecondSourceBus = -1;
+            l_Destination.m_SecondSourceLine = -1;
+            return;
+        }
     }
     if (!a_Status.isError()) {
         l_Destination.m_SourceBus = -1;
