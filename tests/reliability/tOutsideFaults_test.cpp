@@ -224,4 +224,165 @@ TEST(QueryLibraryFaults, EveryEntryPointMissing)
 }
 #endif
 
+// ---------------------------------------------------------------------------
+// The trigger router driver.
+
+const char* const kRouterEntries[] = {"ChassisRoute_Initialize",   "ChassisRoute_Finalize",
+                                      "ChassisRoute_OpenChassis",  "ChassisRoute_CloseChassis",
+                                      "ChassisRoute_SetRoute",     "ChassisRoute_ClearRoute",
+                                      "ChassisRoute_ClearAllRoutes", "ChassisRoute_NotifyPowerResumeEvent"};
+
+// What the driver's failure (or warning) a_Code may give a request that
+// reaches it: the code itself, or success when the request did not call the
+// failing entry point (or it was a warning that the request passes on).
+void expectDriverResult(int32_t a_Result, int32_t a_Code, const char* a_pStep)
+{
+    SCOPED_TRACE(a_pStep);
+    EXPECT_CODE_IN(a_Result, 0, a_Code);
+}
+
+// One own chassis through one client: reservations, routes of both modes,
+// a second source, clearing by destination and by source, clear-all. After
+// every step the lines read back as the hardware holds them.
+void routerScenario(tFaultBench& a_Bench, int32_t a_Code, bool a_CanCloseConnections = true)
+{
+    ASSERT_EQ(0, QORPXI_ChassisTrig_InitializeService());
+    uint32_t l_Handle = 777;
+    const int32_t l_Opened = PXISA_ChassisTrig_OpenChassis(1, "A", &l_Handle);
+    // The chassis is built, and the driver's connection opened, here.
+    expectDriverResult(l_Opened, a_Code, "open");
+    if (l_Opened < 0) {
+        EXPECT_TRUE(l_Handle == 777u || l_Handle == 0u) << l_Handle;
+    } else {
+        const auto l_Agrees = [&](const char* a_pStep) {
+            EXPECT_EQ("", linesAgreeWithHardware(l_Handle, a_Bench.hardware(kOwnResource1))) << a_pStep;
+        };
+        EXPECT_EQ(0, PXISA_ChassisTrig_SetReservation(l_Handle, 2, 1, 1));
+        EXPECT_EQ(0, PXISA_ChassisTrig_SetReservation(l_Handle, 2, 2, 1));
+        EXPECT_EQ(0, PXISA_ChassisTrig_SetReservation(l_Handle, 3, 3, 1));
+        expectDriverResult(PXISA_ChassisTrig_SetRoute(l_Handle, 1, 1, 2, 1), a_Code, "route 1.1>2.1");
+        l_Agrees("route 1.1>2.1");
+        expectDriverResult(QORPXI_ChassisTrig_SetRoute(l_Handle, 1, 2, 2, 2, 1), a_Code, "route 1.2>2.2 mode 1");
+        l_Agrees("route 1.2>2.2 mode 1");
+        expectDriverResult(QORPXI_ChassisTrig_SetRoute(l_Handle, 3, 2, 2, 2, 1), a_Code, "route 3.2>2.2 mode 1");
+        l_Agrees("route 3.2>2.2 mode 1");
+        EXPECT_CODE_IN(PXISA_ChassisTrig_ClearRoute(l_Handle, 2, 2), 0, a_Code, -3);
+        l_Agrees("clear 2.2");
+        EXPECT_CODE_IN(QORPXI_ChassisTrig_ClearRoute(l_Handle, 1, 1, 2, 1), 0, a_Code, -3);
+        l_Agrees("clear 1.1>2.1");
+        expectDriverResult(PXISA_ChassisTrig_SetRoute(l_Handle, 2, 3, 3, 3), a_Code, "route 2.3>3.3");
+        l_Agrees("route 2.3>3.3");
+        // A route that cannot be cleared keeps every line of the client and
+        // answers -8, which detaches the chassis from the handle; a warning
+        // is passed on.
+        const int32_t l_Cleared = PXISA_ChassisTrig_ClearAllRoutesAndReservations(l_Handle);
+        EXPECT_CODE_IN(l_Cleared, 0, -8, a_Code > 0 ? a_Code : 0);
+        if (l_Cleared == -8) {
+            EXPECT_EQ(-8, PXISA_ChassisTrig_GetLineInformation(l_Handle, 2, 1, nullptr, nullptr, nullptr, nullptr));
+        } else {
+            l_Agrees("clear all");
+        }
+        PXISA_ChassisTrig_CloseChassis(l_Handle);
+    }
+    QORPXI_ChassisTrig_FinalizeService();
+    if (a_CanCloseConnections) {
+        EXPECT_EQ(0u, a_Bench.routerOpenHandles()) << "driver connections left open";
+    }
+}
+
+TEST(RouterDriverFaults, EveryEntryPointFailingInTurn)
+{
+    for (const char* l_pEntry : kRouterEntries) {
+        for (uint32_t l_Nth = 0; l_Nth <= kMostCallsInTurn; ++l_Nth) {
+            SCOPED_TRACE(std::string(l_pEntry) + " call " + (l_Nth == 0 ? std::string("every") : std::to_string(l_Nth)));
+            tFaultBench l_Bench;
+            if (l_Nth == 0) {
+                l_Bench.routerSetResult(l_pEntry, kDriverError);
+            } else {
+                l_Bench.routerSetResultOnCall(l_pEntry, kDriverError, l_Nth);
+            }
+            routerScenario(l_Bench, kDriverError);
+            if (::testing::Test::HasFailure()) {
+                return;
+            }
+            if (l_Bench.routerCalls(l_pEntry) < std::max(l_Nth, 1u)) {
+                break;
+            }
+        }
+    }
+}
+
+TEST(RouterDriverFaults, EveryEntryPointAnsweringAWarning)
+{
+    for (const char* l_pEntry : kRouterEntries) {
+        SCOPED_TRACE(l_pEntry);
+        tFaultBench l_Bench;
+        l_Bench.routerSetResult(l_pEntry, kWarning);
+        routerScenario(l_Bench, kWarning);
+        if (::testing::Test::HasFailure()) {
+            return;
+        }
+    }
+}
+
+#if !defined(_WIN32)
+TEST(RouterDriverFaults, EveryEntryPointMissing)
+{
+    struct tCase {
+        const char* m_Entry;
+        int32_t m_Open;  // the first open of the chassis
+        int32_t m_Route; // a route request
+        int32_t m_Clear; // a clear of a route made
+    };
+    // Without its open or clear-all the chassis cannot be built; a missing
+    // call answers -313069 wherever it is needed; clear-all then reports -8.
+    const tCase l_Cases[] = {
+        {"ChassisRoute_Initialize", 0, 0, 0},
+        {"ChassisRoute_Finalize", 0, 0, 0},
+        {"ChassisRoute_OpenChassis", kEntryPointMissing, 0, 0},
+        {"ChassisRoute_CloseChassis", 0, 0, 0},
+        {"ChassisRoute_SetRoute", 0, kEntryPointMissing, 0},
+        {"ChassisRoute_ClearRoute", 0, 0, kEntryPointMissing},
+        {"ChassisRoute_ClearAllRoutes", kEntryPointMissing, 0, 0},
+        {"ChassisRoute_NotifyPowerResumeEvent", 0, 0, 0},
+    };
+    for (const tCase& l_Case : l_Cases) {
+        SCOPED_TRACE(l_Case.m_Entry);
+        const std::string l_Variant = std::string("qorsimrouter_without_") + l_Case.m_Entry;
+        tFaultBench l_Bench([&](cJSON* a_pRoot) {
+            cJSON* l_pDrivers = cJSON_CreateArray();
+            cJSON* l_pDriver = cJSON_CreateObject();
+            cJSON_AddStringToObject(l_pDriver, "name", "qorsimrouter");
+            cJSON_AddStringToObject(l_pDriver, "from", l_Variant.c_str());
+            cJSON_AddItemToArray(l_pDrivers, l_pDriver);
+            cJSON_ReplaceItemInObjectCaseSensitive(a_pRoot, "routerDrivers", l_pDrivers);
+        });
+        ASSERT_EQ(0, QORPXI_ChassisTrig_InitializeService());
+        uint32_t l_Handle = 777;
+        EXPECT_EQ(l_Case.m_Open, PXISA_ChassisTrig_OpenChassis(1, "A", &l_Handle));
+        if (l_Case.m_Open == 0) {
+            EXPECT_EQ(0, PXISA_ChassisTrig_SetReservation(l_Handle, 2, 1, 1));
+            EXPECT_EQ(l_Case.m_Route, PXISA_ChassisTrig_SetRoute(l_Handle, 1, 1, 2, 1));
+            EXPECT_EQ("", linesAgreeWithHardware(l_Handle, l_Bench.hardware(kOwnResource1)));
+            if (l_Case.m_Route == 0) {
+                EXPECT_EQ(l_Case.m_Clear, PXISA_ChassisTrig_ClearRoute(l_Handle, 2, 1));
+                EXPECT_EQ("", linesAgreeWithHardware(l_Handle, l_Bench.hardware(kOwnResource1)));
+                EXPECT_EQ(l_Case.m_Clear == 0 ? 0 : -8, PXISA_ChassisTrig_ClearAllRoutesAndReservations(l_Handle));
+            }
+            PXISA_ChassisTrig_CloseChassis(l_Handle);
+        } else {
+            EXPECT_TRUE(l_Handle == 777u || l_Handle == 0u) << l_Handle;
+        }
+        QORPXI_ChassisTrig_FinalizeService();
+        // Without a close entry point a driver's connections cannot be closed.
+        if (std::strcmp(l_Case.m_Entry, "ChassisRoute_CloseChassis") != 0) {
+            EXPECT_EQ(0u, l_Bench.routerOpenHandles());
+        }
+        if (::testing::Test::HasFailure()) {
+            return;
+        }
+    }
+}
+#endif
+
 } // namespace
