@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <string>
 
 namespace nQORAPAL000 {
@@ -19,20 +20,29 @@ bool stepFails(tWriteStep a_Step) noexcept
 
 } // namespace
 
-// Both translations copy the runs between line ends whole: a file of the
-// stored settings is rewritten at every persistent request.
+// Both translations make one pass without growing the result: a file of
+// the stored settings is rewritten at every persistent request.
 std::string toTextModeBytes(const std::string& a_Text)
 {
-    const size_t l_LineFeeds = static_cast<size_t>(std::count(a_Text.begin(), a_Text.end(), '\n'));
-    std::string l_Bytes;
-    l_Bytes.reserve(a_Text.size() + l_LineFeeds);
+    const char* const l_pText = a_Text.data();
+    const size_t l_Size = a_Text.size();
+    const size_t l_LineFeeds = static_cast<size_t>(std::count(l_pText, l_pText + l_Size, '\n'));
+    std::string l_Bytes(l_Size + l_LineFeeds, '\r');
+    char* l_pOut = &l_Bytes[0];
     size_t l_Start = 0;
-    for (size_t l_End = a_Text.find('\n'); l_End != std::string::npos; l_End = a_Text.find('\n', l_Start)) {
-        l_Bytes.append(a_Text, l_Start, l_End - l_Start);
-        l_Bytes += "\r\n";
+    while (l_Start < l_Size) {
+        const void* l_pFound = std::memchr(l_pText + l_Start, '\n', l_Size - l_Start);
+        const size_t l_End = l_pFound != nullptr ? static_cast<size_t>(static_cast<const char*>(l_pFound) - l_pText)
+                                                 : l_Size;
+        std::memcpy(l_pOut, l_pText + l_Start, l_End - l_Start);
+        l_pOut += l_End - l_Start;
+        if (l_pFound != nullptr) {
+            // The CR already stands in this byte; the LF follows it.
+            l_pOut[1] = '\n';
+            l_pOut += 2;
+        }
         l_Start = l_End + 1;
     }
-    l_Bytes.append(a_Text, l_Start, std::string::npos);
     return l_Bytes;
 }
 
