@@ -1,7 +1,7 @@
 // POSIX backend of the file services: the mapping of system paths below
-// QOR_RT_ROOT with case-insensitive component matching, stdio streams,
-// stat, remove, renameat2, open with O_CREAT | O_EXCL, rename plus fsync,
-// and opendir/readdir with wildcard matching.
+// QOR_RT_ROOT with case-insensitive component matching, stdio streams
+// flushed with fsync, stat, remove, renameat2, open with O_CREAT | O_EXCL,
+// rename, and opendir/readdir with wildcard matching.
 #include "qorapal/tFileSystem.h"
 
 #include <dirent.h>
@@ -103,15 +103,6 @@ std::string findIgnoringCase(const std::string& a_Folder, const std::string& a_N
     }
     closedir(l_pDir);
     return l_Found;
-}
-
-std::string parentFolder(const std::string& a_Path)
-{
-    size_t l_Slash = a_Path.find_last_of('/');
-    if (l_Slash == std::string::npos) {
-        return ".";
-    }
-    return l_Slash == 0 ? "/" : a_Path.substr(0, l_Slash);
 }
 
 } // namespace
@@ -293,17 +284,12 @@ bool replaceFile(const char* a_From, const char* a_To) noexcept
     try {
         std::string l_From = mapPath(a_From);
         std::string l_To = mapPath(a_To);
-        if (rename(l_From.c_str(), l_To.c_str()) != 0) {
-            return false;
-        }
-        // The write-through of the replace: the folder's entry reaches the
-        // medium too. The rename itself has happened either way.
-        int l_Folder = open(parentFolder(l_To).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (l_Folder >= 0) {
-            fsync(l_Folder);
-            close(l_Folder);
-        }
-        return true;
+        // rename replaces the name in one atomic step: whatever happens, the
+        // name stands for the complete old or the complete new content,
+        // which writeTextFileSafely flushed to the medium before. The folder
+        // itself is not flushed: that would cost as much again as the file
+        // and change neither outcome.
+        return rename(l_From.c_str(), l_To.c_str()) == 0;
     } catch (...) {
         return false;
     }
