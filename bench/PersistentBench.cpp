@@ -2,6 +2,7 @@
 // 1,000 records in the storage file, beside their floor: the same bytes
 // written to a temporary file, flushed to the medium and moved over the old
 // file with plain calls. Benchmarks.
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -56,22 +57,6 @@ struct tPersistentSetup {
     uint32_t m_Handle;
 };
 
-void request(benchmark::State& a_State, uint32_t a_Records, tKind a_Kind)
-{
-    tPersistentSetup l_Setup(a_Records, a_Kind);
-    if (!mayRun(a_State, l_Setup.m_Service.error())) {
-        return;
-    }
-    for (auto _ : a_State) {
-        const int32_t l_First = l_Setup.first();
-        const int32_t l_Code = l_First != 0 ? l_First : l_Setup.second();
-        if (l_Code != 0) {
-            a_State.SkipWithError(("a request returned " + std::to_string(l_Code)).c_str());
-            break;
-        }
-    }
-}
-
 // What the plain calls do for one save: write, flush to the medium, close,
 // rename over the old file.
 bool replaceWithPlainCalls(const std::string& a_Temporary, const std::string& a_Target, const std::string& a_Bytes)
@@ -86,10 +71,17 @@ bool replaceWithPlainCalls(const std::string& a_Temporary, const std::string& a_
     return l_Ok && std::rename(a_Temporary.c_str(), a_Target.c_str()) == 0;
 }
 
-void plainFloor(benchmark::State& a_State, uint32_t a_Records, tKind a_Kind)
+double secondsSince(std::chrono::steady_clock::time_point a_Start)
 {
-    // The bytes the two saves of one iteration write, taken from the
-    // library itself on a disk of the same kind.
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a_Start).count();
+}
+
+// Each iteration makes the two requests and then writes, with the plain
+// calls, the bytes their two saves wrote, to the same file: the disk's
+// moods fall on both alike. The requests are the benchmark's time, the
+// plain writes its floor.
+void request(benchmark::State& a_State, uint32_t a_Records, tKind a_Kind)
+{
     tPersistentSetup l_Setup(a_Records, a_Kind);
     l_Setup.m_Service.expect(l_Setup.first(), "the first request");
     const std::string l_First = l_Setup.m_Service.system().readStorageBytes();
@@ -101,11 +93,21 @@ void plainFloor(benchmark::State& a_State, uint32_t a_Records, tKind a_Kind)
     const std::string l_Target = l_Setup.m_Service.system().storagePath();
     const std::string l_Temporary = l_Target + ".tmp";
     for (auto _ : a_State) {
+        const std::chrono::steady_clock::time_point l_Start = std::chrono::steady_clock::now();
+        const int32_t l_FirstCode = l_Setup.first();
+        const int32_t l_Code = l_FirstCode != 0 ? l_FirstCode : l_Setup.second();
+        a_State.SetIterationTime(secondsSince(l_Start));
+        if (l_Code != 0) {
+            a_State.SkipWithError(("a request returned " + std::to_string(l_Code)).c_str());
+            break;
+        }
+        const std::chrono::steady_clock::time_point l_FloorStart = std::chrono::steady_clock::now();
         if (!replaceWithPlainCalls(l_Temporary, l_Target, l_First) ||
             !replaceWithPlainCalls(l_Temporary, l_Target, l_Second)) {
             a_State.SkipWithError("a plain write failed");
             break;
         }
+        addFloorTime(a_State, secondsSince(l_FloorStart));
     }
 }
 
@@ -121,22 +123,14 @@ void requestOf(benchmark::State& a_State)
     request(a_State, tRecords, tTheKind);
 }
 
-template <tKind tTheKind, uint32_t tRecords>
-void floorOf(benchmark::State& a_State)
-{
-    plainFloor(a_State, tRecords, tTheKind);
-}
-
 template <tKind tTheKind>
 void registerKind(const char* a_pLabel)
 {
     typedef void (*tFunction)(benchmark::State&);
     const tFunction l_Requests[] = {requestOf<tTheKind, 10>, requestOf<tTheKind, 100>, requestOf<tTheKind, 1000>};
-    const tFunction l_Floors[] = {floorOf<tTheKind, 10>, floorOf<tTheKind, 100>, floorOf<tTheKind, 1000>};
     for (size_t l_Index = 0; l_Index < sizeof(kSizes) / sizeof(kSizes[0]); ++l_Index) {
         const uint32_t l_Records = kSizes[l_Index];
-        addBenchmark(name(tTheKind, l_Records, false), l_Requests[l_Index]);
-        addBenchmark(name(tTheKind, l_Records, true), l_Floors[l_Index]);
+        addBenchmark(name(tTheKind, l_Records, false), l_Requests[l_Index])->UseManualTime();
         addRatioRow(std::string(a_pLabel) + ", " + std::to_string(l_Records) + " records",
                     name(tTheKind, l_Records, false), name(tTheKind, l_Records, true), kTarget);
     }

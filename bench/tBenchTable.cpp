@@ -81,6 +81,15 @@ std::string rightAligned(const std::string& a_Text, size_t a_Width)
 
 } // namespace
 
+const char* const kFloorCounter = "floor";
+
+void addFloorTime(benchmark::State& a_State, double a_Seconds)
+{
+    benchmark::Counter& l_Counter = a_State.counters[kFloorCounter];
+    l_Counter.value += a_Seconds;
+    l_Counter.flags = benchmark::Counter::kAvgIterations;
+}
+
 void addRatioRow(const std::string& a_Label, const std::string& a_Operation, const std::string& a_Floor,
                  double a_Target, uint64_t a_Items)
 {
@@ -121,6 +130,10 @@ void tCollectingReporter::ReportRuns(const std::vector<Run>& a_Runs)
             continue;
         }
         m_Times[l_Name].push_back(toNanoseconds(l_Run.GetAdjustedRealTime(), l_Run.time_unit));
+        const benchmark::UserCounters::const_iterator l_Floor = l_Run.counters.find(kFloorCounter);
+        if (l_Floor != l_Run.counters.end()) {
+            m_Times[l_Name + "/floor"].push_back(l_Floor->second.value * 1e9);
+        }
     }
 }
 

@@ -30,7 +30,15 @@ void addInfoRow(const std::string& a_Label, const std::string& a_Operation, cons
 void addHeading(const std::string& a_Text);
 
 // Collects the runs without printing them: the median real time per
-// iteration (in nanoseconds) of every benchmark over its repetitions.
+// iteration (in nanoseconds) of every benchmark over its repetitions. A
+// benchmark that times its floor in the same loop reports it as the
+// counter kFloorCounter (seconds per iteration); it is collected under the
+// benchmark's name followed by "/floor".
+extern const char* const kFloorCounter;
+
+// Adds a_Seconds to the floor time of the running benchmark (see above).
+void addFloorTime(benchmark::State& a_State, double a_Seconds);
+
 class tCollectingReporter : public benchmark::BenchmarkReporter {
 public:
     bool ReportContext(const Context& a_Context) override;
