@@ -153,6 +153,17 @@ cmd_setup() {
     setup_windows
 }
 
+# The installed packages as a user meets them: examples/consumer built against
+# the installed Linux tree and the Windows zip (find_package and pkg-config),
+# run on the simulated system; the Debian package's dependencies and its
+# pxitrig demo (tests/packaging/consumer_check.sh).
+consumer_check() {
+    apt_install dpkg-dev file
+    bash "$TOP/tests/packaging/consumer_check.sh" linux "$TOP/build/linux" "$TOP/build/consumer-linux"
+    bash "$TOP/tests/packaging/consumer_check.sh" windows "$TOP/build/win" "$TOP/build/consumer-win" \
+        "$TOP/cmake/mingw-w64-i686.cmake"
+}
+
 cmd_test() {
     setup_linux
     setup_windows
@@ -162,6 +173,7 @@ cmd_test() {
     ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 run_ctest asan
     configure_and_build_windows -DQORPXITRM_WERROR=ON
     run_wine_ctest win
+    consumer_check
 }
 
 cmd_demo() {
