@@ -30,10 +30,12 @@ require_root() {
     fi
 }
 
+# Once per run, and again only when the sources changed since (QOR_APT_STALE).
 apt_update_once() {
-    if [ -z "${QOR_APT_UPDATED:-}" ]; then
+    if [ -z "${QOR_APT_UPDATED:-}" ] || [ -n "${QOR_APT_STALE:-}" ]; then
         apt-get update -qq
         export QOR_APT_UPDATED=1
+        QOR_APT_STALE=""
     fi
 }
 
@@ -58,14 +60,14 @@ cjson_source_dir() {
     ls -d "$DEPS_DIR"/cjson-*/ 2>/dev/null | head -n 1 | sed 's:/$::'
 }
 
-# Cross compilers, Wine, and Debian's cjson source unpacked in build/deps
-# (the cross build compiles it; nothing of it is kept in the repository).
-setup_windows() {
-    local l_Stale=""
+# The package sources the Windows target needs: the i386 architecture (for
+# wine32) and a deb-src entry (for apt-get source cjson). Run before the
+# first apt-get update, so that one update serves both targets.
+prepare_windows_sources() {
     if ! dpkg --print-foreign-architectures | grep -qx i386; then
         require_root "the i386 architecture"
         dpkg --add-architecture i386
-        l_Stale=1
+        QOR_APT_STALE=1
     fi
     if ! has_deb_src; then
         require_root "a deb-src entry"
@@ -76,12 +78,18 @@ Suites: bookworm
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SOURCES
-        l_Stale=1
+        QOR_APT_STALE=1
     fi
     if [ -z "$(cjson_source_dir)" ] && ! ls /var/lib/apt/lists/*_source_Sources* >/dev/null 2>&1; then
-        l_Stale=1
+        QOR_APT_STALE=1
     fi
-    if [ -n "$l_Stale" ]; then
+}
+
+# Cross compilers, Wine, and Debian's cjson source unpacked in build/deps
+# (the cross build compiles it; nothing of it is kept in the repository).
+setup_windows() {
+    prepare_windows_sources
+    if [ -n "${QOR_APT_STALE:-}" ]; then
         require_root "the package lists"
         apt_update_once
     fi
@@ -149,6 +157,7 @@ configure_and_build_windows() {
 }
 
 cmd_setup() {
+    prepare_windows_sources
     setup_linux
     setup_windows
 }
@@ -165,6 +174,7 @@ consumer_check() {
 }
 
 cmd_test() {
+    prepare_windows_sources
     setup_linux
     setup_windows
     configure_and_build linux -DQORPXITRM_WERROR=ON
