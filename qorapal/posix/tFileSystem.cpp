@@ -105,9 +105,9 @@ std::string findIgnoringCase(const std::string& a_Folder, const std::string& a_N
     return l_Found;
 }
 
-} // namespace
-
-std::string mapPath(const char* a_Path)
+// The mapping of a system path; with a_AsGiven every component is taken as
+// spelled, without looking at the disk.
+std::string mapPathWith(const char* a_Path, bool a_AsGiven)
 {
     if (a_Path == nullptr) {
         return std::string();
@@ -158,7 +158,7 @@ std::string mapPath(const char* a_Path)
         }
         l_First = false;
         std::string l_Candidate = l_Prefix + l_Component;
-        if (l_Exists && l_Component != "." && l_Component != ".." && !exists(l_Candidate)) {
+        if (!a_AsGiven && l_Exists && l_Component != "." && l_Component != ".." && !exists(l_Candidate)) {
             std::string l_Folder = l_Result.empty() ? (l_Absolute ? "/" : ".") : l_Result;
             std::string l_Spelling = findIgnoringCase(l_Folder, l_Component);
             if (l_Spelling.empty()) {
@@ -175,12 +175,37 @@ std::string mapPath(const char* a_Path)
     return l_Result;
 }
 
+// The path with every component as spelled, for a first try of a call that
+// succeeds only on something that exists (open for reading, status,
+// remove, open a folder). When the call succeeds, every component exists
+// with exactly that spelling, which is the one the mapping would have
+// chosen: the result is the same, without the mapping's look at every
+// component. When it fails, the caller maps the path and calls again.
+std::string pathAsGiven(const char* a_Path)
+{
+    return mapPathWith(a_Path, true);
+}
+
+} // namespace
+
+std::string mapPath(const char* a_Path)
+{
+    return mapPathWith(a_Path, false);
+}
+
 FILE* openFile(const char* a_Path, const char* a_Mode) noexcept
 {
     if (a_Path == nullptr || a_Mode == nullptr) {
         return nullptr;
     }
     try {
+        // A mode that opens only an existing file may try the path as given.
+        if (a_Mode[0] == 'r') {
+            FILE* l_pFile = fopen(pathAsGiven(a_Path).c_str(), a_Mode);
+            if (l_pFile != nullptr) {
+                return l_pFile;
+            }
+        }
         return fopen(mapPath(a_Path).c_str(), a_Mode);
     } catch (...) {
         return nullptr;
@@ -202,7 +227,7 @@ bool getFileStatus(const char* a_Path, tFileStatus& a_rStatus) noexcept
     }
     try {
         struct stat l_Info;
-        if (stat(mapPath(a_Path).c_str(), &l_Info) != 0) {
+        if (stat(pathAsGiven(a_Path).c_str(), &l_Info) != 0 && stat(mapPath(a_Path).c_str(), &l_Info) != 0) {
             return false;
         }
         a_rStatus.size = static_cast<uint64_t>(l_Info.st_size);
@@ -220,7 +245,7 @@ bool removeFile(const char* a_Path) noexcept
         return false;
     }
     try {
-        return remove(mapPath(a_Path).c_str()) == 0;
+        return remove(pathAsGiven(a_Path).c_str()) == 0 || remove(mapPath(a_Path).c_str()) == 0;
     } catch (...) {
         return false;
     }
@@ -335,8 +360,12 @@ tDirectorySearch::tResult tDirectorySearch::first(const char* a_Pattern, std::st
         l_Folder = l_Pattern.substr(0, l_Slash + 1);
         m_pImpl->m_NamePattern = l_Pattern.substr(l_Slash + 1);
     }
-    std::string l_Native = mapPath(l_Folder.c_str());
+    std::string l_Native = pathAsGiven(l_Folder.c_str());
     m_pImpl->m_pDir = opendir(l_Native.empty() ? "." : l_Native.c_str());
+    if (m_pImpl->m_pDir == nullptr) {
+        l_Native = mapPath(l_Folder.c_str());
+        m_pImpl->m_pDir = opendir(l_Native.empty() ? "." : l_Native.c_str());
+    }
     if (m_pImpl->m_pDir == nullptr) {
         return kFailed;
     }
