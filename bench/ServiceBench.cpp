@@ -4,6 +4,7 @@
 // Benchmarks.
 #include <cjson/cJSON.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -38,25 +39,6 @@ std::string storedSettings(uint32_t a_Entries)
     return storedSettingsText(l_Entries);
 }
 
-void initialization(benchmark::State& a_State, uint32_t a_Entries, uint32_t a_Descriptions)
-{
-    tRunningService l_Service(a_Descriptions, storedSettings(a_Entries));
-    if (!mayRun(a_State, l_Service.error())) {
-        return;
-    }
-    QORPXI_ChassisTrig_FinalizeService();
-    for (auto _ : a_State) {
-        const int32_t l_Code = QORPXI_ChassisTrig_InitializeService();
-        QORPXI_ChassisTrig_FinalizeService();
-        if (l_Code != 0) {
-            a_State.SkipWithError(("InitializeService returned " + std::to_string(l_Code)).c_str());
-            break;
-        }
-    }
-    // Left initialised for the fixture's own finalisation.
-    QORPXI_ChassisTrig_InitializeService();
-}
-
 bool readWhole(const std::string& a_Path, std::string& a_rText)
 {
     FILE* l_pFile = std::fopen(a_Path.c_str(), "rb");
@@ -73,36 +55,66 @@ bool readWhole(const std::string& a_Path, std::string& a_rText)
     return true;
 }
 
-void plainFloor(benchmark::State& a_State, uint32_t a_Entries, uint32_t a_Descriptions)
+// The floor: the storage file read and parsed with cJSON, every
+// description file read and split into lines.
+bool readPlainly(const tBenchSystem& a_System, std::string& a_rText, std::vector<std::string>& a_rLines)
 {
-    tBenchSystem l_System(a_Descriptions, storedSettings(a_Entries));
-    const std::string l_Storage = l_System.storagePath();
+    bool l_Ok = readWhole(a_System.storagePath(), a_rText);
+    cJSON* l_pDocument = cJSON_Parse(a_rText.c_str());
+    l_Ok = l_Ok && l_pDocument != nullptr;
+    cJSON_Delete(l_pDocument);
+    for (const std::string& l_Path : a_System.descriptionPaths()) {
+        l_Ok = readWhole(l_Path, a_rText) && l_Ok;
+        a_rLines.clear();
+        size_t l_Start = 0;
+        while (l_Start < a_rText.size()) {
+            size_t l_End = a_rText.find('\n', l_Start);
+            if (l_End == std::string::npos) {
+                l_End = a_rText.size();
+            }
+            a_rLines.push_back(a_rText.substr(l_Start, l_End - l_Start));
+            l_Start = l_End + 1;
+        }
+        benchmark::DoNotOptimize(a_rLines.data());
+    }
+    return l_Ok;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point a_Start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a_Start).count();
+}
+
+// Each iteration initialises and finalises the service, then reads the
+// same files plainly: the start and stop are the benchmark's time, the
+// plain reading its floor.
+void initialization(benchmark::State& a_State, uint32_t a_Entries, uint32_t a_Descriptions)
+{
+    tRunningService l_Service(a_Descriptions, storedSettings(a_Entries));
+    if (!mayRun(a_State, l_Service.error())) {
+        return;
+    }
+    QORPXI_ChassisTrig_FinalizeService();
     std::string l_Text;
     std::vector<std::string> l_Lines;
     for (auto _ : a_State) {
-        bool l_Ok = readWhole(l_Storage, l_Text);
-        cJSON* l_pDocument = cJSON_Parse(l_Text.c_str());
-        l_Ok = l_Ok && l_pDocument != nullptr;
-        cJSON_Delete(l_pDocument);
-        for (const std::string& l_Path : l_System.descriptionPaths()) {
-            l_Ok = readWhole(l_Path, l_Text) && l_Ok;
-            l_Lines.clear();
-            size_t l_Start = 0;
-            while (l_Start < l_Text.size()) {
-                size_t l_End = l_Text.find('\n', l_Start);
-                if (l_End == std::string::npos) {
-                    l_End = l_Text.size();
-                }
-                l_Lines.push_back(l_Text.substr(l_Start, l_End - l_Start));
-                l_Start = l_End + 1;
-            }
-            benchmark::DoNotOptimize(l_Lines.data());
+        const std::chrono::steady_clock::time_point l_Start = std::chrono::steady_clock::now();
+        const int32_t l_Code = QORPXI_ChassisTrig_InitializeService();
+        QORPXI_ChassisTrig_FinalizeService();
+        a_State.SetIterationTime(secondsSince(l_Start));
+        if (l_Code != 0) {
+            a_State.SkipWithError(("InitializeService returned " + std::to_string(l_Code)).c_str());
+            break;
         }
-        if (!l_Ok) {
+        const std::chrono::steady_clock::time_point l_FloorStart = std::chrono::steady_clock::now();
+        if (!readPlainly(l_Service.system(), l_Text, l_Lines)) {
             a_State.SkipWithError("a file could not be read or parsed");
             break;
         }
+        addFloorTime(a_State, secondsSince(l_FloorStart));
     }
+    // Left initialised for the fixture's own finalisation.
+    QORPXI_ChassisTrig_InitializeService();
 }
 
 std::string name(uint32_t a_Entries, uint32_t a_Descriptions, bool a_Floor)
@@ -117,12 +129,6 @@ void initializationOf(benchmark::State& a_State)
     initialization(a_State, tEntries, tDescriptions);
 }
 
-template <uint32_t tEntries, uint32_t tDescriptions>
-void floorOf(benchmark::State& a_State)
-{
-    plainFloor(a_State, tEntries, tDescriptions);
-}
-
 typedef void (*tFunction)(benchmark::State&);
 
 template <uint32_t tDescriptions>
@@ -130,12 +136,9 @@ void registerFiles()
 {
     const tFunction l_Runs[] = {initializationOf<1, tDescriptions>, initializationOf<10, tDescriptions>,
                                 initializationOf<100, tDescriptions>};
-    const tFunction l_Floors[] = {floorOf<1, tDescriptions>, floorOf<10, tDescriptions>,
-                                  floorOf<100, tDescriptions>};
     for (size_t l_Index = 0; l_Index < sizeof(kEntries) / sizeof(kEntries[0]); ++l_Index) {
         const uint32_t l_Entries = kEntries[l_Index];
-        addBenchmark(name(l_Entries, tDescriptions, false), l_Runs[l_Index]);
-        addBenchmark(name(l_Entries, tDescriptions, true), l_Floors[l_Index]);
+        addBenchmark(name(l_Entries, tDescriptions, false), l_Runs[l_Index])->UseManualTime();
         addRatioRow("Initialize + Finalize, " + std::to_string(l_Entries) + (l_Entries == 1 ? " entry, " : " entries, ") +
                         std::to_string(tDescriptions) + " files",
                     name(l_Entries, tDescriptions, false), name(l_Entries, tDescriptions, true), kTarget);
