@@ -77,8 +77,11 @@ if(TARGET pxitrig)
     install(TARGETS pxitrig RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
     target_include_directories(pxitrig PRIVATE ${CMAKE_BINARY_DIR}/generated)
 endif()
-# The manual page is produced from the same source as the tool's --help
-# (see cmake/HelpText.cmake); QORPXITRM_MANPAGES lists the generated pages.
+# The manual page is written from the tool's own help texts at build time
+# (tools/pxitrig/man/); QORPXITRM_MANPAGES lists the generated pages.
+if(TARGET pxitrig)
+    add_subdirectory(${CMAKE_SOURCE_DIR}/tools/pxitrig/man ${CMAKE_BINARY_DIR}/tools/pxitrig/man)
+endif()
 get_property(l_ManPages GLOBAL PROPERTY QORPXITRM_MANPAGES)
 foreach(l_Page IN LISTS l_ManPages)
     get_filename_component(l_Name ${l_Page} NAME)
