@@ -2,6 +2,8 @@
 // bound entry points. Hardware access bindings.
 #include "bindings/qorqpxi/DynamicQPXILibrary.h"
 
+#include "qorapal/qorerr.h"
+
 namespace qorqpxi {
 
 const char* const DynamicQPXILibrary::kLibraryName = "qorqpxi.dll";
@@ -29,7 +31,14 @@ DynamicQPXILibrary::DynamicQPXILibrary(tJsonStatus& a_Status)
     bind(a_Status);
 }
 
-DynamicQPXILibrary::DynamicQPXILibrary(tJsonStatus&& a_Status) : DynamicQPXILibrary(a_Status) {}
+DynamicQPXILibrary::DynamicQPXILibrary(tJsonStatus&& a_Status) : DynamicQPXILibrary(a_Status)
+{
+    // The binding is constructed once the delegated constructor returned:
+    // thrown from here, its destructor runs and frees the module.
+    if (a_Status.isError()) {
+        throw qorerr::Exception(a_Status);
+    }
+}
 
 DynamicQPXILibrary::~DynamicQPXILibrary()
 {

@@ -44,8 +44,11 @@ public:
     // up in binding order with a_Status: a missing name records the loader's
     // failure and leaves it and every later address null.
     explicit DynamicQPXILibrary(tJsonStatus& a_Status);
-    // Same, for a temporary status (typically a tThrowingJsonStatus whose
-    // end of scope throws once the binding is constructed).
+    // Same, for a temporary status: when the binding fails, throws
+    // qorerr::Exception with the status's code and detail from the
+    // constructor itself, so that the module already loaded is unloaded
+    // again (an exception thrown by the temporary's end of scope would leave
+    // the constructed binding behind without its destructor).
     explicit DynamicQPXILibrary(tJsonStatus&& a_Status);
     // Unloads the library when it was loaded.
     ~DynamicQPXILibrary() override;
