@@ -114,6 +114,10 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/consumer/
 
 # --- CPack ---------------------------------------------------------------------
 
+# Packages are made from a finished build (qor.sh builds first): neither the
+# install target nor CPack builds everything again.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 set(CPACK_PACKAGE_NAME qorpxitrm)
 set(CPACK_PACKAGE_VENDOR "Qor")
 set(CPACK_PACKAGE_CONTACT "Qor PXI software <pxi-software@qor.invalid>")

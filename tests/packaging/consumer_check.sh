@@ -101,6 +101,11 @@ linux_check() {
     l_Deb=$(ls "$BUILD"/qorpxitrm_*.deb)
     say "$(basename "$l_Deb")"
     check_deb_dependencies "$l_Deb"
+    for l_File in usr/bin/pxitrig usr/include/qorpxitrm.h usr/lib/libqorpxitrm.so.4 usr/lib/cmake/qorpxitrm/qorpxitrmConfig.cmake \
+                  usr/lib/pkgconfig/qorpxitrm.pc usr/lib/qorpxitrm/sim/qorqpxi.dll usr/share/man/man1/pxitrig.1 \
+                  usr/share/qorpxitrm/examples/$SYSTEM usr/share/doc/qorpxitrm/api.md; do
+        [ -e "$WORK/deb-root/$l_File" ] || fail "the Debian package lacks /$l_File"
+    done
     # The packaged tool's demo, from the unpacked package.
     env -u QOR_RT_ROOT -u QOR_SIM_SYSTEM -u LD_LIBRARY_PATH "$WORK/deb-root/usr/bin/pxitrig" demo \
         >"$WORK/deb-demo.log" 2>&1 || { cat "$WORK/deb-demo.log" >&2; fail "the packaged pxitrig demo"; }
@@ -120,7 +125,8 @@ windows_check() {
     (cd "$WORK" && cmake -E tar xf "$l_Zip")
     l_Prefix=$WORK/$(basename "$l_Zip" .zip)
     for l_File in bin/qorpxitrm.dll bin/pxitrig.exe lib/libqorpxitrm.dll.a include/qorpxitrm.h \
-                  lib/cmake/qorpxitrm/qorpxitrmConfig.cmake lib/pkgconfig/qorpxitrm.pc lib/qorpxitrm/sim/qorqpxi.dll; do
+                  lib/cmake/qorpxitrm/qorpxitrmConfig.cmake lib/pkgconfig/qorpxitrm.pc lib/qorpxitrm/sim/qorqpxi.dll \
+                  share/man/man1/pxitrig.1 share/qorpxitrm/examples/$SYSTEM share/doc/qorpxitrm/api.md; do
         [ -f "$l_Prefix/$l_File" ] || fail "the zip lacks $l_File"
     done
 
