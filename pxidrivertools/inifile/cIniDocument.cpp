@@ -141,6 +141,42 @@ bool cIniDocument::namesMatch(const char* a_Left, const char* a_Right, bool a_Ca
     return true;
 }
 
+// The names read so far during one load, for the repeats of unique names:
+// each under its form for namesMatch, with the index of its section or
+// entry. Finding a repeat is then a lookup instead of a walk over every
+// section or every key of the section, which made loading a file quadratic
+// in its number of keys. namesMatch holds exactly when the forms are
+// equal, and a repeat never adds a section or key, so the first match of a
+// walk is the only one.
+struct cIniDocument::tLoadIndex {
+    std::unordered_map<std::string, size_t> m_Sections;
+    std::vector<std::unordered_map<std::string, size_t> > m_Keys; // per section, in section order
+    bool m_CaseSensitive;
+
+    // The name as namesMatch reads it: up to its first NUL; without case,
+    // trimmed and in ASCII upper case.
+    std::string formOf(const std::string& a_Name) const
+    {
+        std::string l_Form(a_Name.c_str());
+        if (m_CaseSensitive) {
+            return l_Form;
+        }
+        size_t l_Begin = 0;
+        size_t l_End = l_Form.size();
+        while (l_Begin < l_End && isSpace(l_Form[l_Begin])) {
+            ++l_Begin;
+        }
+        while (l_End > l_Begin && isSpace(l_Form[l_End - 1])) {
+            --l_End;
+        }
+        l_Form = l_Form.substr(l_Begin, l_End - l_Begin);
+        for (char& l_Char : l_Form) {
+            l_Char = toUpperAscii(l_Char);
+        }
+        return l_Form;
+    }
+};
+
 int cIniDocument::load(const char* a_Path) noexcept
 {
     if (a_Path == nullptr || a_Path[0] == '\0' || std::strlen(a_Path) > kMaxPathLength) {
@@ -158,6 +194,8 @@ int cIniDocument::load(const char* a_Path) noexcept
         char l_Chunk[kReadChunkSize];
         bool l_FirstChunk = true;
         size_t l_Current = cIniSection::kNotFound; // section that key lines go to
+        tLoadIndex l_Names;
+        l_Names.m_CaseSensitive = m_Options.caseSensitive;
         std::string l_Line;
         l_Line.reserve(256);
         // Before the first line the previous terminator counts as NUL, so a
@@ -199,7 +237,7 @@ int cIniDocument::load(const char* a_Path) noexcept
                     }
                 }
                 if (l_IsTerminator) {
-                    storeLine(l_Line, l_Current);
+                    storeLine(l_Line, l_Current, l_Names);
                     l_Line.clear();
                     l_PreviousTerminator = l_Char;
                     l_AtLineStart = true;
@@ -212,7 +250,7 @@ int cIniDocument::load(const char* a_Path) noexcept
             }
         }
         if (!l_Line.empty()) {
-            storeLine(l_Line, l_Current);
+            storeLine(l_Line, l_Current, l_Names);
         }
         for (std::vector<cIniSection>::iterator l_itSection = m_Sections.begin(); l_itSection != m_Sections.end();
              ++l_itSection) {
@@ -229,7 +267,7 @@ int cIniDocument::load(const char* a_Path) noexcept
     }
 }
 
-void cIniDocument::storeLine(const std::string& a_Line, size_t& a_rCurrent)
+void cIniDocument::storeLine(const std::string& a_Line, size_t& a_rCurrent, tLoadIndex& a_rIndex)
 {
     const size_t l_Length = a_Line.size();
     size_t l_Begin = 0;
@@ -257,12 +295,14 @@ void cIniDocument::storeLine(const std::string& a_Line, size_t& a_rCurrent)
         }
         const std::string l_Name = a_Line.substr(l_NameBegin, l_NameEnd - l_NameBegin);
         if (m_Options.uniqueNames) {
-            for (size_t l_Index = 0; l_Index < m_Sections.size(); ++l_Index) {
-                if (namesMatch(m_Sections[l_Index].getName().c_str(), l_Name.c_str(), m_Options.caseSensitive)) {
-                    a_rCurrent = l_Index;
-                    return;
-                }
+            const std::pair<std::unordered_map<std::string, size_t>::iterator, bool> l_Found =
+                a_rIndex.m_Sections.insert(std::make_pair(a_rIndex.formOf(l_Name), m_Sections.size()));
+            if (!l_Found.second) {
+                a_rCurrent = l_Found.first->second;
+                return;
             }
+            // Want of memory ends the load, and the index with it.
+            a_rIndex.m_Keys.emplace_back();
         }
         m_Sections.push_back(cIniSection(l_Name));
         a_rCurrent = m_Sections.size() - 1;
@@ -298,10 +338,12 @@ void cIniDocument::storeLine(const std::string& a_Line, size_t& a_rCurrent)
     }
     cIniSection& l_Section = m_Sections[a_rCurrent];
     if (m_Options.uniqueNames) {
-        const size_t l_Entry = l_Section.findEntry(l_Key.c_str(), m_Options.caseSensitive);
-        if (l_Entry != cIniSection::kNotFound) {
-            l_Section.getEntry(l_Entry).setValue(l_Value);
-            l_Section.getEntry(l_Entry).setQuote(l_Quote);
+        std::unordered_map<std::string, size_t>& l_Keys = a_rIndex.m_Keys[a_rCurrent];
+        const std::pair<std::unordered_map<std::string, size_t>::iterator, bool> l_Found =
+            l_Keys.insert(std::make_pair(a_rIndex.formOf(l_Key), l_Section.getEntryCount()));
+        if (!l_Found.second) {
+            l_Section.getEntry(l_Found.first->second).setValue(l_Value);
+            l_Section.getEntry(l_Found.first->second).setQuote(l_Quote);
             return;
         }
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pxidrivertools/inifile/cIniEntry.h"
@@ -111,10 +112,12 @@ public:
 
 private:
     class tLineReader;
+    struct tLoadIndex;
 
     size_t findSectionIndex(const char* a_Section) noexcept;
-    // Classifies one line read from a file and stores what it holds.
-    void storeLine(const std::string& a_Line, size_t& a_rCurrent);
+    // Classifies one line read from a file and stores what it holds; with
+    // unique names, a_rIndex finds the section or key a line repeats.
+    void storeLine(const std::string& a_Line, size_t& a_rCurrent, tLoadIndex& a_rIndex);
     int writeSection(std::string& a_rOut, const cIniSection& a_Section) const;
     int writeEntry(std::string& a_rOut, const cIniEntry& a_Entry) const;
     int saveDirect(const char* a_Path) noexcept;

@@ -719,6 +719,46 @@ TEST_F(cIniFileTest, UnquotedValuesAreWrittenInPiecesToo)
     EXPECT_EQ("abcd", l_Joined.findEntry("S", "K")->getValue());
 }
 
+// A repeated header continues its section and a repeated key replaces the
+// value in place, under either case rule of the document, however many
+// sections and keys come before the repeat.
+TEST_F(cIniFileTest, RepeatsAreFoundUnderEitherCaseRule)
+{
+    std::string l_Content = "[Alpha]\r\nKey=1\r\nkey2=a\r\n[Beta]\r\nx=1\r\n";
+    for (int l_Index = 0; l_Index < 300; ++l_Index) {
+        l_Content += "filler" + std::to_string(l_Index) + "=v\r\n";
+    }
+    l_Content += "[ ALPHA ]\r\nKEY=2\r\nkey2 =b\r\n[alpha]\r\nKey=3\r\n[Beta]\r\nfiller7=w\r\n";
+    const std::string l_Path = writeIni("repeats.ini", l_Content);
+
+    cIniDocument l_WithoutCase;
+    ASSERT_EQ(0, l_WithoutCase.load(l_Path.c_str()));
+    ASSERT_EQ(2u, l_WithoutCase.getSectionCount());
+    EXPECT_EQ("Alpha", l_WithoutCase.getSection(0).getName());
+    ASSERT_EQ(2u, l_WithoutCase.getSection(0).getEntryCount());
+    EXPECT_EQ("Key", l_WithoutCase.getSection(0).getEntry(0).getKey());
+    EXPECT_EQ("3", l_WithoutCase.getSection(0).getEntry(0).getValue());
+    EXPECT_EQ("b", l_WithoutCase.getSection(0).getEntry(1).getValue());
+    EXPECT_EQ(301u, l_WithoutCase.getSection(1).getEntryCount());
+    EXPECT_EQ("filler7", l_WithoutCase.getSection(1).getEntry(8).getKey());
+    EXPECT_EQ("w", l_WithoutCase.getSection(1).getEntry(8).getValue());
+
+    cIniDocument l_WithCase;
+    l_WithCase.options().caseSensitive = true;
+    ASSERT_EQ(0, l_WithCase.load(l_Path.c_str()));
+    ASSERT_EQ(4u, l_WithCase.getSectionCount());
+    EXPECT_EQ("Alpha", l_WithCase.getSection(0).getName());
+    EXPECT_EQ("ALPHA", l_WithCase.getSection(2).getName());
+    EXPECT_EQ("alpha", l_WithCase.getSection(3).getName());
+    ASSERT_NE(nullptr, l_WithCase.findEntry("Alpha", "Key"));
+    EXPECT_EQ("1", l_WithCase.findEntry("Alpha", "Key")->getValue());
+    ASSERT_NE(nullptr, l_WithCase.findEntry("ALPHA", "key2"));
+    EXPECT_EQ("b", l_WithCase.findEntry("ALPHA", "key2")->getValue());
+    ASSERT_NE(nullptr, l_WithCase.findEntry("Beta", "filler7"));
+    EXPECT_EQ("w", l_WithCase.findEntry("Beta", "filler7")->getValue());
+    EXPECT_EQ(301u, l_WithCase.getSection(1).getEntryCount());
+}
+
 TEST_F(cIniFileTest, ContinuationBaseNamesBeyond255CharactersAreRefused)
 {
     const std::string l_Fits(255, 'B');
