@@ -26,14 +26,16 @@ std::string iniSystemPath(uint32_t a_Keys)
     return "/qor-rt/system/pxi/bench/keys-" + std::to_string(a_Keys) + ".ini";
 }
 
-// One section per 100 keys, each key with a short value.
+// Two sections, the second holding all keys but one, each key with a
+// short value: every key line is checked against the keys before it in its
+// section.
 std::string iniText(uint32_t a_Keys)
 {
     std::string l_Text;
     for (uint32_t l_Key = 0; l_Key < a_Keys; ++l_Key) {
         char l_Line[96];
-        if (l_Key % 100 == 0) {
-            std::snprintf(l_Line, sizeof(l_Line), "[Section%05u]\n", static_cast<unsigned>(l_Key / 100));
+        if (l_Key < 2) {
+            std::snprintf(l_Line, sizeof(l_Line), "[Section %u]\n", static_cast<unsigned>(l_Key));
             l_Text += l_Line;
         }
         std::snprintf(l_Line, sizeof(l_Line), "Key%05u=\"Value of key %05u\"\n", static_cast<unsigned>(l_Key),
