@@ -80,6 +80,12 @@ void tFaultBench::setString(cJSON* a_pObject, const char* a_pName, const char* a
     cJSON_AddStringToObject(a_pObject, a_pName, a_pValue);
 }
 
+void tFaultBench::setMember(cJSON* a_pObject, const char* a_pName, cJSON* a_pItem)
+{
+    cJSON_DeleteItemFromObjectCaseSensitive(a_pObject, a_pName);
+    cJSON_AddItemToObject(a_pObject, a_pName, a_pItem);
+}
+
 tFaultBench::tFaultBench(const std::function<void(cJSON*)>& a_Patch) : m_Router(nullptr), m_Vendor(nullptr)
 {
     const std::string l_System = systemText(a_Patch);

@@ -57,6 +57,8 @@ public:
     static std::string systemText(const std::function<void(cJSON*)>& a_Patch);
     // Sets a string member of an object (created when absent).
     static void setString(cJSON* a_pObject, const char* a_pName, const char* a_pValue);
+    // Sets a member of an object (replaced or added), which takes a_pItem.
+    static void setMember(cJSON* a_pObject, const char* a_pName, cJSON* a_pItem);
 
 private:
     qordynlib::tSymbol routerSymbol(const char* a_pName);

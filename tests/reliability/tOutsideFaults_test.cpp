@@ -13,8 +13,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -205,6 +208,9 @@ TEST(QueryLibraryFaults, EveryEntryPointMissing)
 {
     for (const char* l_pEntry : kQueryEntries) {
         SCOPED_TRACE(l_pEntry);
+        // The failed initialisation gave its load of the library back: the
+        // variant of the case before is gone.
+        ASSERT_EQ(nullptr, qordynlib::findLoaded("qorqpxi.dll")) << "the library is still loaded";
         tVariant l_Variant(std::string("qorqpxi_without_") + l_pEntry + ".dll");
         EXPECT_FALSE(l_Variant.has(l_pEntry));
         EXPECT_TRUE(l_Variant.has("QorSimQpxi_Reset"));
@@ -355,7 +361,7 @@ TEST(RouterDriverFaults, EveryEntryPointMissing)
             cJSON_AddStringToObject(l_pDriver, "name", "qorsimrouter");
             cJSON_AddStringToObject(l_pDriver, "from", l_Variant.c_str());
             cJSON_AddItemToArray(l_pDrivers, l_pDriver);
-            cJSON_ReplaceItemInObjectCaseSensitive(a_pRoot, "routerDrivers", l_pDrivers);
+            tFaultBench::setMember(a_pRoot, "routerDrivers", l_pDrivers);
         });
         ASSERT_EQ(0, QORPXI_ChassisTrig_InitializeService());
         uint32_t l_Handle = 777;
@@ -378,6 +384,329 @@ TEST(RouterDriverFaults, EveryEntryPointMissing)
         if (std::strcmp(l_Case.m_Entry, "ChassisRoute_CloseChassis") != 0) {
             EXPECT_EQ(0u, l_Bench.routerOpenHandles());
         }
+        if (::testing::Test::HasFailure()) {
+            return;
+        }
+    }
+}
+#endif
+
+// ---------------------------------------------------------------------------
+// Another vendor's trigger manager.
+
+const char* const kVendorEntries[] = {
+    "PXISA_ChassisTrig_OpenChassis",        "PXISA_ChassisTrig_CloseChassis",
+    "PXISA_ChassisTrig_SetReservation",     "PXISA_ChassisTrig_SetReservationMultiple",
+    "PXISA_ChassisTrig_SetRoute",           "PXISA_ChassisTrig_ClearRoute",
+    "PXISA_ChassisTrig_GetLineInformation", "PXISA_ChassisTrig_ClearAllRoutesAndReservations"};
+
+const size_t kVendorSteps = 6;
+
+// A persistent client of a vendor chassis, then requests on lines of their
+// own, so that each step's outcome does not depend on the others. The fault
+// (a_pEntry's a_Nth call from then on answering a_Code) is armed after the
+// set-up. Returns each step's code, whether it changed the storage file, and
+// in a_rFaultedStep the step that made the a_Nth call (kVendorSteps: none).
+std::vector<int32_t> vendorSteps(tFaultBench& a_Bench, const char* a_pEntry, int32_t a_Code, uint32_t a_Nth,
+                                 size_t& a_rFaultedStep, std::vector<bool>& a_rStoredChanged)
+{
+    std::vector<int32_t> l_Codes;
+    a_rFaultedStep = kVendorSteps;
+    EXPECT_EQ(0, QORPXI_ChassisTrig_InitializeService());
+    uint32_t l_Handle = 0;
+    EXPECT_EQ(0, QORPXI_ChassisTrig_OpenChassis(kVendorKey3, "V", &l_Handle, 1));
+    EXPECT_EQ(0, PXISA_ChassisTrig_SetReservation(l_Handle, 2, 0, 1));
+    EXPECT_EQ(0, PXISA_ChassisTrig_SetReservation(l_Handle, 2, 4, 1));
+    EXPECT_EQ(0, PXISA_ChassisTrig_SetRoute(l_Handle, 1, 4, 2, 4));
+    const uint32_t l_CallsBefore = a_pEntry != nullptr ? a_Bench.vendorCalls(a_pEntry) : 0;
+    if (a_pEntry != nullptr) {
+        a_Bench.vendorSetResultOnCall(a_pEntry, a_Code, a_Nth);
+    }
+    const std::function<int32_t()> l_Steps[kVendorSteps] = {
+        [&] { return PXISA_ChassisTrig_SetReservation(l_Handle, 2, 1, 1); },
+        [&] {
+            const int32_t l_Buses[] = {2, 2};
+            const int32_t l_Lines[] = {2, 3};
+            int32_t l_Failed = 0;
+            return PXISA_ChassisTrig_SetReservationMultiple(l_Handle, 2, l_Buses, l_Lines, &l_Failed);
+        },
+        [&] { return PXISA_ChassisTrig_SetRoute(l_Handle, 1, 0, 2, 0); },
+        [&] {
+            int32_t l_State = -1;
+            return PXISA_ChassisTrig_GetLineInformation(l_Handle, 2, 0, &l_State, nullptr, nullptr, nullptr);
+        },
+        [&] { return PXISA_ChassisTrig_ClearRoute(l_Handle, 2, 4); },
+        [&] { return PXISA_ChassisTrig_ClearAllRoutesAndReservations(l_Handle); },
+    };
+    for (size_t l_Step = 0; l_Step < kVendorSteps; ++l_Step) {
+        const std::string l_Before = a_Bench.storedSettings();
+        l_Codes.push_back(l_Steps[l_Step]());
+        a_rStoredChanged.push_back(a_Bench.storedSettings() != l_Before);
+        if (a_pEntry != nullptr && a_rFaultedStep == kVendorSteps &&
+            a_Bench.vendorCalls(a_pEntry) - l_CallsBefore >= a_Nth) {
+            a_rFaultedStep = l_Step;
+        }
+    }
+    PXISA_ChassisTrig_CloseChassis(l_Handle);
+    QORPXI_ChassisTrig_FinalizeService();
+    return l_Codes;
+}
+
+TEST(VendorLibraryFaults, EveryEntryPointFailingInTurnLosingTheSessionOrAnsweringAWarning)
+{
+    std::vector<int32_t> l_Reference;
+    std::vector<bool> l_ReferenceStored;
+    {
+        tFaultBench l_Bench;
+        size_t l_None = 0;
+        l_Reference = vendorSteps(l_Bench, nullptr, 0, 0, l_None, l_ReferenceStored);
+        ASSERT_EQ(std::vector<int32_t>(kVendorSteps, 0), l_Reference);
+    }
+    for (const int32_t l_Code : {kVendorError, -8, kWarning}) {
+        for (const char* l_pEntry : kVendorEntries) {
+            for (uint32_t l_Nth = 1; l_Nth <= kMostCallsInTurn; ++l_Nth) {
+                SCOPED_TRACE(std::string(l_pEntry) + " call " + std::to_string(l_Nth) + " answering " +
+                             std::to_string(l_Code));
+                tFaultBench l_Bench;
+                size_t l_Faulted = kVendorSteps;
+                std::vector<bool> l_StoredChanged;
+                const std::vector<int32_t> l_Codes =
+                    vendorSteps(l_Bench, l_pEntry, l_Code, l_Nth, l_Faulted, l_StoredChanged);
+                for (size_t l_Step = 0; l_Step < l_Codes.size(); ++l_Step) {
+                    SCOPED_TRACE("step " + std::to_string(l_Step));
+                    if (l_Step != l_Faulted) {
+                        EXPECT_EQ(l_Reference[l_Step], l_Codes[l_Step]);
+                        EXPECT_EQ(l_ReferenceStored[l_Step], l_StoredChanged[l_Step]);
+                    } else if (l_Code == -8) {
+                        // A lost session is recovered once: the vendor chassis
+                        // is opened again with the stored settings and the
+                        // request repeated. Reading a line is not repeated.
+                        EXPECT_EQ(l_Step == 3 ? -8 : l_Reference[l_Step], l_Codes[l_Step]);
+                    } else if (l_Code > 0) {
+                        EXPECT_EQ(l_Code, l_Codes[l_Step]);
+                        EXPECT_EQ(l_ReferenceStored[l_Step], l_StoredChanged[l_Step]);
+                    } else {
+                        // The vendor refused: its code, and nothing stored.
+                        EXPECT_EQ(l_Code, l_Codes[l_Step]);
+                        EXPECT_FALSE(l_StoredChanged[l_Step]);
+                    }
+                }
+                EXPECT_EQ(0u, l_Bench.vendorConnections()) << "vendor connections left open";
+                if (::testing::Test::HasFailure()) {
+                    return;
+                }
+                if (l_Faulted == kVendorSteps) {
+                    break;
+                }
+            }
+        }
+    }
+}
+
+TEST(VendorLibraryFaults, OpeningFailsWithTheVendorsCodeAndKeepsNoConnection)
+{
+    for (const int32_t l_Code : {kVendorError, -8, kWarning}) {
+        SCOPED_TRACE(l_Code);
+        tFaultBench l_Bench;
+        ASSERT_EQ(0, QORPXI_ChassisTrig_InitializeService());
+        l_Bench.vendorSetResultOnCall("PXISA_ChassisTrig_OpenChassis", l_Code, 1);
+        uint32_t l_Handle = 777;
+        EXPECT_EQ(l_Code, QORPXI_ChassisTrig_OpenChassis(kVendorKey3, "V", &l_Handle, 1));
+        if (l_Code < 0) {
+            EXPECT_TRUE(l_Handle == 777u || l_Handle == 0u) << l_Handle;
+            EXPECT_EQ(0u, l_Bench.vendorConnections());
+            EXPECT_EQ(0, QORPXI_ChassisTrig_OpenChassis(kVendorKey3, "V", &l_Handle, 1));
+        }
+        EXPECT_EQ(1u, l_Handle);
+        EXPECT_EQ(1u, l_Bench.vendorConnections());
+        // A failing close: the connection is given up all the same.
+        l_Bench.vendorSetResultOnCall("PXISA_ChassisTrig_CloseChassis", l_Code, 1);
+        PXISA_ChassisTrig_CloseChassis(l_Handle);
+        QORPXI_ChassisTrig_FinalizeService();
+        EXPECT_CODE_IN(static_cast<int32_t>(l_Bench.vendorConnections()), 0, l_Code < 0 ? 1 : 0);
+    }
+}
+
+#if !defined(_WIN32)
+TEST(VendorLibraryFaults, EveryStandardEntryPointMissing)
+{
+    for (const char* l_pEntry : kVendorEntries) {
+        SCOPED_TRACE(l_pEntry);
+        const std::string l_Variant = std::string("vendortrigman_without_") + l_pEntry + ".dll";
+        tFaultBench l_Bench([&](cJSON* a_pRoot) {
+            const cJSON* l_pChassis = nullptr;
+            cJSON_ArrayForEach(l_pChassis, cJSON_GetObjectItemCaseSensitive(a_pRoot, "chassis"))
+            {
+                cJSON* l_pStrings = cJSON_GetObjectItemCaseSensitive(l_pChassis, "strings");
+                if (cJSON_GetObjectItemCaseSensitive(l_pStrings, "0x1003") != nullptr) {
+                    tFaultBench::setString(l_pStrings, "0x1003", l_Variant.c_str());
+                }
+            }
+        });
+        ASSERT_EQ(0, QORPXI_ChassisTrig_InitializeService());
+        uint32_t l_Handle = 777;
+        // The vendor library is bound when the chassis is opened.
+        EXPECT_EQ(kMissingSymbol, QORPXI_ChassisTrig_OpenChassis(kVendorKey3, "V", &l_Handle, 1));
+        EXPECT_TRUE(l_Handle == 777u || l_Handle == 0u) << l_Handle;
+        EXPECT_EQ(0u, l_Bench.vendorConnections());
+        EXPECT_EQ("", l_Bench.storedSettings());
+        QORPXI_ChassisTrig_FinalizeService();
+        if (::testing::Test::HasFailure()) {
+            return;
+        }
+    }
+}
+#endif
+
+// ---------------------------------------------------------------------------
+// The PCI bridge library, during the conversion of the identification file.
+
+const char* const kBridgeEntries[] = {
+    "QorPciBrd_OpenSession",         "QorPciBrd_CloseSession",          "QorPciBrd_FindBridgesByPciIds",
+    "QorPciBrd_FindBridgeByAddress", "QorPciBrd_FindBridgeBySlotPath",  "QorPciBrd_FindParentBridgeForBus",
+    "QorPciBrd_GetBridgeParent",     "QorPciBrd_GetBridgeChildren",     "QorPciBrd_GetBusChildren",
+    "QorPciBrd_GetRootBuses",        "QorPciBrd_GetBridgeAddress",      "QorPciBrd_GetBridgeSlotPath",
+    "QorPciBrd_GetBridgeIds",        "QorPciBrd_SetAttributeU32",       "QorPciBrd_GetAttributeU32",
+    "QorPciBrd_OpenBridge",          "QorPciBrd_CloseBridge",           "QorPciBrd_EepromUpdate"};
+
+const char* const kIdentificationFile = "qor-rt/system/pxi/pxiident.ini";
+const char* const kIdentificationCompanion = "qor-rt/system/pxi/qorpxicfa.loc";
+
+// The four-chassis system with the identification file of the example
+// legacy-ident.json (a chassis found by its entry bridge under root bus 2),
+// a second chassis section with a serial number, and that example's buses.
+std::function<void(cJSON*)> withIdentificationFile(const std::string& a_BridgeLibrary)
+{
+    return [a_BridgeLibrary](cJSON* a_pRoot) {
+        const std::string l_Text = tSimulatedSystem::examplePath("legacy-ident.json");
+        std::ifstream l_Stream(l_Text, std::ios::binary);
+        std::ostringstream l_Content;
+        l_Content << l_Stream.rdbuf();
+        cJSON* l_pExample = cJSON_Parse(l_Content.str().c_str());
+        cJSON* l_pFiles = cJSON_DetachItemFromObjectCaseSensitive(l_pExample, "files");
+        cJSON* l_pIdentification = cJSON_GetArrayItem(l_pFiles, 0);
+        cJSON* l_pLines = cJSON_GetObjectItemCaseSensitive(l_pIdentification, "lines");
+        for (const char* l_pLine : {"[Chassis2]", "Vendor=Acme", "Model=X", "SerialNumber=9", "TriggerBusList=1",
+                                    "[Chassis2TriggerBus1Reservations]", "PXI_Trig0=reserved", "PXI_Trig1=dynamic",
+                                    "PXI_Trig2=dynamic", "PXI_Trig3=dynamic", "PXI_Trig4=dynamic", "PXI_Trig5=dynamic",
+                                    "PXI_Trig6=dynamic", "PXI_Trig7=dynamic"}) {
+            cJSON_AddItemToArray(l_pLines, cJSON_CreateString(l_pLine));
+        }
+        tFaultBench::setMember(a_pRoot, "files", l_pFiles);
+        cJSON* l_pBridges = cJSON_DetachItemFromObjectCaseSensitive(l_pExample, "pciBridge");
+        tFaultBench::setString(l_pBridges, "library", a_BridgeLibrary.c_str());
+        tFaultBench::setMember(a_pRoot, "pciBridge", l_pBridges);
+        cJSON_Delete(l_pExample);
+    };
+}
+
+// The chassis entries of a storage file, by chassis key, each as its
+// printed JSON; false when the file does not parse.
+bool entriesOf(const std::string& a_Stored, std::map<std::string, std::string>& a_rEntries)
+{
+    cJSON* l_pRoot = cJSON_Parse(a_Stored.c_str());
+    if (l_pRoot == nullptr) {
+        return false;
+    }
+    const cJSON* l_pEntry = nullptr;
+    cJSON_ArrayForEach(l_pEntry, cJSON_GetObjectItemCaseSensitive(l_pRoot, "ChassisTriggerEntry"))
+    {
+        const cJSON* l_pKey = cJSON_GetObjectItemCaseSensitive(l_pEntry, "ChassisID");
+        char* l_pPrinted = cJSON_PrintUnformatted(l_pEntry);
+        a_rEntries[cJSON_IsString(l_pKey) ? l_pKey->valuestring : "?"] = l_pPrinted;
+        cJSON_free(l_pPrinted);
+    }
+    cJSON_Delete(l_pRoot);
+    return true;
+}
+
+// Initialisation with the identification file: it is deleted in every case,
+// the service starts, no bridge session stays open, and the storage file is
+// either not written or holds complete chassis entries of the conversion
+// without faults (a_Reference), never a part of one.
+void conversionScenario(tFaultBench& a_Bench, const std::map<std::string, std::string>* a_pReference,
+                        std::map<std::string, std::string>* a_pEntries = nullptr)
+{
+    EXPECT_EQ(0, QORPXI_ChassisTrig_InitializeService());
+    EXPECT_FALSE(a_Bench.system().root().exists(kIdentificationFile));
+    EXPECT_FALSE(a_Bench.system().root().exists(kIdentificationCompanion));
+    EXPECT_EQ(0u, a_Bench.system().pciBrdOpenSessions()) << "bridge sessions left open";
+    const std::string l_Stored = a_Bench.storedSettings();
+    std::map<std::string, std::string> l_Entries;
+    if (!l_Stored.empty()) {
+        EXPECT_TRUE(entriesOf(l_Stored, l_Entries)) << l_Stored;
+        for (const std::map<std::string, std::string>::value_type& l_Entry : l_Entries) {
+            if (a_pReference == nullptr) {
+                break;
+            }
+            const std::map<std::string, std::string>::const_iterator l_Expected = a_pReference->find(l_Entry.first);
+            EXPECT_TRUE(l_Expected != a_pReference->end()) << "entry " << l_Entry.first << " not converted without faults";
+            if (l_Expected != a_pReference->end()) {
+                EXPECT_EQ(l_Expected->second, l_Entry.second);
+            }
+        }
+    }
+    QORPXI_ChassisTrig_FinalizeService();
+    if (a_pEntries != nullptr) {
+        *a_pEntries = l_Entries;
+    }
+}
+
+std::map<std::string, std::string> referenceConversion()
+{
+    std::map<std::string, std::string> l_Reference;
+    tFaultBench l_Bench(withIdentificationFile("qorpcibrd"));
+    conversionScenario(l_Bench, nullptr, &l_Reference);
+    EXPECT_EQ(2u, l_Reference.size()) << "both chassis sections are converted without faults";
+    return l_Reference;
+}
+
+TEST(PciBridgeFaults, EveryEntryPointFailingInTurnOrAnsweringAWarning)
+{
+    const std::map<std::string, std::string> l_Reference = referenceConversion();
+    for (const int32_t l_Code : {kBridgeError, kWarning}) {
+        for (const char* l_pEntry : kBridgeEntries) {
+            for (uint32_t l_Nth = 0; l_Nth <= kMostCallsInTurn; ++l_Nth) {
+                SCOPED_TRACE(std::string(l_pEntry) + " call " + (l_Nth == 0 ? std::string("every") : std::to_string(l_Nth)) +
+                             " answering " + std::to_string(l_Code));
+                tFaultBench l_Bench(withIdentificationFile("qorpcibrd"));
+                l_Bench.system().addPciBrdFault("{\"entry\":\"" + std::string(l_pEntry) + "\",\"code\":" +
+                                                std::to_string(l_Code) + ",\"skip\":" +
+                                                std::to_string(l_Nth == 0 ? 0 : l_Nth - 1) + ",\"times\":" +
+                                                std::to_string(l_Nth == 0 ? 0 : 1) + "}");
+                std::map<std::string, std::string> l_Entries;
+                conversionScenario(l_Bench, &l_Reference, &l_Entries);
+                if (l_Code > 0) {
+                    // A warning stops nothing but the search for a root bus.
+                    const bool l_SearchWarned = std::strcmp(l_pEntry, "QorPciBrd_GetRootBuses") == 0 ||
+                                                std::strcmp(l_pEntry, "QorPciBrd_FindBridgeBySlotPath") == 0;
+                    if (!l_SearchWarned) {
+                        EXPECT_EQ(l_Reference, l_Entries);
+                    }
+                }
+                if (::testing::Test::HasFailure()) {
+                    return;
+                }
+                if (l_Bench.system().pciBrdCallCount(l_pEntry) < std::max(l_Nth, 1u)) {
+                    break;
+                }
+            }
+        }
+    }
+}
+
+#if !defined(_WIN32)
+TEST(PciBridgeFaults, EveryEntryPointMissing)
+{
+    const std::map<std::string, std::string> l_Reference = referenceConversion();
+    for (const char* l_pEntry : kBridgeEntries) {
+        SCOPED_TRACE(l_pEntry);
+        tFaultBench l_Bench(withIdentificationFile(std::string("qorpcibrd_without_") + l_pEntry));
+        std::map<std::string, std::string> l_Entries;
+        conversionScenario(l_Bench, &l_Reference, &l_Entries);
+        // The binding refuses a library without all eighteen entry points
+        // (-313008): nothing is converted.
+        EXPECT_TRUE(l_Entries.empty());
         if (::testing::Test::HasFailure()) {
             return;
         }
