@@ -67,6 +67,26 @@ void failWriteStep(tWriteStep a_Step) noexcept
     s_FailingStep.store(a_Step);
 }
 
+void clearFileFailure() noexcept
+{
+    errno = 0;
+}
+
+tFileFailure lastFileFailure() noexcept
+{
+    // The backends leave errno as the system set it, and ENOMEM where they
+    // ran out of memory themselves.
+    switch (errno) {
+    case ENOENT:
+    case ENOTDIR:
+        return kFileMissing;
+    case ENOMEM:
+        return kFileOutOfMemory;
+    default:
+        return kFileOtherFailure;
+    }
+}
+
 bool writeTextFileSafely(const char* a_Path, const char* a_TempSuffix, const std::string& a_Text) noexcept
 {
     if (a_Path == nullptr || a_Path[0] == '\0') {
@@ -103,9 +123,16 @@ bool writeTextFileSafely(const char* a_Path, const char* a_TempSuffix, const std
         }
         l_Ok = l_Ok && !stepFails(kStepReplace) && replaceFile(l_TempPath.c_str(), a_Path);
         if (!l_Ok) {
+            // The cause stays what it was for the caller, whatever the
+            // removal of the temporary file sets.
+            const int l_Cause = errno;
             removeFile(l_TempPath.c_str());
+            errno = l_Cause;
         }
         return l_Ok;
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return false;
     } catch (...) {
         return false;
     }

@@ -47,6 +47,14 @@ std::string fromTextModeBytes(const std::string& a_Bytes);
 // unchanged. Returns false on any failure.
 bool writeTextFileSafely(const char* a_Path, const char* a_TempSuffix, const std::string& a_Text) noexcept;
 
+// Why the file call that just failed on this thread failed, as far as its
+// caller must tell: the file (or a folder of its path) is not there, memory
+// ran out, or anything else. clearFileFailure() before the call, and
+// lastFileFailure() right after it, so that nothing in between changes it.
+enum tFileFailure { kFileMissing, kFileOutOfMemory, kFileOtherFailure };
+void clearFileFailure() noexcept;
+tFileFailure lastFileFailure() noexcept;
+
 // Test hook: make the given step of writeTextFileSafely fail (kStepNone
 // disables); the temporary file is then removed. kStepStopAfter* simulates a
 // process stop after that step: the call returns false and leaves the

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,9 @@ FILE* openFile(const char* a_Path, const char* a_Mode) noexcept
             }
         }
         return fopen(mapPath(a_Path).c_str(), a_Mode);
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM; // for lastFileFailure
+        return nullptr;
     } catch (...) {
         return nullptr;
     }
@@ -234,6 +238,9 @@ bool getFileStatus(const char* a_Path, tFileStatus& a_rStatus) noexcept
         a_rStatus.lastWriteTime = static_cast<uint64_t>(l_Info.st_mtim.tv_sec) * 1000000000u +
                                   static_cast<uint64_t>(l_Info.st_mtim.tv_nsec);
         return true;
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM; // for lastFileFailure
+        return false;
     } catch (...) {
         return false;
     }
@@ -246,6 +253,9 @@ bool removeFile(const char* a_Path) noexcept
     }
     try {
         return remove(pathAsGiven(a_Path).c_str()) == 0 || remove(mapPath(a_Path).c_str()) == 0;
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM; // for lastFileFailure
+        return false;
     } catch (...) {
         return false;
     }
@@ -267,6 +277,9 @@ bool renameFile(const char* a_From, const char* a_To) noexcept
         }
         // File systems without RENAME_NOREPLACE: check, then rename.
         return !exists(l_To) && rename(l_From.c_str(), l_To.c_str()) == 0;
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM; // for lastFileFailure
+        return false;
     } catch (...) {
         return false;
     }
@@ -315,6 +328,9 @@ bool replaceFile(const char* a_From, const char* a_To) noexcept
         // itself is not flushed: that would cost as much again as the file
         // and change neither outcome.
         return rename(l_From.c_str(), l_To.c_str()) == 0;
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM; // for lastFileFailure
+        return false;
     } catch (...) {
         return false;
     }

@@ -4,6 +4,7 @@
 #include "source/BootPersistentStorage/cBootPersistentStorage.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -57,7 +58,11 @@ void cBootPersistentStorage::WritePrinted(const std::string& a_Printed)
     // complete new one. Deleting the old file first would open a window in
     // which no stored settings exist at all. Line feeds are stored as CR LF
     // on every target, so the file is byte-identical everywhere.
+    nQORAPAL000::clearFileFailure();
     if (!nQORAPAL000::writeTextFileSafely(m_Path.c_str(), kTempSuffix, a_Printed)) {
+        if (nQORAPAL000::lastFileFailure() == nQORAPAL000::kFileOutOfMemory) {
+            throw std::bad_alloc();
+        }
         QOR_THROW(-52008, kOSFault);
     }
 }
@@ -66,9 +71,21 @@ void cBootPersistentStorage::Read(qorjsonlh::tJsonHandle& a_rDocument)
 {
     // Opened as bytes and translated here, so CR LF becomes LF the same way
     // on every target.
+    nQORAPAL000::clearFileFailure();
     FILE* l_pFile = nQORAPAL000::openFile(m_Path.c_str(), "rb");
     if (l_pFile == nullptr) {
-        return; // no file: no stored settings
+        // Only a file that is not there means no stored settings. A file that
+        // is there but cannot be opened (memory ran out, access refused) is
+        // a failure: taken for none, the next save would replace every
+        // stored setting with the few made since.
+        switch (nQORAPAL000::lastFileFailure()) {
+        case nQORAPAL000::kFileMissing:
+            return;
+        case nQORAPAL000::kFileOutOfMemory:
+            throw std::bad_alloc();
+        default:
+            QOR_THROW(-52008, kOSFault);
+        }
     }
     std::string l_Bytes;
     bool l_Failed = false;
