@@ -193,6 +193,14 @@ std::vector<tModelRoute> tFaultBench::hardware(const char* a_Resource)
     return l_Routes;
 }
 
+void tFaultBench::vendorReset()
+{
+    const tQorSimVendor_Reset l_p = reinterpret_cast<tQorSimVendor_Reset>(vendorSymbol("QorSimVendor_Reset"));
+    if (l_p != nullptr) {
+        l_p();
+    }
+}
+
 void tFaultBench::vendorSetResultOnCall(const char* a_Entry, int32_t a_Code, uint32_t a_Nth)
 {
     const tQorSimVendor_SetResultOnCall l_p =

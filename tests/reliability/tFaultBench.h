@@ -45,6 +45,7 @@ public:
     std::vector<tModelRoute> hardware(const char* a_Resource);
 
     // Other vendor's trigger manager stand-in.
+    void vendorReset();
     void vendorSetResultOnCall(const char* a_Entry, int32_t a_Code, uint32_t a_Nth);
     void vendorSetResult(const char* a_Entry, int32_t a_Code);
     uint32_t vendorCalls(const char* a_Entry);

@@ -714,4 +714,216 @@ TEST(PciBridgeFaults, EveryEntryPointMissing)
 }
 #endif
 
+// ---------------------------------------------------------------------------
+// Memory exhaustion at each allocation of a request.
+
+const char* const kStoredSettings =
+    "{\"ChassisTriggerEntry\":[{\"ChassisID\":\"PXIeChassis(QC18-000123, Qor, QorChassis-18)\","
+    "\"Reservations\":[{\"ClientLabel\":\"S\",\"Bus\":2,\"Line\":7},{\"ClientLabel\":\"S\",\"Bus\":3,\"Line\":7}],"
+    "\"Routes\":[{\"Source\":{\"Bus\":1,\"Line\":7},\"Destination\":{\"Bus\":2,\"Line\":7},\"Flag\":0}]}]}";
+
+// The handles a request case works with, opened before the fault is armed.
+struct tClients {
+    uint32_t m_Standard = 0;   // own chassis 1, label "A", standard open
+    uint32_t m_Persistent = 0; // own chassis 1, label "P", persistent
+    uint32_t m_Vendor = 0;     // vendor chassis 3, label "V" (always persistent)
+};
+
+enum tSetUp {
+    kNothing,     // the request finds the service not initialised
+    kInitialised, // initialised, no client
+    kClients      // initialised, with the clients of tClients
+};
+
+struct tMemoryCase {
+    const char* m_Name;
+    tSetUp m_SetUp;
+    std::function<void(tClients&)> m_Prepare;           // before the fault is armed; may be empty
+    std::function<int32_t(tClients&)> m_Request;
+    std::vector<int32_t> m_Documented;                  // codes besides 0 and -52000
+    bool m_KeepsStateOnFailure;                         // a failure leaves lines and storage file unchanged
+    bool m_ClearsStoredSettings = false;                // the request itself removes every stored setting
+    bool m_EndsService = false;                         // the request finalises the service
+};
+
+// The state a failed request must leave: every line of own chassis 1 as
+// read through a_Handle, the hardware, and the storage file.
+std::string stateOf(tFaultBench& a_Bench, uint32_t a_Handle)
+{
+    std::string l_State;
+    for (int32_t l_Bus = 1; l_Bus <= 3; ++l_Bus) {
+        for (int32_t l_Line = 0; l_Line < 8; ++l_Line) {
+            int32_t l_Value = -1;
+            char l_Label[256] = "";
+            PXISA_ChassisTrig_GetLineInformation(a_Handle, l_Bus, l_Line, &l_Value, nullptr, nullptr, l_Label);
+            l_State += std::to_string(l_Value) + l_Label + " ";
+        }
+    }
+    for (const tModelRoute& l_Route : a_Bench.hardware(kOwnResource1)) {
+        l_State += l_Route.text() + " ";
+    }
+    return l_State + "\n" + a_Bench.storedSettings();
+}
+
+// Service set up with stored settings and three clients, each request made
+// with its n-th allocation failing, for n = 1, 2, ... until the request
+// needs fewer allocations. Each run ends with a documented code, the state
+// unchanged where documented, the lines agreeing with the hardware, and,
+// once the service is finalised, every block of the allocator given back.
+void exhaustEveryAllocation(const tMemoryCase& a_Case, uint32_t& a_rFaults)
+{
+    SCOPED_TRACE(a_Case.m_Name);
+    tFaultBench l_Bench;
+    uint64_t l_Baseline = 0;
+    for (uint32_t l_Nth = 0;; ++l_Nth) {
+        // l_Nth 0: the run without fault, which also warms every lazy
+        // first-use of the process up before the baseline is taken.
+        SCOPED_TRACE("allocation " + std::to_string(l_Nth));
+        l_Bench.system().root().writeFile("qor-rt/system/pxi/pxitriggers.json", kStoredSettings);
+        l_Bench.vendorReset();
+        if (a_Case.m_SetUp != kNothing) {
+            EXPECT_EQ(0, QORPXI_ChassisTrig_InitializeService());
+        }
+        const bool l_WithClients = a_Case.m_SetUp == kClients;
+        tClients l_Clients;
+        if (l_WithClients) {
+            EXPECT_EQ(0, PXISA_ChassisTrig_OpenChassis(1, "A", &l_Clients.m_Standard));
+            EXPECT_EQ(0, QORPXI_ChassisTrig_OpenChassis(kOwnKey1, "P", &l_Clients.m_Persistent, 1));
+            EXPECT_EQ(0, QORPXI_ChassisTrig_OpenChassis(kVendorKey3, "V", &l_Clients.m_Vendor, 1));
+            EXPECT_EQ(0, PXISA_ChassisTrig_SetReservation(l_Clients.m_Persistent, 2, 1, 1));
+            EXPECT_EQ(0, PXISA_ChassisTrig_SetReservation(l_Clients.m_Standard, 2, 2, 1));
+            EXPECT_EQ(0, QORPXI_ChassisTrig_SetRoute(l_Clients.m_Standard, 1, 2, 2, 2, 1));
+        }
+        if (a_Case.m_Prepare) {
+            a_Case.m_Prepare(l_Clients);
+        }
+        const std::string l_Before = l_WithClients ? stateOf(l_Bench, l_Clients.m_Standard) : std::string();
+        QorTest_FailAllocationAfter(l_Nth);
+        const int32_t l_Code = a_Case.m_Request(l_Clients);
+        const bool l_Fired = l_Nth != 0 && QorTest_PendingAllocationFailure() == 0;
+        QorTest_FailAllocationAfter(0);
+        if (l_Nth != 0 && !l_Fired) {
+            QORPXI_ChassisTrig_FinalizeService();
+            break; // the request needs fewer allocations
+        }
+        if (l_Fired) {
+            ++a_rFaults;
+            std::vector<int32_t> l_Allowed = a_Case.m_Documented;
+            l_Allowed.push_back(0);
+            l_Allowed.push_back(-52000);
+            EXPECT_TRUE(std::find(l_Allowed.begin(), l_Allowed.end(), l_Code) != l_Allowed.end())
+                << "gave " << l_Code;
+            if (l_WithClients && l_Code < 0 && a_Case.m_KeepsStateOnFailure) {
+                EXPECT_EQ(l_Before, stateOf(l_Bench, l_Clients.m_Standard));
+            }
+        } else {
+            EXPECT_LE(0, l_Code) << "the request fails without a fault";
+        }
+        if (l_WithClients && l_Code != -8 && !a_Case.m_EndsService) {
+            EXPECT_EQ("", linesAgreeWithHardware(l_Clients.m_Standard, l_Bench.hardware(kOwnResource1)));
+        }
+        // The service still works, and it still knows the stored settings: a
+        // persistent request stores them again with its own. (A router
+        // driver whose loading ran out of memory stays bound without entry
+        // points for the service's life, as a driver that cannot be loaded
+        // does: the chassis then answers -313069.)
+        uint32_t l_Handle = 0;
+        const int32_t l_Opened = QORPXI_ChassisTrig_OpenChassis(kOwnKey1, "Z", &l_Handle, 1);
+        EXPECT_CODE_IN(l_Opened, 0, -52003, kEntryPointMissing);
+        if (l_Opened == 0 && !a_Case.m_ClearsStoredSettings && PXISA_ChassisTrig_SetReservation(l_Handle, 1, 5, 1) == 0) {
+            const std::string l_Stored = l_Bench.storedSettings();
+            EXPECT_NE(std::string::npos, l_Stored.find("\"Line\":\t7")) << "stored settings lost:\n" << l_Stored;
+        }
+        QORPXI_ChassisTrig_FinalizeService();
+        if (l_Nth == 0) {
+            l_Baseline = QorTest_LiveBlocks();
+        }
+        EXPECT_EQ(l_Baseline, QorTest_LiveBlocks()) << "blocks not given back";
+        if (::testing::Test::HasFailure() || l_Nth > 5000) {
+            return;
+        }
+    }
+}
+
+TEST(MemoryExhaustion, AtEachAllocationOfEveryRequest)
+{
+    const int32_t l_Buses[] = {3, 3};
+    const int32_t l_Lines[] = {1, 2};
+    // The service's own handle for the stored label is handle 1.
+    const tMemoryCase l_Cases[] = {
+        {"InitializeService with stored settings", kNothing, nullptr,
+         [](tClients&) { return QORPXI_ChassisTrig_InitializeService(); },
+         {-52003}, false},
+        {"PXISA_ChassisTrig_OpenChassis", kInitialised, nullptr,
+         [](tClients& a_rClients) { return PXISA_ChassisTrig_OpenChassis(1, "A", &a_rClients.m_Standard); }, {-3}, false},
+        {"QORPXI_ChassisTrig_OpenChassis persistent", kInitialised, nullptr,
+         [](tClients& a_rClients) { return QORPXI_ChassisTrig_OpenChassis(kOwnKey1, "P", &a_rClients.m_Persistent, 1); },
+         {-3}, false},
+        {"QORPXI_ChassisTrig_OpenChassis vendor", kInitialised, nullptr,
+         [](tClients& a_rClients) { return QORPXI_ChassisTrig_OpenChassis(kVendorKey3, "V", &a_rClients.m_Vendor, 1); },
+         {-3}, false},
+        {"SetReservation persistent", kClients, nullptr,
+         [](tClients& a_rClients) { return PXISA_ChassisTrig_SetReservation(a_rClients.m_Persistent, 3, 1, 1); }, {}, true},
+        {"SetReservation release persistent", kClients, nullptr,
+         [](tClients& a_rClients) { return PXISA_ChassisTrig_SetReservation(a_rClients.m_Persistent, 2, 1, 0); }, {}, true},
+        {"SetReservationMultiple persistent", kClients, nullptr,
+         [&](tClients& a_rClients) {
+             int32_t l_Failed = 0;
+             return PXISA_ChassisTrig_SetReservationMultiple(a_rClients.m_Persistent, 2, l_Buses, l_Lines, &l_Failed);
+         },
+         {}, true},
+        {"SetRoute persistent", kClients, nullptr,
+         [](tClients& a_rClients) { return PXISA_ChassisTrig_SetRoute(a_rClients.m_Persistent, 1, 1, 2, 1); }, {}, true},
+        {"QORPXI_ChassisTrig_SetRoute second source", kClients, nullptr,
+         [](tClients& a_rClients) { return QORPXI_ChassisTrig_SetRoute(a_rClients.m_Standard, 3, 2, 2, 2, 1); }, {}, true},
+        {"ClearRoute persistent", kClients,
+         [](tClients& a_rClients) { EXPECT_EQ(0, PXISA_ChassisTrig_SetRoute(a_rClients.m_Persistent, 1, 1, 2, 1)); },
+         [](tClients& a_rClients) { return PXISA_ChassisTrig_ClearRoute(a_rClients.m_Persistent, 2, 1); },
+         {}, false},
+        {"QORPXI_ChassisTrig_ClearRoute", kClients, nullptr,
+         [](tClients& a_rClients) { return QORPXI_ChassisTrig_ClearRoute(a_rClients.m_Standard, 1, 2, 2, 2); }, {}, true},
+        {"GetLineInformation", kClients, nullptr,
+         [](tClients& a_rClients) {
+             int32_t l_State = 0;
+             char l_Label[256];
+             return PXISA_ChassisTrig_GetLineInformation(a_rClients.m_Standard, 2, 2, &l_State, nullptr, nullptr, l_Label);
+         },
+         {}, true},
+        {"ClearAllRoutesAndReservations persistent", kClients, nullptr,
+         [](tClients& a_rClients) { return PXISA_ChassisTrig_ClearAllRoutesAndReservations(a_rClients.m_Persistent); },
+         {-8}, false, true},
+        {"ClearAllRoutesAndReservations", kClients, nullptr,
+         [](tClients& a_rClients) { return PXISA_ChassisTrig_ClearAllRoutesAndReservations(a_rClients.m_Standard); },
+         {-8}, false},
+        {"SetReservation on the vendor chassis", kClients, nullptr,
+         [](tClients& a_rClients) { return PXISA_ChassisTrig_SetReservation(a_rClients.m_Vendor, 2, 5, 1); }, {}, false},
+        {"SetRoute on the vendor chassis", kClients,
+         [](tClients& a_rClients) { EXPECT_EQ(0, PXISA_ChassisTrig_SetReservation(a_rClients.m_Vendor, 2, 6, 1)); },
+         [](tClients& a_rClients) { return PXISA_ChassisTrig_SetRoute(a_rClients.m_Vendor, 1, 6, 2, 6); },
+         {}, false},
+        {"CloseChassis", kClients, nullptr,
+         [](tClients& a_rClients) {
+             PXISA_ChassisTrig_CloseChassis(a_rClients.m_Vendor);
+             PXISA_ChassisTrig_CloseChassis(a_rClients.m_Persistent);
+             return 0;
+         },
+         {}, false},
+        {"FinalizeService", kClients, nullptr,
+         [](tClients&) {
+             QORPXI_ChassisTrig_FinalizeService();
+             return 0;
+         },
+         {}, false, false, true},
+    };
+    uint32_t l_Faults = 0;
+    for (const tMemoryCase& l_Case : l_Cases) {
+        exhaustEveryAllocation(l_Case, l_Faults);
+        if (::testing::Test::HasFailure()) {
+            return;
+        }
+    }
+    ::testing::Test::RecordProperty("allocation_faults", static_cast<int>(l_Faults));
+    std::printf("allocation faults injected: %u\n", l_Faults);
+}
+
 } // namespace
