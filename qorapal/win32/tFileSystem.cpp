@@ -11,6 +11,7 @@
 #include <stdio.h>
 
 #include <cstdlib>
+#include <new>
 #include <string>
 
 namespace nQORAPAL000 {
@@ -67,6 +68,38 @@ bool fitsAnsiCalls(const std::string& a_Path) noexcept
     return a_Path.size() < MAX_PATH;
 }
 
+// errno for a failed Win32 call, as the runtime's own calls leave it, so
+// that callers tell a missing file from other failures on both targets.
+void setErrnoFromLastError() noexcept
+{
+    switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+        errno = ENOENT;
+        break;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        errno = ENOMEM;
+        break;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        errno = EEXIST;
+        break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+        errno = EACCES;
+        break;
+    case ERROR_FILENAME_EXCED_RANGE:
+        errno = ENAMETOOLONG;
+        break;
+    default:
+        errno = EIO;
+        break;
+    }
+}
+
 } // namespace
 
 std::string mapPath(const char* a_Path)
@@ -119,6 +152,9 @@ FILE* openFile(const char* a_Path, const char* a_Mode) noexcept
             return nullptr;
         }
         return fopen(l_Native.c_str(), a_Mode);
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return nullptr;
     } catch (...) {
         return nullptr;
     }
@@ -141,12 +177,16 @@ bool getFileStatus(const char* a_Path, tFileStatus& a_rStatus) noexcept
     try {
         WIN32_FILE_ATTRIBUTE_DATA l_Info;
         if (!GetFileAttributesExA(mapPath(a_Path).c_str(), GetFileExInfoStandard, &l_Info)) {
+            setErrnoFromLastError();
             return false;
         }
         a_rStatus.size = (static_cast<uint64_t>(l_Info.nFileSizeHigh) << 32) | l_Info.nFileSizeLow;
         a_rStatus.lastWriteTime = (static_cast<uint64_t>(l_Info.ftLastWriteTime.dwHighDateTime) << 32) |
                                   l_Info.ftLastWriteTime.dwLowDateTime;
         return true;
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return false;
     } catch (...) {
         return false;
     }
@@ -159,7 +199,14 @@ bool removeFile(const char* a_Path) noexcept
     }
     try {
         const std::string l_Native = mapPath(a_Path);
-        return fitsAnsiCalls(l_Native) && remove(l_Native.c_str()) == 0;
+        if (!fitsAnsiCalls(l_Native)) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        return remove(l_Native.c_str()) == 0;
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return false;
     } catch (...) {
         return false;
     }
@@ -172,7 +219,14 @@ bool renameFile(const char* a_From, const char* a_To) noexcept
     }
     try {
         // Without MOVEFILE_REPLACE_EXISTING an existing target is kept.
-        return MoveFileExA(mapPath(a_From).c_str(), mapPath(a_To).c_str(), 0) != 0;
+        if (MoveFileExA(mapPath(a_From).c_str(), mapPath(a_To).c_str(), 0) == 0) {
+            setErrnoFromLastError();
+            return false;
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return false;
     } catch (...) {
         return false;
     }
@@ -188,17 +242,23 @@ bool createFileExclusive(const char* a_Path, uint32_t& a_rError) noexcept
         const std::string l_Native = mapPath(a_Path);
         if (!fitsAnsiCalls(l_Native)) {
             a_rError = ERROR_FILENAME_EXCED_RANGE;
+            errno = ENAMETOOLONG;
             return false;
         }
         HANDLE l_File = CreateFileA(l_Native.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (l_File == INVALID_HANDLE_VALUE) {
             a_rError = GetLastError();
+            setErrnoFromLastError();
             return false;
         }
         CloseHandle(l_File);
         a_rError = 0;
         return true;
+    } catch (const std::bad_alloc&) {
+        a_rError = ERROR_NOT_ENOUGH_MEMORY;
+        errno = ENOMEM;
+        return false;
     } catch (...) {
         a_rError = ERROR_GEN_FAILURE;
         return false;
@@ -212,8 +272,15 @@ bool replaceFile(const char* a_From, const char* a_To) noexcept
     }
     try {
         // Write-through: the call returns only once the move is on the medium.
-        return MoveFileExA(mapPath(a_From).c_str(), mapPath(a_To).c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        if (MoveFileExA(mapPath(a_From).c_str(), mapPath(a_To).c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+            setErrnoFromLastError();
+            return false;
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return false;
     } catch (...) {
         return false;
     }
@@ -248,7 +315,9 @@ tDirectorySearch::tResult tDirectorySearch::first(const char* a_Pattern, std::st
     if (m_pImpl->m_Find == INVALID_HANDLE_VALUE) {
         // The folder exists and nothing matches: ERROR_FILE_NOT_FOUND; a
         // missing folder gives ERROR_PATH_NOT_FOUND.
-        return GetLastError() == ERROR_FILE_NOT_FOUND ? kNoMatch : kFailed;
+        const bool l_NoMatch = GetLastError() == ERROR_FILE_NOT_FOUND;
+        setErrnoFromLastError();
+        return l_NoMatch ? kNoMatch : kFailed;
     }
     a_rName = m_pImpl->m_Entry.cFileName;
     return kFound;

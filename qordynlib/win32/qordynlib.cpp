@@ -43,9 +43,13 @@ tModule load(const char* a_Path, tJsonStatus& a_Status) noexcept
     }
     HMODULE l_Module = nullptr;
     DWORD l_Error = ERROR_MOD_NOT_FOUND;
-    std::string l_Native;
     if (a_Path != nullptr && a_Path[0] != '\0') {
-        if (nativeName(a_Path, l_Native)) {
+        // A bare name goes to the system as it stands, without allocating.
+        std::string l_Native;
+        if (!hasFolderPart(a_Path)) {
+            l_Module = LoadLibraryA(a_Path);
+            l_Error = l_Module == nullptr ? GetLastError() : ERROR_SUCCESS;
+        } else if (nativeName(a_Path, l_Native)) {
             l_Module = LoadLibraryA(l_Native.c_str());
             l_Error = l_Module == nullptr ? GetLastError() : ERROR_SUCCESS;
         } else {
