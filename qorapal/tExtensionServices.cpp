@@ -26,14 +26,16 @@ typedef uint32_t (*tGetVersion)();
 typedef int32_t (*tServiceEntry)(uint32_t a_Service, uint32_t a_Code, void* a_pBlock);
 
 // A first-use answer: computed by exactly one thread; a full barrier
-// separates the answer from the flag that says it is known.
+// separates the answer from the flag that says it is known. A reader that
+// finds the flag set needs no barrier of its own: the flag's sequentially
+// consistent load already orders its later reads of the answer after it,
+// and every allocation of the library asks.
 class tFirstUse {
 public:
     template <class tCompute>
     void ensure(tCompute a_Compute) noexcept
     {
         if (m_Done.get()) {
-            tAtomicFlag::fullBarrier();
             return;
         }
         int l_Expected = kUnknown;
