@@ -51,11 +51,13 @@ void copyFile(char* a_pField, const char* a_pText) noexcept
 
 } // namespace
 
-tStatus::tStatus() noexcept : structSize(kCompleteSize), code(0), line(0)
+// Every field is zero but the size: one fill of the whole record (a fixed
+// size the compiler writes in a few stores) rather than a call per field,
+// since every exported call builds one.
+tStatus::tStatus() noexcept
 {
-    std::memset(component, 0, sizeof(component));
-    std::memset(file, 0, sizeof(file));
-    std::memset(extension, 0, sizeof(extension));
+    std::memset(static_cast<void*>(this), 0, sizeof(tStatus));
+    structSize = kCompleteSize;
 }
 
 void tStatus::clear() noexcept
