@@ -106,9 +106,67 @@ std::string findIgnoringCase(const std::string& a_Folder, const std::string& a_N
     return l_Found;
 }
 
-// The mapping of a system path; with a_AsGiven every component is taken as
-// spelled, without looking at the disk.
-std::string mapPathWith(const char* a_Path, bool a_AsGiven)
+// The root that absolute paths are placed below, without a trailing '/'
+// (empty for "/").
+std::string rootFolder()
+{
+    const char* l_pRoot = std::getenv("QOR_RT_ROOT");
+    std::string l_Root = (l_pRoot != nullptr && l_pRoot[0] != '\0') ? l_pRoot : "/";
+    while (!l_Root.empty() && l_Root[l_Root.size() - 1] == '/') {
+        l_Root.erase(l_Root.size() - 1);
+    }
+    return l_Root;
+}
+
+// The path with every component as spelled, for a first try of a call that
+// succeeds only on something that exists (open for reading, status,
+// remove, open a folder). When the call succeeds, every component exists
+// with exactly that spelling, which is the one mapPath would have chosen:
+// the result is the same, without mapPath's look at every component. When
+// it fails, the caller maps the path and calls again. Built as mapPath
+// builds its result when every component exists.
+std::string pathAsGiven(const char* a_Path)
+{
+    if (a_Path == nullptr) {
+        return std::string();
+    }
+    const char* l_p = a_Path;
+    if (l_p[0] != '\0' && l_p[1] == ':' && ((l_p[0] >= 'A' && l_p[0] <= 'Z') || (l_p[0] >= 'a' && l_p[0] <= 'z'))) {
+        l_p += 2;
+    }
+    const size_t l_Length = std::strlen(l_p);
+    if (l_Length == 0) {
+        return std::string();
+    }
+    const bool l_Absolute = l_p[0] == '/' || l_p[0] == '\\';
+    const bool l_TrailingSlash = l_p[l_Length - 1] == '/' || l_p[l_Length - 1] == '\\';
+    std::string l_Result = l_Absolute ? rootFolder() : std::string();
+    l_Result.reserve(l_Result.size() + l_Length + 1);
+    bool l_First = true;
+    size_t l_Start = 0;
+    while (l_Start < l_Length) {
+        size_t l_End = l_Start;
+        while (l_End < l_Length && l_p[l_End] != '/' && l_p[l_End] != '\\') {
+            ++l_End;
+        }
+        if (l_End > l_Start) {
+            if (l_Absolute || !l_First) {
+                l_Result += '/';
+            }
+            l_First = false;
+            l_Result.append(l_p + l_Start, l_End - l_Start);
+        }
+        l_Start = l_End + 1;
+    }
+    if (l_Result.empty() || l_TrailingSlash) {
+        l_Result += '/';
+    }
+    return l_Result;
+}
+
+} // namespace
+
+std::string mapPath(const char* a_Path)
 {
     if (a_Path == nullptr) {
         return std::string();
@@ -131,11 +189,7 @@ std::string mapPathWith(const char* a_Path, bool a_AsGiven)
     const bool l_TrailingSlash = l_Path[l_Path.size() - 1] == '/';
     std::string l_Result;
     if (l_Absolute) {
-        const char* l_pRoot = std::getenv("QOR_RT_ROOT");
-        l_Result = (l_pRoot != nullptr && l_pRoot[0] != '\0') ? l_pRoot : "/";
-        while (!l_Result.empty() && l_Result[l_Result.size() - 1] == '/') {
-            l_Result.erase(l_Result.size() - 1);
-        }
+        l_Result = rootFolder();
     }
 
     // Components below the root: the spelling on disk when one exists,
@@ -159,7 +213,7 @@ std::string mapPathWith(const char* a_Path, bool a_AsGiven)
         }
         l_First = false;
         std::string l_Candidate = l_Prefix + l_Component;
-        if (!a_AsGiven && l_Exists && l_Component != "." && l_Component != ".." && !exists(l_Candidate)) {
+        if (l_Exists && l_Component != "." && l_Component != ".." && !exists(l_Candidate)) {
             std::string l_Folder = l_Result.empty() ? (l_Absolute ? "/" : ".") : l_Result;
             std::string l_Spelling = findIgnoringCase(l_Folder, l_Component);
             if (l_Spelling.empty()) {
@@ -174,24 +228,6 @@ std::string mapPathWith(const char* a_Path, bool a_AsGiven)
         l_Result += '/';
     }
     return l_Result;
-}
-
-// The path with every component as spelled, for a first try of a call that
-// succeeds only on something that exists (open for reading, status,
-// remove, open a folder). When the call succeeds, every component exists
-// with exactly that spelling, which is the one the mapping would have
-// chosen: the result is the same, without the mapping's look at every
-// component. When it fails, the caller maps the path and calls again.
-std::string pathAsGiven(const char* a_Path)
-{
-    return mapPathWith(a_Path, true);
-}
-
-} // namespace
-
-std::string mapPath(const char* a_Path)
-{
-    return mapPathWith(a_Path, false);
 }
 
 FILE* openFile(const char* a_Path, const char* a_Mode) noexcept
