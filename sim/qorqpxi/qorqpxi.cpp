@@ -2,7 +2,9 @@
 // slots, devices and trigger bridges of the simulated PXI system described
 // by the JSON file named by QOR_SIM_SYSTEM (read at every session open),
 // with injected faults, call counters and a call log for tests. Shares no
-// code with the library under test.
+// code with the library under test. The quiet variant for the benchmarks
+// (QORSIM_QPXI_QUIET) keeps no counters and no log, and parses the file
+// again only when its text changed.
 #include "qorqpxi/QorSimQpxi.h"
 
 #include <cjson/cJSON.h>
@@ -411,6 +413,15 @@ std::shared_ptr<tSimSystem> loadSystem(std::string& a_rError)
         l_Text.append(l_Buffer, l_Read);
     }
     std::fclose(l_pFile);
+#if defined(QORSIM_QPXI_QUIET)
+    // Every session still gets a system of its own (its faults count per
+    // session), copied from the one parsed last time the text was the same.
+    static std::string s_LastText;
+    static std::shared_ptr<const tSimSystem> s_pLastSystem;
+    if (s_pLastSystem && l_Text == s_LastText) {
+        return std::make_shared<tSimSystem>(*s_pLastSystem);
+    }
+#endif
     cJSON* l_pRoot = cJSON_Parse(l_Text.c_str());
     if (l_pRoot == nullptr) {
         a_rError = std::string("not JSON: ") + l_pPath;
@@ -423,6 +434,10 @@ std::shared_ptr<tSimSystem> loadSystem(std::string& a_rError)
         a_rError = std::string("not a simulated system description: ") + l_pPath;
         return nullptr;
     }
+#if defined(QORSIM_QPXI_QUIET)
+    s_LastText = l_Text;
+    s_pLastSystem = std::make_shared<tSimSystem>(*l_pSystem);
+#endif
     return l_pSystem;
 }
 
@@ -481,17 +496,23 @@ public:
     tCall(tState& a_rState, const char* a_pEntry, tSimJsonStatus* a_pStatus)
         : m_rState(a_rState), m_pEntry(a_pEntry), m_pStatus(a_pStatus), m_Failed(0)
     {
+#if !defined(QORSIM_QPXI_QUIET)
         ++m_rState.m_CallCounts[a_pEntry];
         ++m_rState.m_TotalCalls;
         m_Line = std::string(a_pEntry) + "(";
+#endif
     }
 
     void argument(uint32_t a_Value)
     {
+#if defined(QORSIM_QPXI_QUIET)
+        (void)a_Value;
+#else
         if (m_Line.back() != '(') {
             m_Line += ',';
         }
         m_Line += std::to_string(a_Value);
+#endif
     }
 
     // Fails the call with a_Code (negative) and a message.
@@ -513,13 +534,17 @@ public:
 
     uint32_t result(uint32_t a_Value)
     {
+#if !defined(QORSIM_QPXI_QUIET)
         finish(m_Failed != 0 ? std::to_string(m_Failed) : std::to_string(a_Value));
+#endif
         return m_Failed != 0 ? 0 : a_Value;
     }
 
     void done()
     {
+#if !defined(QORSIM_QPXI_QUIET)
         finish(m_Failed != 0 ? std::to_string(m_Failed) : std::string());
+#endif
     }
 
 private:
