@@ -182,7 +182,9 @@ bool prepareProcess(std::string& a_rError)
     // finds the module already loaded. Kept loaded for the whole run.
     setEnvironment(kRootVariable, nullptr);
     tJsonStatus l_Status;
-    const std::string l_Qpxi = (std::filesystem::path(g_BinFolder) / "qorqpxi.dll").string();
+    // The quiet variant: it keeps no log of its calls and parses the
+    // system file again only when it changed.
+    const std::string l_Qpxi = (std::filesystem::path(g_BinFolder) / "quiet" / "qorqpxi.dll").string();
     if (qordynlib::load(l_Qpxi.c_str(), l_Status) == nullptr) {
         a_rError = "cannot load the stand-in " + l_Qpxi + ": " + l_Status.detail();
         return false;
@@ -256,7 +258,7 @@ std::string storedSettingsText(const std::vector<tStoredEntry>& a_Entries)
     return l_Text;
 }
 
-tBenchSystem::tBenchSystem(uint32_t a_DescriptionFiles, const std::string& a_StoredSettings)
+tBenchSystem::tBenchSystem(uint32_t a_DescriptionFiles, const std::string& a_StoredSettings) : m_Driver(nullptr)
 {
     if (g_SystemText.empty()) {
         throw std::runtime_error("prepareProcess was not called");
@@ -290,10 +292,16 @@ tBenchSystem::tBenchSystem(uint32_t a_DescriptionFiles, const std::string& a_Sto
     }
     setEnvironment(kRootVariable, m_Root.c_str());
     setEnvironment(kSystemVariable, l_SystemFile.c_str());
+    tJsonStatus l_Status;
+    m_Driver = qordynlib::load(kRouterPath, l_Status);
+    if (m_Driver == nullptr) {
+        throw std::runtime_error(std::string("cannot load the router driver: ") + l_Status.detail());
+    }
 }
 
 tBenchSystem::~tBenchSystem()
 {
+    qordynlib::unload(m_Driver);
     setEnvironment(kSystemVariable, nullptr);
     setEnvironment(kRootVariable, nullptr);
     std::error_code l_Error;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "qordynlib/qordynlib.h"
+
 namespace nQorBench {
 
 // The chassis of the simulated system, as the exported calls name it.
@@ -33,9 +35,10 @@ struct tStoredEntry {
 
 // Process set-up, once before any system is built: remembers the build's
 // module folder and source tree (compiled-in defaults, or QOR_BENCH_BIN and
-// QOR_SOURCE_DIR) and loads the stand-in PXI query library from the module
-// folder, so that the library's load by bare name finds it. False with a
-// message on failure.
+// QOR_SOURCE_DIR) and loads the quiet stand-in PXI query library (no call
+// log, the system file parsed again only when it changed) from the module
+// folder, so that the library's load by bare name finds it, for the whole
+// run. False with a message on failure.
 bool prepareProcess(std::string& a_rError);
 
 // Entries of absent chassis of the maker, a_Records records in all, at most
@@ -53,7 +56,10 @@ public:
     // A fresh disk with a_DescriptionFiles chassis description files (the
     // chassis' own and a_DescriptionFiles - 1 of other models) and, when
     // a_StoredSettings is not empty, that storage file (written in text mode).
-    // Sets QOR_RT_ROOT and QOR_SIM_SYSTEM. Throws std::runtime_error when
+    // Sets QOR_RT_ROOT and QOR_SIM_SYSTEM and loads the installed router
+    // driver, which so stays in memory while the system lives, as a driver
+    // of a running controller does (the library's own loads and unloads of
+    // it then cost no mapping of the file). Throws std::runtime_error when
     // the disk cannot be built.
     explicit tBenchSystem(uint32_t a_DescriptionFiles, const std::string& a_StoredSettings = std::string());
     // Restores the environment and removes the disk.
@@ -71,6 +77,7 @@ public:
 private:
     std::string m_Root;
     std::vector<std::string> m_Descriptions;
+    qordynlib::tModule m_Driver; // our load of the installed router driver
 };
 
 // The bytes of a file, read in binary; empty when it cannot be read.
