@@ -88,10 +88,11 @@ void cPxiDeviceDbManager::lookupChassisDescription(const std::string& a_Vendor, 
     try {
         static const uint32_t kKinds[] = {kChassisWithoutStarTiming, kChassisWithStarTiming};
         const tKey l_Key(a_Vendor, a_Model);
+        tFolder l_Folder;
         for (size_t l_Kind = 0; l_Kind < sizeof(kKinds) / sizeof(kKinds[0]); ++l_Kind) {
             tIndex::const_iterator l_itCatalogue = m_Index.find(kKinds[l_Kind]);
             if (l_itCatalogue == m_Index.end()) {
-                readKind(kKinds[l_Kind], a_Status);
+                readKind(kKinds[l_Kind], l_Folder, a_Status);
                 if (a_Status.isError()) {
                     return;
                 }
@@ -113,34 +114,49 @@ void cPxiDeviceDbManager::lookupChassisDescription(const std::string& a_Vendor, 
     QOR_SET_STATUS(a_Status, kErrorNoDescription);
 }
 
-void cPxiDeviceDbManager::readKind(uint32_t a_Kind, tStatus& a_Status)
+void cPxiDeviceDbManager::readKind(uint32_t a_Kind, tFolder& a_rFolder, tStatus& a_Status)
 {
     if (a_Status.isError()) {
         return;
     }
-    const std::string l_Folder = std::string(kDatabaseFolder) + kChassisFolder;
-    const std::string l_Pattern = l_Folder + kDescriptionPattern;
-    std::vector<std::string> l_Paths;
-    // Nothing matching leaves the warning 313300 and an empty catalogue; a
-    // folder that cannot be searched fails the kind.
-    listFiles(l_Pattern.c_str(), l_Paths, a_Status);
-    if (a_Status.isError()) {
-        return;
+    if (!a_rFolder.m_Listed) {
+        const std::string l_Folder = std::string(kDatabaseFolder) + kChassisFolder;
+        const std::string l_Pattern = l_Folder + kDescriptionPattern;
+        std::vector<std::string> l_Paths;
+        // Nothing matching leaves the warning 313300 and an empty catalogue;
+        // a folder that cannot be searched fails the kind. The second kind
+        // of the same lookup finds the warning already there.
+        listFiles(l_Pattern.c_str(), l_Paths, a_Status);
+        if (a_Status.isError()) {
+            return;
+        }
+        a_rFolder.m_Paths.swap(l_Paths);
+        a_rFolder.m_Files.resize(a_rFolder.m_Paths.size());
+        a_rFolder.m_Listed = true;
     }
 
     tCatalogue l_Catalogue;
-    for (std::vector<std::string>::const_iterator l_itPath = l_Paths.begin(); l_itPath != l_Paths.end(); ++l_itPath) {
+    for (size_t l_Index = 0; l_Index < a_rFolder.m_Paths.size(); ++l_Index) {
         // A file that cannot be opened, created or admitted is skipped: its
-        // failure is kept in a status of its own and dropped.
+        // failure is kept in a status of its own and dropped. A file the
+        // lookup could not open for the kind before is tried again.
+        boost::shared_ptr<cChassisDescIni>& l_pDescription = a_rFolder.m_Files[l_Index];
         tStatus l_FileStatus;
-        boost::shared_ptr<cChassisDescIni> l_pDescription;
-        try {
-            l_pDescription = boost::make_shared<cChassisDescIni>();
-        } catch (const std::bad_alloc&) {
-            continue;
+        if (!l_pDescription) {
+            try {
+                l_pDescription = boost::make_shared<cChassisDescIni>();
+            } catch (const std::bad_alloc&) {
+                continue;
+            }
+            l_pDescription->open(a_rFolder.m_Paths[l_Index].c_str(), iIniFile::kModeReadOnly, l_FileStatus);
+            if (l_FileStatus.isError()) {
+                l_pDescription.reset();
+                continue;
+            }
         }
-        l_pDescription->open(l_itPath->c_str(), iIniFile::kModeReadOnly, l_FileStatus);
-        if (!l_FileStatus.isError() && !isAdmitted(a_Kind, *l_pDescription, l_FileStatus)) {
+        // The two rules admit no file twice, so no description is shared
+        // by two catalogues.
+        if (!isAdmitted(a_Kind, *l_pDescription, l_FileStatus)) {
             QOR_SET_STATUS(l_FileStatus, kErrorNotAdmitted);
         }
         if (l_FileStatus.isError()) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -16,6 +17,7 @@
 
 namespace nQorPxiDriverTools_1_0 {
 
+class cChassisDescIni;
 class iPxiDeviceIni;
 
 // One manager exists per initialized service. The description folder is read
@@ -59,9 +61,20 @@ private:
     typedef std::map<tKey, boost::shared_ptr<iPxiDeviceIni> > tCatalogue;
     typedef std::map<uint32_t, tCatalogue> tIndex;
 
-    // Reads the folder for a_Kind and adds its catalogue to the index when
+    // The files of the folder as one lookup opened them: a lookup that
+    // reads both kinds lists and opens every file once, and each kind
+    // takes the files its rule admits.
+    struct tFolder {
+        tFolder() : m_Listed(false) {}
+        bool m_Listed;                                           // the folder was listed
+        std::vector<std::string> m_Paths;                        // in listing order
+        std::vector<boost::shared_ptr<cChassisDescIni> > m_Files; // by path; null: not opened yet
+    };
+
+    // Reads the folder for a_Kind (listing and opening it into a_rFolder
+    // when that was not done yet) and adds its catalogue to the index when
     // nothing failed; leaves the index unchanged otherwise.
-    void readKind(uint32_t a_Kind, tStatus& a_Status);
+    void readKind(uint32_t a_Kind, tFolder& a_rFolder, tStatus& a_Status);
 
     tIndex m_Index;       // kinds read successfully, guarded by m_Lock
     nQORAPAL000::tLock m_Lock;
