@@ -36,14 +36,23 @@ boost::shared_ptr<iBootPersistentStorage> MakeStorage()
 
 } // namespace
 
-const qorqpxi::Chassis& FindChassisItem(const qorqpxi::ChassisList& a_List, const std::string& a_Key)
+const qorqpxi::Chassis* FindChassisItemIfPresent(const qorqpxi::ChassisList& a_List, const std::string& a_Key)
 {
     for (const qorqpxi::Chassis& l_Item : a_List) {
         if (l_Item.getStringAttribute(qorqpxi::Chassis::kChassisKey) == a_Key) {
-            return l_Item;
+            return &l_Item;
         }
     }
-    QOR_THROW(-3, "kPXISA_ErrorInvalidParameter");
+    return nullptr;
+}
+
+const qorqpxi::Chassis& FindChassisItem(const qorqpxi::ChassisList& a_List, const std::string& a_Key)
+{
+    const qorqpxi::Chassis* const l_pItem = FindChassisItemIfPresent(a_List, a_Key);
+    if (l_pItem == nullptr) {
+        QOR_THROW(-3, "kPXISA_ErrorInvalidParameter");
+    }
+    return *l_pItem;
 }
 
 cTriggerManagerCache::cTriggerManagerCache(tStatus& a_Status)

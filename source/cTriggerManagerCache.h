@@ -110,6 +110,9 @@ private:
 // The first chassis of the list whose key (string attribute 0x1005) equals
 // a_Key; throws -3 "kPXISA_ErrorInvalidParameter" when none does.
 const qorqpxi::Chassis& FindChassisItem(const qorqpxi::ChassisList& a_List, const std::string& a_Key);
+// The same, null when none does (a failure of the query library still
+// throws).
+const qorqpxi::Chassis* FindChassisItemIfPresent(const qorqpxi::ChassisList& a_List, const std::string& a_Key);
 
 } // namespace nQORPXITRM_4_0_1
 

@@ -206,10 +206,16 @@ void cTriggerManagerCache::ApplyStoredStaticSettings()
             boost::shared_ptr<qorqpxi::Chassis> l_Item;
             boost::shared_ptr<iChassisIdentifier> l_Identifier;
             tStatus l_Skip;
+            // An entry of a chassis not present is common (a chassis taken
+            // away keeps its entry); it is passed over without a throw.
             if (!QOR_CATCH_INTO(l_Skip, [&] {
-                    l_Item = boost::make_shared<qorqpxi::Chassis>(FindChassisItem(l_Present, l_Key));
-                    l_Identifier = BuildChassisIdentifier(*l_Item);
-                })) {
+                    const qorqpxi::Chassis* const l_pFound = FindChassisItemIfPresent(l_Present, l_Key);
+                    if (l_pFound != nullptr) {
+                        l_Item = boost::make_shared<qorqpxi::Chassis>(*l_pFound);
+                        l_Identifier = BuildChassisIdentifier(*l_Item);
+                    }
+                }) ||
+                !l_Identifier) {
                 return; // not present, or its identifier cannot be built
             }
             if (!l_Identifier->m_IsQorChassis) {
