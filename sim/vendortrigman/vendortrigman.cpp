@@ -25,7 +25,9 @@ const int32_t kLineAlreadyReserved = -5;
 const int32_t kLineDriven = -6;
 const int32_t kLineReservedByOther = -7;
 const int32_t kSessionLost = -8;
-const int32_t kUnsupported = -2;
+#if defined(QORSIM_VENDOR_WITH_EXTENSIONS)
+const int32_t kUnsupported = -2; // the extension calls
+#endif
 const int32_t kLinesPerBus = 8;
 const uint32_t kFirstVendorHandle = 0x7100;
 
