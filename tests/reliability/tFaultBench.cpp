@@ -231,6 +231,17 @@ uint32_t tFaultBench::vendorConnections()
     return l_p != nullptr ? l_p() : 0u;
 }
 
+std::string tFaultBench::vendorCallLog()
+{
+    const tQorSimVendor_GetCallLog l_p = reinterpret_cast<tQorSimVendor_GetCallLog>(vendorSymbol("QorSimVendor_GetCallLog"));
+    if (l_p == nullptr) {
+        return std::string();
+    }
+    std::vector<char> l_Buffer(l_p(nullptr, 0) + 1u);
+    l_p(l_Buffer.data(), static_cast<uint32_t>(l_Buffer.size()));
+    return std::string(l_Buffer.data());
+}
+
 std::string tFaultBench::storedSettings() const
 {
     return m_System->root().readFile("qor-rt/system/pxi/pxitriggers.json");

@@ -50,6 +50,7 @@ public:
     void vendorSetResult(const char* a_Entry, int32_t a_Code);
     uint32_t vendorCalls(const char* a_Entry);
     uint32_t vendorConnections();
+    std::string vendorCallLog();
 
     // The storage file's bytes; empty when it does not exist.
     std::string storedSettings() const;
