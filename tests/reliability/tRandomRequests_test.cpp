@@ -35,7 +35,8 @@ const char* const kRouterPath = "c:\\qor-rt\\system\\PXI\\drivers\\qorsimrouter.
 const char* const kOwnResource = "MR00:08,1C,00";
 const char* const kStorageFile = "qor-rt/system/pxi/pxitriggers.json";
 
-// Seeds whose sequences once found a fault; they run every time.
+// Seeds that run every time; a seed whose sequence finds a fault is added
+// here once the fault is fixed.
 const uint32_t kRegressionSeeds[] = {1u, 2u, 3u};
 const int kRequestsPerSeed = 1500;
 
