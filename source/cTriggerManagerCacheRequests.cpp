@@ -79,11 +79,14 @@ void cTriggerManagerCache::DetachChassis(tChassisHandleEntry& a_Entry)
 }
 
 // Runs a request on the handle's chassis for the handle's client, and once
-// more when a lost vendor session could be recovered.
+// more when a lost vendor session could be recovered. The label is the
+// entry's own, passed by reference without a count of its own: the entry
+// stays in place under the handle lock, and only DetachChassis, after the
+// request, changes it.
 template <class tRequest>
 void cTriggerManagerCache::RunRequest(tChassisHandleEntry& a_Entry, tStatus& a_Status, tRequest&& a_Request)
 {
-    const tClientLabel l_Label = a_Entry.m_ClientLabel;
+    const tClientLabel& l_Label = a_Entry.m_ClientLabel;
     a_Request(*a_Entry.m_TriggerChassis, l_Label, a_Entry.m_Persistent);
     if (RecoverSession(a_Entry, a_Status)) {
         a_Request(*a_Entry.m_TriggerChassis, l_Label, a_Entry.m_Persistent);
