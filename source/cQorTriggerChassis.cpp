@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "qorapal/tCatch.h"
 #include "qorapal/tMemory.h"
@@ -16,6 +17,40 @@ namespace nQORPXITRM_4_0_1 {
 namespace {
 
 const int32_t kLinesPerSegment = 8;
+
+typedef std::pair<size_t, int32_t> tLinePair; // (segment, line)
+
+// The lines a request works on: in place for up to kInlinePairs of them, in
+// a vector beyond, so that a request of a few lines allocates nothing.
+class tLinePairs {
+public:
+    tLinePairs() : m_Size(0) {}
+    tLinePairs(const tLinePairs&) = delete;
+    tLinePairs& operator=(const tLinePairs&) = delete;
+
+    // Throws std::bad_alloc.
+    void push(const tLinePair& a_Pair)
+    {
+        if (m_More.empty() && m_Size < kInlinePairs) {
+            m_Inline[m_Size++] = a_Pair;
+            return;
+        }
+        if (m_More.empty()) {
+            m_More.assign(m_Inline, m_Inline + m_Size);
+        }
+        m_More.push_back(a_Pair);
+        ++m_Size;
+    }
+    size_t size() const { return m_Size; }
+    bool empty() const { return m_Size == 0; }
+    const tLinePair& operator[](size_t a_Index) const { return m_More.empty() ? m_Inline[a_Index] : m_More[a_Index]; }
+
+private:
+    static const size_t kInlinePairs = 32;
+    tLinePair m_Inline[kInlinePairs];
+    std::vector<tLinePair> m_More; // all pairs, once there are more than kInlinePairs
+    size_t m_Size;
+};
 const int32_t kEntryPointMissing = -313069;
 
 bool IsDriven(const cQorTriggerChassis::tLineState& a_State)
@@ -279,8 +314,12 @@ void cQorTriggerChassis::SetReservationMultiple(const tClientLabel& a_Label, int
         return;
     }
     try {
-        std::vector<std::pair<size_t, int32_t> > l_Lines;
-        l_Lines.reserve(static_cast<size_t>(a_Count));
+        // A line named twice in a row is a malformed request, found once
+        // every line has been found on the chassis; the same line named
+        // again later is accepted (it passes the check once, before any line
+        // is taken).
+        tLinePairs l_Lines;
+        bool l_Repeated = false;
         for (int32_t l_Index = 0; l_Index < a_Count; ++l_Index) {
             const size_t l_Segment = FindSegment(a_pBuses[l_Index], a_pLines[l_Index], a_Status);
             if (a_Status.isError()) {
@@ -289,26 +328,18 @@ void cQorTriggerChassis::SetReservationMultiple(const tClientLabel& a_Label, int
                 }
                 return;
             }
-            l_Lines.push_back(std::make_pair(l_Segment, a_pLines[l_Index]));
+            const tLinePair l_Pair(l_Segment, a_pLines[l_Index]);
+            l_Repeated = l_Repeated || (!l_Lines.empty() && l_Lines[l_Lines.size() - 1] == l_Pair);
+            l_Lines.push(l_Pair);
         }
-        // A line named twice in a row is a malformed request; the same line
-        // named again later is accepted (it passes the check once, before
-        // any line is taken).
-        std::vector<std::pair<size_t, int32_t> > l_Distinct;
-        l_Distinct.reserve(l_Lines.size());
-        for (const std::pair<size_t, int32_t>& l_Pair : l_Lines) {
-            if (l_Distinct.empty() || l_Distinct.back() != l_Pair) {
-                l_Distinct.push_back(l_Pair);
-            }
-        }
-        if (l_Distinct.size() != static_cast<size_t>(a_Count)) {
+        if (l_Repeated) {
             QOR_SET_STATUS(a_Status, -3);
             return;
         }
 
         nQORAPAL000::tLockHolder l_Hold(m_Lock);
-        for (size_t l_Index = 0; l_Index < l_Distinct.size(); ++l_Index) {
-            CheckReservationChange(a_Label, 1, l_Distinct[l_Index].first, l_Distinct[l_Index].second, a_Status);
+        for (size_t l_Index = 0; l_Index < l_Lines.size(); ++l_Index) {
+            CheckReservationChange(a_Label, 1, l_Lines[l_Index].first, l_Lines[l_Index].second, a_Status);
             if (a_Status.isError()) {
                 if (a_pFailedIndex != nullptr) {
                     *a_pFailedIndex = static_cast<int32_t>(l_Index);
@@ -322,8 +353,8 @@ void cQorTriggerChassis::SetReservationMultiple(const tClientLabel& a_Label, int
                 return;
             }
         }
-        for (const std::pair<size_t, int32_t>& l_Pair : l_Distinct) {
-            m_Lines[l_Pair.first][l_Pair.second].m_Owner = a_Label;
+        for (size_t l_Index = 0; l_Index < l_Lines.size(); ++l_Index) {
+            m_Lines[l_Lines[l_Index].first][l_Lines[l_Index].second].m_Owner = a_Label;
         }
         if (a_pFailedIndex != nullptr) {
             *a_pFailedIndex = -1;
@@ -559,12 +590,12 @@ void cQorTriggerChassis::ClearAllRoutesAndReservations(const tClientLabel& a_Lab
     }
 
     nQORAPAL000::tLockHolder l_Hold(m_Lock);
-    std::vector<std::pair<size_t, int32_t> > l_Lines;
+    tLinePairs l_Lines;
     try {
         for (size_t l_Segment = 0; m_Lines != nullptr && l_Segment < m_TriggerBuses.size(); ++l_Segment) {
             for (int32_t l_Line = 0; l_Line < kLinesPerSegment; ++l_Line) {
                 if (SameClient(m_Lines[l_Segment][l_Line].m_Owner, a_Label)) {
-                    l_Lines.push_back(std::make_pair(l_Segment, l_Line));
+                    l_Lines.push(std::make_pair(l_Segment, l_Line));
                 }
             }
         }
@@ -573,7 +604,15 @@ void cQorTriggerChassis::ClearAllRoutesAndReservations(const tClientLabel& a_Lab
         return;
     }
     if (m_RoutingEnabled) {
-        for (const std::pair<size_t, int32_t>& l_Pair : l_Lines) {
+        for (size_t l_Index = 0; l_Index < l_Lines.size(); ++l_Index) {
+            const tLinePair& l_Pair = l_Lines[l_Index];
+            const tLineState& l_State = m_Lines[l_Pair.first][l_Pair.second];
+            if (l_State.m_SourceBus == -1 || l_State.m_SourceLine == -1) {
+                // Nothing drives the line: ClearRoute would find no route
+                // to clear (-3) and the record be cleared, as here.
+                a_Status.clear();
+                continue;
+            }
             ClearRoute(a_Label, -1, -1, static_cast<int32_t>(m_TriggerBuses[l_Pair.first]), l_Pair.second, false,
                        a_Status);
             if (a_Status.code == -3) {
@@ -588,8 +627,8 @@ void cQorTriggerChassis::ClearAllRoutesAndReservations(const tClientLabel& a_Lab
             }
         }
     }
-    for (const std::pair<size_t, int32_t>& l_Pair : l_Lines) {
-        m_Lines[l_Pair.first][l_Pair.second].m_Owner.reset();
+    for (size_t l_Index = 0; l_Index < l_Lines.size(); ++l_Index) {
+        m_Lines[l_Lines[l_Index].first][l_Lines[l_Index].second].m_Owner.reset();
     }
 }
 
