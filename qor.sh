@@ -3,13 +3,14 @@
 #   bash qor.sh demo    run the command-line tool's demo (does all set-up)
 #   bash qor.sh test    build and run the whole test suite (does all set-up)
 #   bash qor.sh bench   build and run the benchmarks
+#   bash qor.sh fuzz [SECONDS]  fuzz every reader, SECONDS per target (300)
 #   bash qor.sh setup   install the Debian packages the project needs
 set -euo pipefail
 cd "$(dirname "$0")"
 TOP=$PWD
 JOBS=${QOR_JOBS:-$(nproc)}
 
-LINUX_PACKAGES="build-essential cmake pkg-config libcjson-dev libboost-dev googletest libgtest-dev libgmock-dev libbenchmark-dev binutils"
+LINUX_PACKAGES="build-essential cmake pkg-config libcjson-dev libboost-dev googletest libgtest-dev libgmock-dev libbenchmark-dev binutils clang libclang-rt-14-dev"
 # The 32-bit Windows target: cross compilers, Wine (32-bit, architecture
 # i386) and dpkg-dev for unpacking Debian's cjson source package.
 WINDOWS_PACKAGES="g++-mingw-w64-i686 wine wine32:i386 dpkg-dev"
@@ -111,6 +112,35 @@ configure_and_build() {
     cmake --build "$TOP/build/$l_Name" -j "$JOBS"
 }
 
+# configure_and_build_target NAME TARGET [cmake options...]
+configure_and_build_target() {
+    local l_Name=$1 l_Target=$2
+    shift 2
+    cmake -S "$TOP" -B "$TOP/build/$l_Name" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$TOP/build/$l_Name" -j "$JOBS" --target "$l_Target"
+}
+
+# The libFuzzer targets (clang, AddressSanitizer and UndefinedBehaviorSanitizer),
+# each run for $1 seconds; any finding fails.
+run_fuzzers() {
+    configure_and_build_target fuzz qor_fuzzers -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DQORPXITRM_WERROR=ON -DQORPXITRM_SANITIZE=ON -DQORPXITRM_FUZZ=ON -DQORPXITRM_BUILD_BENCH=OFF
+    echo "== fuzz: $1 s per target"
+    bash "$TOP/tests/fuzz/runFuzzers.sh" "$TOP/build/fuzz" "$1" "$JOBS"
+}
+
+# The concurrent-clients stress program under ThreadSanitizer (clang).
+run_tsan_stress() {
+    local l_Flags=-fsanitize=thread
+    configure_and_build_target tsan reliability_concurrent_clients_test -DCMAKE_C_COMPILER=clang \
+        -DCMAKE_CXX_COMPILER=clang++ -DQORPXITRM_WERROR=ON -DQORPXITRM_BUILD_BENCH=OFF \
+        -DCMAKE_C_FLAGS=$l_Flags -DCMAKE_CXX_FLAGS=$l_Flags -DCMAKE_EXE_LINKER_FLAGS=$l_Flags \
+        -DCMAKE_SHARED_LINKER_FLAGS=$l_Flags
+    echo "== tests: tsan"
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 LD_LIBRARY_PATH="$TOP/build/tsan/bin" \
+        "$TOP/build/tsan/bin/reliability_concurrent_clients_test"
+}
+
 run_ctest() {
     local l_Name=$1
     shift
@@ -181,6 +211,8 @@ cmd_test() {
     run_ctest linux
     configure_and_build asan -DQORPXITRM_WERROR=ON -DQORPXITRM_SANITIZE=ON -DQORPXITRM_BUILD_BENCH=OFF
     ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 run_ctest asan
+    run_tsan_stress
+    run_fuzzers "${QOR_FUZZ_SECONDS:-15}"
     configure_and_build_windows -DQORPXITRM_WERROR=ON
     run_wine_ctest win
     consumer_check
@@ -190,6 +222,11 @@ cmd_demo() {
     setup_linux
     configure_and_build linux >/dev/null
     "$TOP/build/linux/bin/pxitrig" demo "$@"
+}
+
+cmd_fuzz() {
+    setup_linux
+    run_fuzzers "${1:-300}"
 }
 
 cmd_bench() {
@@ -203,5 +240,6 @@ case "${1:-}" in
     test) shift; cmd_test "$@" ;;
     demo) shift; cmd_demo "$@" ;;
     bench) shift; cmd_bench "$@" ;;
-    *) sed -n '2,7p' "$0"; exit 2 ;;
+    fuzz) shift; cmd_fuzz "$@" ;;
+    *) sed -n '2,8p' "$0"; exit 2 ;;
 esac
