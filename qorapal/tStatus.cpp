@@ -49,14 +49,17 @@ void copyFile(char* a_pField, const char* a_pText) noexcept
     std::memset(a_pField + 2 * kFileKeep + 2, 0, kFileSize - (2 * kFileKeep + 2));
 }
 
+// Every field of a new record is zero but the size. Every exported call and
+// every allocation builds a record: it is copied whole from a blank image,
+// which compiles to a few vector stores, where a fill of this size or a
+// fill per field compiles to slow string instructions.
+const unsigned char kBlankRecord[sizeof(tStatus)] = {};
+
 } // namespace
 
-// Every field is zero but the size: one fill of the whole record (a fixed
-// size the compiler writes in a few stores) rather than a call per field,
-// since every exported call builds one.
 tStatus::tStatus() noexcept
 {
-    std::memset(static_cast<void*>(this), 0, sizeof(tStatus));
+    std::memcpy(static_cast<void*>(this), kBlankRecord, sizeof(tStatus));
     structSize = kCompleteSize;
 }
 
