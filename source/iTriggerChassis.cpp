@@ -25,7 +25,9 @@ tClientLabel MakeClientLabel(const std::string& a_Text)
 
 bool SameClient(const tClientLabel& a_Left, const tClientLabel& a_Right)
 {
-    return a_Left && a_Right && *a_Left == *a_Right;
+    // One label object is one text: the lines a client holds share its
+    // handle's label, so the texts are compared only for different objects.
+    return a_Left && a_Right && (a_Left.get() == a_Right.get() || *a_Left == *a_Right);
 }
 
 iTriggerChassis::iTriggerChassis(const boost::shared_ptr<iChassisIdentifier>& a_Identifier,
