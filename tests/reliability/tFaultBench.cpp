@@ -27,6 +27,8 @@ namespace {
 
 const char* const kRouterPath = "c:\\qor-rt\\system\\PXI\\drivers\\qorsimrouter.dll";
 
+uint32_t s_Built = 0;
+
 std::string readText(const std::string& a_Path)
 {
     std::ifstream l_Stream(a_Path, std::ios::binary);
@@ -86,8 +88,14 @@ void tFaultBench::setMember(cJSON* a_pObject, const char* a_pName, cJSON* a_pIte
     cJSON_AddItemToObject(a_pObject, a_pName, a_pItem);
 }
 
+uint32_t tFaultBench::built()
+{
+    return s_Built;
+}
+
 tFaultBench::tFaultBench(const std::function<void(cJSON*)>& a_Patch) : m_Router(nullptr), m_Vendor(nullptr)
 {
+    ++s_Built;
     const std::string l_System = systemText(a_Patch);
     m_System.reset(new tSimulatedSystem(l_System));
     m_System->root().makeFolder("qor-rt/system/pxi");

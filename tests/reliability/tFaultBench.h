@@ -35,6 +35,8 @@ public:
     tFaultBench& operator=(const tFaultBench&) = delete;
 
     tSimulatedSystem& system() { return *m_System; }
+    // Benches built so far in this process (one per fault case).
+    static uint32_t built();
     const std::string& vendorLibrary() const { return m_VendorLibrary; }
 
     // Trigger router driver stand-in (null functions when it is not installed).

@@ -57,6 +57,24 @@ std::string codes(std::initializer_list<int32_t> a_Codes)
             << #code << " gave " << l_Actual << ", documented: " << codes(l_Allowed);                           \
     } while (false)
 
+// Prints (and records for the test report) how many fault cases a test ran.
+class tCaseCount {
+public:
+    explicit tCaseCount(const char* a_pWhat) : m_pWhat(a_pWhat), m_Start(tFaultBench::built()) {}
+    ~tCaseCount()
+    {
+        const uint32_t l_Cases = tFaultBench::built() - m_Start;
+        ::testing::Test::RecordProperty("fault_cases", static_cast<int>(l_Cases));
+        std::printf("%s: %u cases\n", m_pWhat, l_Cases);
+    }
+    tCaseCount(const tCaseCount&) = delete;
+    tCaseCount& operator=(const tCaseCount&) = delete;
+
+private:
+    const char* m_pWhat;
+    uint32_t m_Start;
+};
+
 // Loads a stand-in variant of the bin folder by its path (without the
 // private root, which paths would be placed below).
 class tVariant {
@@ -167,6 +185,7 @@ void queryScenario(tFaultBench& a_Bench, int32_t a_Code, bool a_ListingMayLeaveC
 
 TEST(QueryLibraryFaults, EveryEntryPointFailingInTurn)
 {
+    const tCaseCount l_Count("query library, failing");
     for (const char* l_pEntry : kQueryEntries) {
         for (uint32_t l_Nth = 0; l_Nth <= kMostCallsInTurn; ++l_Nth) {
             // l_Nth 0: every call fails; else only the l_Nth call.
@@ -191,6 +210,7 @@ TEST(QueryLibraryFaults, EveryEntryPointFailingInTurn)
 
 TEST(QueryLibraryFaults, EveryEntryPointAnsweringAWarning)
 {
+    const tCaseCount l_Count("query library, warning");
     for (const char* l_pEntry : kQueryEntries) {
         SCOPED_TRACE(l_pEntry);
         tFaultBench l_Bench;
@@ -206,6 +226,7 @@ TEST(QueryLibraryFaults, EveryEntryPointAnsweringAWarning)
 #if !defined(_WIN32)
 TEST(QueryLibraryFaults, EveryEntryPointMissing)
 {
+    const tCaseCount l_Count("query library, missing");
     for (const char* l_pEntry : kQueryEntries) {
         SCOPED_TRACE(l_pEntry);
         // The failed initialisation gave its load of the library back: the
@@ -298,6 +319,7 @@ void routerScenario(tFaultBench& a_Bench, int32_t a_Code, bool a_CanCloseConnect
 
 TEST(RouterDriverFaults, EveryEntryPointFailingInTurn)
 {
+    const tCaseCount l_Count("router driver, failing");
     for (const char* l_pEntry : kRouterEntries) {
         for (uint32_t l_Nth = 0; l_Nth <= kMostCallsInTurn; ++l_Nth) {
             SCOPED_TRACE(std::string(l_pEntry) + " call " + (l_Nth == 0 ? std::string("every") : std::to_string(l_Nth)));
@@ -320,6 +342,7 @@ TEST(RouterDriverFaults, EveryEntryPointFailingInTurn)
 
 TEST(RouterDriverFaults, EveryEntryPointAnsweringAWarning)
 {
+    const tCaseCount l_Count("router driver, warning");
     for (const char* l_pEntry : kRouterEntries) {
         SCOPED_TRACE(l_pEntry);
         tFaultBench l_Bench;
@@ -334,6 +357,7 @@ TEST(RouterDriverFaults, EveryEntryPointAnsweringAWarning)
 #if !defined(_WIN32)
 TEST(RouterDriverFaults, EveryEntryPointMissing)
 {
+    const tCaseCount l_Count("router driver, missing");
     struct tCase {
         const char* m_Entry;
         int32_t m_Open;  // the first open of the chassis
@@ -454,6 +478,7 @@ std::vector<int32_t> vendorSteps(tFaultBench& a_Bench, const char* a_pEntry, int
 
 TEST(VendorLibraryFaults, EveryEntryPointFailingInTurnLosingTheSessionOrAnsweringAWarning)
 {
+    const tCaseCount l_Count("vendor library, failing, losing the session or warning");
     std::vector<int32_t> l_Reference;
     std::vector<bool> l_ReferenceStored;
     {
@@ -505,6 +530,7 @@ TEST(VendorLibraryFaults, EveryEntryPointFailingInTurnLosingTheSessionOrAnswerin
 
 TEST(VendorLibraryFaults, OpeningFailsWithTheVendorsCodeAndKeepsNoConnection)
 {
+    const tCaseCount l_Count("vendor library, open and close failing");
     for (const int32_t l_Code : {kVendorError, -8, kWarning}) {
         SCOPED_TRACE(l_Code);
         tFaultBench l_Bench;
@@ -530,6 +556,7 @@ TEST(VendorLibraryFaults, OpeningFailsWithTheVendorsCodeAndKeepsNoConnection)
 #if !defined(_WIN32)
 TEST(VendorLibraryFaults, EveryStandardEntryPointMissing)
 {
+    const tCaseCount l_Count("vendor library, missing");
     for (const char* l_pEntry : kVendorEntries) {
         SCOPED_TRACE(l_pEntry);
         const std::string l_Variant = std::string("vendortrigman_without_") + l_pEntry + ".dll";
@@ -663,6 +690,7 @@ std::map<std::string, std::string> referenceConversion()
 
 TEST(PciBridgeFaults, EveryEntryPointFailingInTurnOrAnsweringAWarning)
 {
+    const tCaseCount l_Count("PCI bridge library, failing or warning");
     const std::map<std::string, std::string> l_Reference = referenceConversion();
     for (const int32_t l_Code : {kBridgeError, kWarning}) {
         for (const char* l_pEntry : kBridgeEntries) {
@@ -698,6 +726,7 @@ TEST(PciBridgeFaults, EveryEntryPointFailingInTurnOrAnsweringAWarning)
 #if !defined(_WIN32)
 TEST(PciBridgeFaults, EveryEntryPointMissing)
 {
+    const tCaseCount l_Count("PCI bridge library, missing");
     const std::map<std::string, std::string> l_Reference = referenceConversion();
     for (const char* l_pEntry : kBridgeEntries) {
         SCOPED_TRACE(l_pEntry);
