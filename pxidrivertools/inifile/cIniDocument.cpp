@@ -143,14 +143,18 @@ bool cIniDocument::namesMatch(const char* a_Left, const char* a_Right, bool a_Ca
 
 // The names read so far during one load, for the repeats of unique names:
 // each under its form for namesMatch, with the index of its section or
-// entry. Finding a repeat is then a lookup instead of a walk over every
-// section or every key of the section, which made loading a file quadratic
-// in its number of keys. namesMatch holds exactly when the forms are
-// equal, and a repeat never adds a section or key, so the first match of a
-// walk is the only one.
+// entry. Finding a repeat among many names is then a lookup instead of a
+// walk over every section or every key of the section, which made loading a
+// file quadratic in its number of keys. namesMatch holds exactly when the
+// forms are equal, and a repeat never adds a section or key, so the first
+// match of a walk is the only one. Below kIndexFrom names a walk costs
+// less, and the index is built only when a list reaches that size.
 struct cIniDocument::tLoadIndex {
-    std::unordered_map<std::string, size_t> m_Sections;
-    std::vector<std::unordered_map<std::string, size_t> > m_Keys; // per section, in section order
+    static const size_t kIndexFrom = 16;
+
+    std::unordered_map<std::string, size_t> m_Sections;         // once there are kIndexFrom sections
+    std::vector<std::unordered_map<std::string, size_t> > m_Keys; // by section, once it has kIndexFrom keys
+    bool m_SectionsIndexed;
     bool m_CaseSensitive;
 
     // The name as namesMatch reads it: up to its first NUL; without case,
@@ -195,6 +199,7 @@ int cIniDocument::load(const char* a_Path) noexcept
         bool l_FirstChunk = true;
         size_t l_Current = cIniSection::kNotFound; // section that key lines go to
         tLoadIndex l_Names;
+        l_Names.m_SectionsIndexed = false;
         l_Names.m_CaseSensitive = m_Options.caseSensitive;
         std::string l_Line;
         l_Line.reserve(256);
@@ -294,15 +299,29 @@ void cIniDocument::storeLine(const std::string& a_Line, size_t& a_rCurrent, tLoa
             return;
         }
         const std::string l_Name = a_Line.substr(l_NameBegin, l_NameEnd - l_NameBegin);
+        // Want of memory ends the load, and the index with it.
         if (m_Options.uniqueNames) {
-            const std::pair<std::unordered_map<std::string, size_t>::iterator, bool> l_Found =
-                a_rIndex.m_Sections.insert(std::make_pair(a_rIndex.formOf(l_Name), m_Sections.size()));
-            if (!l_Found.second) {
-                a_rCurrent = l_Found.first->second;
-                return;
+            if (!a_rIndex.m_SectionsIndexed && m_Sections.size() >= tLoadIndex::kIndexFrom) {
+                for (size_t l_Index = 0; l_Index < m_Sections.size(); ++l_Index) {
+                    a_rIndex.m_Sections.insert(std::make_pair(a_rIndex.formOf(m_Sections[l_Index].getName()), l_Index));
+                }
+                a_rIndex.m_SectionsIndexed = true;
             }
-            // Want of memory ends the load, and the index with it.
-            a_rIndex.m_Keys.emplace_back();
+            if (a_rIndex.m_SectionsIndexed) {
+                const std::pair<std::unordered_map<std::string, size_t>::iterator, bool> l_Found =
+                    a_rIndex.m_Sections.insert(std::make_pair(a_rIndex.formOf(l_Name), m_Sections.size()));
+                if (!l_Found.second) {
+                    a_rCurrent = l_Found.first->second;
+                    return;
+                }
+            } else {
+                for (size_t l_Index = 0; l_Index < m_Sections.size(); ++l_Index) {
+                    if (namesMatch(m_Sections[l_Index].getName().c_str(), l_Name.c_str(), m_Options.caseSensitive)) {
+                        a_rCurrent = l_Index;
+                        return;
+                    }
+                }
+            }
         }
         m_Sections.push_back(cIniSection(l_Name));
         a_rCurrent = m_Sections.size() - 1;
@@ -338,12 +357,28 @@ void cIniDocument::storeLine(const std::string& a_Line, size_t& a_rCurrent, tLoa
     }
     cIniSection& l_Section = m_Sections[a_rCurrent];
     if (m_Options.uniqueNames) {
-        std::unordered_map<std::string, size_t>& l_Keys = a_rIndex.m_Keys[a_rCurrent];
-        const std::pair<std::unordered_map<std::string, size_t>::iterator, bool> l_Found =
-            l_Keys.insert(std::make_pair(a_rIndex.formOf(l_Key), l_Section.getEntryCount()));
-        if (!l_Found.second) {
-            l_Section.getEntry(l_Found.first->second).setValue(l_Value);
-            l_Section.getEntry(l_Found.first->second).setQuote(l_Quote);
+        size_t l_Entry = cIniSection::kNotFound;
+        if (l_Section.getEntryCount() < tLoadIndex::kIndexFrom) {
+            l_Entry = l_Section.findEntry(l_Key.c_str(), m_Options.caseSensitive);
+        } else {
+            if (a_rIndex.m_Keys.size() <= a_rCurrent) {
+                a_rIndex.m_Keys.resize(m_Sections.size());
+            }
+            std::unordered_map<std::string, size_t>& l_Keys = a_rIndex.m_Keys[a_rCurrent];
+            if (l_Keys.empty()) {
+                for (size_t l_Index = 0; l_Index < l_Section.getEntryCount(); ++l_Index) {
+                    l_Keys.insert(std::make_pair(a_rIndex.formOf(l_Section.getEntry(l_Index).getKey()), l_Index));
+                }
+            }
+            const std::pair<std::unordered_map<std::string, size_t>::iterator, bool> l_Found =
+                l_Keys.insert(std::make_pair(a_rIndex.formOf(l_Key), l_Section.getEntryCount()));
+            if (!l_Found.second) {
+                l_Entry = l_Found.first->second;
+            }
+        }
+        if (l_Entry != cIniSection::kNotFound) {
+            l_Section.getEntry(l_Entry).setValue(l_Value);
+            l_Section.getEntry(l_Entry).setQuote(l_Quote);
             return;
         }
     }

@@ -729,11 +729,18 @@ TEST_F(cIniFileTest, RepeatsAreFoundUnderEitherCaseRule)
         l_Content += "filler" + std::to_string(l_Index) + "=v\r\n";
     }
     l_Content += "[ ALPHA ]\r\nKEY=2\r\nkey2 =b\r\n[alpha]\r\nKey=3\r\n[Beta]\r\nfiller7=w\r\n";
+    for (int l_Index = 0; l_Index < 20; ++l_Index) {
+        l_Content += "[Many" + std::to_string(l_Index) + "]\r\nk=" + std::to_string(l_Index) + "\r\n";
+    }
+    l_Content += "[many5]\r\nk=five\r\n[Many7]\r\nk=seven\r\n";
     const std::string l_Path = writeIni("repeats.ini", l_Content);
 
     cIniDocument l_WithoutCase;
     ASSERT_EQ(0, l_WithoutCase.load(l_Path.c_str()));
-    ASSERT_EQ(2u, l_WithoutCase.getSectionCount());
+    ASSERT_EQ(22u, l_WithoutCase.getSectionCount());
+    ASSERT_NE(nullptr, l_WithoutCase.findEntry("Many5", "k"));
+    EXPECT_EQ("five", l_WithoutCase.findEntry("Many5", "k")->getValue());
+    EXPECT_EQ("seven", l_WithoutCase.findEntry("Many7", "k")->getValue());
     EXPECT_EQ("Alpha", l_WithoutCase.getSection(0).getName());
     ASSERT_EQ(2u, l_WithoutCase.getSection(0).getEntryCount());
     EXPECT_EQ("Key", l_WithoutCase.getSection(0).getEntry(0).getKey());
@@ -746,7 +753,10 @@ TEST_F(cIniFileTest, RepeatsAreFoundUnderEitherCaseRule)
     cIniDocument l_WithCase;
     l_WithCase.options().caseSensitive = true;
     ASSERT_EQ(0, l_WithCase.load(l_Path.c_str()));
-    ASSERT_EQ(4u, l_WithCase.getSectionCount());
+    ASSERT_EQ(25u, l_WithCase.getSectionCount());
+    EXPECT_EQ("5", l_WithCase.findEntry("Many5", "k")->getValue());
+    EXPECT_EQ("five", l_WithCase.findEntry("many5", "k")->getValue());
+    EXPECT_EQ("seven", l_WithCase.findEntry("Many7", "k")->getValue());
     EXPECT_EQ("Alpha", l_WithCase.getSection(0).getName());
     EXPECT_EQ("ALPHA", l_WithCase.getSection(2).getName());
     EXPECT_EQ("alpha", l_WithCase.getSection(3).getName());
