@@ -27,6 +27,9 @@ struct tFileStatus {
 };
 // False when the file cannot be examined.
 bool getFileStatus(const char* a_Path, tFileStatus& a_rStatus) noexcept;
+// The same for the file an open stream reads or writes, without looking its
+// path up again. False when it cannot be examined.
+bool getOpenFileStatus(FILE* a_pFile, tFileStatus& a_rStatus) noexcept;
 
 bool removeFile(const char* a_Path) noexcept;
 // Renames without replacing an existing target.

@@ -193,7 +193,8 @@ int cIniDocument::load(const char* a_Path) noexcept
             return nQORAPAL000::getFileStatus(a_Path, l_FileStatus) ? kIniCannotOpen : kIniNoSuchFile;
         }
         tStreamCloser l_Closer(l_pFile);
-        const bool l_HaveTime = nQORAPAL000::getFileStatus(a_Path, l_FileStatus);
+        // The time of the file opened, without looking its path up again.
+        const bool l_HaveTime = nQORAPAL000::getOpenFileStatus(l_pFile, l_FileStatus);
 
         char l_Chunk[kReadChunkSize];
         bool l_FirstChunk = true;

@@ -282,6 +282,18 @@ bool getFileStatus(const char* a_Path, tFileStatus& a_rStatus) noexcept
     }
 }
 
+bool getOpenFileStatus(FILE* a_pFile, tFileStatus& a_rStatus) noexcept
+{
+    struct stat l_Info;
+    if (a_pFile == nullptr || fstat(fileno(a_pFile), &l_Info) != 0) {
+        return false;
+    }
+    a_rStatus.size = static_cast<uint64_t>(l_Info.st_size);
+    a_rStatus.lastWriteTime = static_cast<uint64_t>(l_Info.st_mtim.tv_sec) * 1000000000u +
+                              static_cast<uint64_t>(l_Info.st_mtim.tv_nsec);
+    return true;
+}
+
 bool removeFile(const char* a_Path) noexcept
 {
     if (a_Path == nullptr) {

@@ -1,7 +1,7 @@
 // Win32 backend of the file services: system paths placed below QOR_RT_ROOT
-// when it is set, stdio streams with _commit, GetFileAttributesExA,
-// CreateFileA with CREATE_NEW, MoveFileExA with replace-existing and
-// write-through, and FindFirstFileA / FindNextFileA.
+// when it is set, stdio streams with _commit, GetFileAttributesExA and
+// GetFileInformationByHandle, CreateFileA with CREATE_NEW, MoveFileExA with
+// replace-existing and write-through, and FindFirstFileA / FindNextFileA.
 #include "qorapal/tFileSystem.h"
 
 #include <windows.h>
@@ -190,6 +190,23 @@ bool getFileStatus(const char* a_Path, tFileStatus& a_rStatus) noexcept
     } catch (...) {
         return false;
     }
+}
+
+bool getOpenFileStatus(FILE* a_pFile, tFileStatus& a_rStatus) noexcept
+{
+    if (a_pFile == nullptr) {
+        return false;
+    }
+    const intptr_t l_Handle = _get_osfhandle(_fileno(a_pFile));
+    BY_HANDLE_FILE_INFORMATION l_Info;
+    if (l_Handle == -1 || !GetFileInformationByHandle(reinterpret_cast<HANDLE>(l_Handle), &l_Info)) {
+        return false;
+    }
+    // The same size and last-write time as GetFileAttributesExA gives.
+    a_rStatus.size = (static_cast<uint64_t>(l_Info.nFileSizeHigh) << 32) | l_Info.nFileSizeLow;
+    a_rStatus.lastWriteTime = (static_cast<uint64_t>(l_Info.ftLastWriteTime.dwHighDateTime) << 32) |
+                              l_Info.ftLastWriteTime.dwLowDateTime;
+    return true;
 }
 
 bool removeFile(const char* a_Path) noexcept
