@@ -173,10 +173,11 @@ void registerSeries(const char* a_pName, const char* a_pLabel, const char* a_pIt
         const std::string l_Name = std::string(a_pName) + "/" + std::to_string(a_Sizes[l_Index]);
         addBenchmark(l_Name, a_Runs[l_Index]);
         addBenchmark(l_Name + "/floor", a_Floors[l_Index]);
-        addInfoRow(std::string(a_pLabel) + ", " + std::to_string(a_Sizes[l_Index]) + " " + a_pItems, l_Name,
+        addInfoRow(std::string(a_pLabel) + " " + withThousands(a_Sizes[l_Index]) + " " + a_pItems, l_Name,
                    l_Name + "/floor", a_Sizes[l_Index]);
     }
-    addGrowthRow(std::string("  per item ") + std::to_string(a_Sizes[0]) + " > " + std::to_string(a_Sizes[2]),
+    addGrowthRow(std::string("  per item, ") + withThousands(a_Sizes[0]) + " then " + withThousands(a_Sizes[2]) +
+                     " " + a_pItems,
                  std::string(a_pName) + "/" + std::to_string(a_Sizes[0]), a_Sizes[0],
                  std::string(a_pName) + "/" + std::to_string(a_Sizes[2]), a_Sizes[2], kGrowthTarget);
 }
@@ -189,11 +190,12 @@ void registerGrowthBenchmarks()
     static const uint32_t kKeys[3] = {1, 100, 10000};
     static const tFunction kIniRuns[3] = {iniLoadOf<1>, iniLoadOf<100>, iniLoadOf<10000>};
     static const tFunction kIniFloors[3] = {iniFloorOf<1>, iniFloorOf<100>, iniFloorOf<10000>};
-    registerSeries("growth/IniLoad", "cIniFile open of a file", "keys", kKeys, kIniRuns, kIniFloors);
+    registerSeries("growth/IniLoad", "cIniFile open of a file of", "keys", kKeys, kIniRuns, kIniFloors);
     static const uint32_t kPairs[3] = {10, 1000, 100000};
     static const tFunction kDetailRuns[3] = {detailAppendOf<10>, detailAppendOf<1000>, detailAppendOf<100000>};
     static const tFunction kDetailFloors[3] = {detailFloorOf<10>, detailFloorOf<1000>, detailFloorOf<100000>};
-    registerSeries("growth/DetailAppend", "tJsonStatus appendString", "pairs", kPairs, kDetailRuns, kDetailFloors);
+    registerSeries("growth/DetailAppend", "tJsonStatus appendString of", "pairs", kPairs, kDetailRuns,
+                   kDetailFloors);
 }
 
 } // namespace nQorBench

@@ -131,10 +131,10 @@ void registerKind(const char* a_pLabel)
     for (size_t l_Index = 0; l_Index < sizeof(kSizes) / sizeof(kSizes[0]); ++l_Index) {
         const uint32_t l_Records = kSizes[l_Index];
         addBenchmark(name(tTheKind, l_Records, false), l_Requests[l_Index])->UseManualTime();
-        addRatioRow(std::string(a_pLabel) + ", " + std::to_string(l_Records) + " records",
+        addRatioRow(std::string(a_pLabel) + ", " + withThousands(l_Records) + " records",
                     name(tTheKind, l_Records, false), name(tTheKind, l_Records, true), kTarget);
     }
-    addGrowthRow(std::string(a_pLabel) + ", per record 10 > 1,000", name(tTheKind, 10, false), 10,
+    addGrowthRow("  per record, 10 then 1,000 records", name(tTheKind, 10, false), 10,
                  name(tTheKind, 1000, false), 1000, 1.5);
 }
 

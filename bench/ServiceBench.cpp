@@ -143,7 +143,8 @@ void registerFiles()
                         std::to_string(tDescriptions) + " files",
                     name(l_Entries, tDescriptions, false), name(l_Entries, tDescriptions, true), kTarget);
     }
-    addGrowthRow("  per entry 1 > 100, " + std::to_string(tDescriptions) + " files", name(1, tDescriptions, false), 1,
+    addGrowthRow("  per entry, 1 then 100 entries, " + std::to_string(tDescriptions) + " files",
+                 name(1, tDescriptions, false), 1,
                  name(100, tDescriptions, false), 100, 1.5);
 }
 
@@ -155,7 +156,8 @@ void registerServiceBenchmarks()
     registerFiles<10>();
     registerFiles<100>();
     for (uint32_t l_Entries : kEntries) {
-        addGrowthRow("  per file 10 > 100, " + std::to_string(l_Entries) + (l_Entries == 1 ? " entry" : " entries"),
+        addGrowthRow("  per file, 10 then 100 files, " + std::to_string(l_Entries) +
+                         (l_Entries == 1 ? " entry" : " entries"),
                      name(l_Entries, 10, false), 10, name(l_Entries, 100, false), 100, 1.5);
     }
 }

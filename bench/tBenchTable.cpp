@@ -108,6 +108,15 @@ void addGrowthRow(const std::string& a_Label, const std::string& a_Smallest, uin
     rows().push_back(tRow{kGrowth, a_Label, a_Smallest, a_Largest, a_Target, a_SmallestItems, a_LargestItems});
 }
 
+std::string withThousands(uint64_t a_Count)
+{
+    std::string l_Digits = std::to_string(a_Count);
+    for (size_t l_Position = l_Digits.size(); l_Position > 3; l_Position -= 3) {
+        l_Digits.insert(l_Position - 3, ",");
+    }
+    return l_Digits;
+}
+
 void addHeading(const std::string& a_Text)
 {
     rows().push_back(tRow{kHeading, a_Text, std::string(), std::string(), 0.0, 0, 0});
@@ -189,7 +198,8 @@ uint32_t printTable(const tCollectingReporter& a_Runs, std::ostream& a_Out)
             if (l_First >= 0 && l_Second >= 0) {
                 const double l_SmallPerItem = l_First / static_cast<double>(l_Row.m_FirstItems);
                 const double l_LargePerItem = l_Second / static_cast<double>(l_Row.m_SecondItems);
-                l_PerItem = formatTime(l_SmallPerItem) + ">" + formatTime(l_LargePerItem);
+                l_Time = formatTime(l_SmallPerItem);
+                l_PerItem = formatTime(l_LargePerItem);
                 if (l_SmallPerItem > 0) {
                     l_Ratio = l_LargePerItem / l_SmallPerItem;
                 }
@@ -220,8 +230,9 @@ uint32_t printTable(const tCollectingReporter& a_Runs, std::ostream& a_Out)
               << rightAligned(l_Target, kColumn + 5) << "  " << l_Result << "\n";
     }
     a_Out << std::string(kLabel + 5 * kColumn - 4 + 8, '-') << "\n";
-    a_Out << l_Checked << " targets checked, " << l_Missed << (l_Missed == 1 ? " missed" : " missed or not measured")
-          << "\n";
+    a_Out << "growth rows: the time per item at the smallest size (time/op column) and at the largest\n"
+          << "(per item column); their ratio must stay within the target.\n";
+    a_Out << l_Checked << " targets checked, " << l_Missed << " missed or not measured\n";
     return l_Missed;
 }
 

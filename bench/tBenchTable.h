@@ -26,6 +26,8 @@ void addGrowthRow(const std::string& a_Label, const std::string& a_Smallest, uin
 // ratio is shown, no target applies (costs judged by their growth).
 void addInfoRow(const std::string& a_Label, const std::string& a_Operation, const std::string& a_Floor,
                 uint64_t a_Items = 1);
+// 10000 as "10,000".
+std::string withThousands(uint64_t a_Count);
 // A section heading in the table.
 void addHeading(const std::string& a_Text);
 
