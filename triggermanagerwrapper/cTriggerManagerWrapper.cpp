@@ -196,15 +196,24 @@ void cTriggerManagerWrapper::SetNextHandle(uint32_t a_Handle)
     m_NextHandle = a_Handle;
 }
 
-void cTriggerManagerWrapper::SetReservation(uint32_t a_Handle, int32_t a_Bus, int32_t a_Line, int32_t a_Reserve,
-                                            tStatus& a_Status)
+boost::shared_ptr<cTriggerManagerWrapper::tTrigManLib> cTriggerManagerWrapper::ConnectionForCall(uint32_t a_Handle,
+                                                                                              tStatus& a_Status)
 {
     if (a_Status.isError()) {
-        return;
+        return boost::shared_ptr<tTrigManLib>();
     }
     boost::shared_ptr<tTrigManLib> l_Lib = FindConnection(a_Handle);
     if (!l_Lib) {
         QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
+    }
+    return l_Lib;
+}
+
+void cTriggerManagerWrapper::SetReservation(uint32_t a_Handle, int32_t a_Bus, int32_t a_Line, int32_t a_Reserve,
+                                            tStatus& a_Status)
+{
+    const boost::shared_ptr<tTrigManLib> l_Lib = ConnectionForCall(a_Handle, a_Status);
+    if (!l_Lib) {
         return;
     }
     QOR_SET_STATUS(a_Status, l_Lib->m_SetReservation(l_Lib->m_VendorHandle, a_Bus, a_Line, a_Reserve));
@@ -214,12 +223,8 @@ void cTriggerManagerWrapper::SetReservationMultiple(uint32_t a_Handle, int32_t a
                                                     const int32_t* a_pLines, int32_t* a_pFailedIndex,
                                                     tStatus& a_Status)
 {
-    if (a_Status.isError()) {
-        return;
-    }
-    boost::shared_ptr<tTrigManLib> l_Lib = FindConnection(a_Handle);
+    const boost::shared_ptr<tTrigManLib> l_Lib = ConnectionForCall(a_Handle, a_Status);
     if (!l_Lib) {
-        QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
         return;
     }
     QOR_SET_STATUS(a_Status,
@@ -229,12 +234,8 @@ void cTriggerManagerWrapper::SetReservationMultiple(uint32_t a_Handle, int32_t a
 void cTriggerManagerWrapper::SetRoute(uint32_t a_Handle, int32_t a_SourceBus, int32_t a_SourceLine,
                                       int32_t a_DestinationBus, int32_t a_DestinationLine, tStatus& a_Status)
 {
-    if (a_Status.isError()) {
-        return;
-    }
-    boost::shared_ptr<tTrigManLib> l_Lib = FindConnection(a_Handle);
+    const boost::shared_ptr<tTrigManLib> l_Lib = ConnectionForCall(a_Handle, a_Status);
     if (!l_Lib) {
-        QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
         return;
     }
     QOR_SET_STATUS(a_Status, l_Lib->m_SetRoute(l_Lib->m_VendorHandle, a_SourceBus, a_SourceLine, a_DestinationBus,
@@ -244,12 +245,8 @@ void cTriggerManagerWrapper::SetRoute(uint32_t a_Handle, int32_t a_SourceBus, in
 void cTriggerManagerWrapper::ClearRoute(uint32_t a_Handle, int32_t a_DestinationBus, int32_t a_DestinationLine,
                                         tStatus& a_Status)
 {
-    if (a_Status.isError()) {
-        return;
-    }
-    boost::shared_ptr<tTrigManLib> l_Lib = FindConnection(a_Handle);
+    const boost::shared_ptr<tTrigManLib> l_Lib = ConnectionForCall(a_Handle, a_Status);
     if (!l_Lib) {
-        QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
         return;
     }
     QOR_SET_STATUS(a_Status, l_Lib->m_ClearRoute(l_Lib->m_VendorHandle, a_DestinationBus, a_DestinationLine));
@@ -259,12 +256,8 @@ void cTriggerManagerWrapper::GetLineInformation(uint32_t a_Handle, int32_t a_Bus
                                                 int32_t* a_pSourceBus, int32_t* a_pSourceLine, char* a_pClientLabel,
                                                 tStatus& a_Status)
 {
-    if (a_Status.isError()) {
-        return;
-    }
-    boost::shared_ptr<tTrigManLib> l_Lib = FindConnection(a_Handle);
+    const boost::shared_ptr<tTrigManLib> l_Lib = ConnectionForCall(a_Handle, a_Status);
     if (!l_Lib) {
-        QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
         return;
     }
     QOR_SET_STATUS(a_Status, l_Lib->m_GetLineInformation(l_Lib->m_VendorHandle, a_Bus, a_Line, a_pState,
@@ -273,12 +266,8 @@ void cTriggerManagerWrapper::GetLineInformation(uint32_t a_Handle, int32_t a_Bus
 
 void cTriggerManagerWrapper::ClearAllRoutesAndReservations(uint32_t a_Handle, tStatus& a_Status)
 {
-    if (a_Status.isError()) {
-        return;
-    }
-    boost::shared_ptr<tTrigManLib> l_Lib = FindConnection(a_Handle);
+    const boost::shared_ptr<tTrigManLib> l_Lib = ConnectionForCall(a_Handle, a_Status);
     if (!l_Lib) {
-        QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
         return;
     }
     QOR_SET_STATUS(a_Status, l_Lib->m_ClearAllRoutesAndReservations(l_Lib->m_VendorHandle));

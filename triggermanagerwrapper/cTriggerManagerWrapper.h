@@ -138,6 +138,9 @@ public:
     void SetNextHandle(uint32_t a_Handle);
 
 private:
+    // The connection of a request, kept alive by the reference; empty when
+    // the status holds an error, and -3 recorded for an unknown handle.
+    boost::shared_ptr<tTrigManLib> ConnectionForCall(uint32_t a_Handle, tStatus& a_Status);
     typedef std::map<uint32_t, boost::shared_ptr<tTrigManLib> > tConnectionTable;
 
     // Binds the entry points of a freshly loaded library into a_rLib; the
