@@ -513,21 +513,30 @@ void cIniFile::setHex(const std::string& a_Section, const std::string& a_Key, ui
     setString(a_Section, a_Key, std::string(l_Text), a_Status);
 }
 
-void cIniFile::getInt(const std::string& a_Section, const std::string& a_Key, int32_t& a_rValue, tStatus& a_Status)
+bool cIniFile::readDecimal(const std::string& a_Section, const std::string& a_Key, bool& a_rNegative,
+                           uint64_t& a_rMagnitude, tStatus& a_Status)
 {
     if (a_Status.isError()) {
-        return;
+        return false;
     }
     std::string l_Value;
     getString(a_Section, a_Key, l_Value, a_Status);
     if (a_Status.isError()) {
-        return;
+        return false;
     }
-    bool l_Negative = false;
-    uint64_t l_Magnitude = 0;
-    const int32_t l_Code = parseStrictDecimal(l_Value, l_Negative, l_Magnitude);
+    const int32_t l_Code = parseStrictDecimal(l_Value, a_rNegative, a_rMagnitude);
     if (l_Code != 0) {
         QOR_SET_STATUS(a_Status, l_Code);
+        return false;
+    }
+    return true;
+}
+
+void cIniFile::getInt(const std::string& a_Section, const std::string& a_Key, int32_t& a_rValue, tStatus& a_Status)
+{
+    bool l_Negative = false;
+    uint64_t l_Magnitude = 0;
+    if (!readDecimal(a_Section, a_Key, l_Negative, l_Magnitude, a_Status)) {
         return;
     }
     if (l_Negative ? l_Magnitude > 2147483648ull : l_Magnitude > 2147483647ull) {
@@ -546,19 +555,9 @@ void cIniFile::setInt(const std::string& a_Section, const std::string& a_Key, in
 
 void cIniFile::getUInt(const std::string& a_Section, const std::string& a_Key, uint32_t& a_rValue, tStatus& a_Status)
 {
-    if (a_Status.isError()) {
-        return;
-    }
-    std::string l_Value;
-    getString(a_Section, a_Key, l_Value, a_Status);
-    if (a_Status.isError()) {
-        return;
-    }
     bool l_Negative = false;
     uint64_t l_Magnitude = 0;
-    const int32_t l_Code = parseStrictDecimal(l_Value, l_Negative, l_Magnitude);
-    if (l_Code != 0) {
-        QOR_SET_STATUS(a_Status, l_Code);
+    if (!readDecimal(a_Section, a_Key, l_Negative, l_Magnitude, a_Status)) {
         return;
     }
     if (l_Negative) {

@@ -77,6 +77,10 @@ public:
     bool isOpenedReadOnly() const noexcept { return m_ReadOnly; }
 
 private:
+    // The strict decimal parse of a stored value, shared by getInt and
+    // getUInt; false with the code recorded when absent, blank or malformed.
+    bool readDecimal(const std::string& a_Section, const std::string& a_Key, bool& a_rNegative,
+                     uint64_t& a_rMagnitude, tStatus& a_Status);
     // Checks shared by the modifying operations: no document (-313317) or
     // read-only (-313318). Returns true when the change may go ahead.
     bool mayChange(tStatus& a_Status);
