@@ -1,9 +1,16 @@
-// POSIX backend of the re-entrant lock: a recursive pthread mutex held in
-// the opaque implementation record.
+// POSIX backend of the re-entrant lock: a plain pthread mutex, the owning
+// thread and its hold count, held in the opaque implementation record.
+// A thread that finds the lock taken spins for a short while before it
+// sleeps in the mutex: the library's holds last well under a microsecond,
+// and a sleeping waiter costs a wake-up call on every release and a
+// scheduler round trip before it runs.
 #include "qorapal/tLock.h"
 
 #include <pthread.h>
 
+#include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "qorapal/tMemory.h"
@@ -11,10 +18,36 @@
 namespace nQORAPAL000 {
 
 struct tLockImpl {
-    pthread_mutex_t m_Mutex;
+    pthread_mutex_t m_Mutex;         // plain (not recursive): the part that sleeps
+    std::atomic<uintptr_t> m_Owner;  // token of the holding thread; 0 when free
+    uint32_t m_Depth;                // holds of the owner; touched by the owner only
 };
 
 namespace {
+
+// Rounds of the spin before a waiter sleeps in the mutex: some tens of
+// microseconds, far longer than a hold and far shorter than a time slice.
+const uint32_t kSpinRounds = 4000;
+
+// A non-zero token of the calling thread, unique among the live threads.
+uintptr_t selfToken() noexcept
+{
+    static_assert(sizeof(pthread_t) <= sizeof(uintptr_t), "thread identity must fit a word");
+    const pthread_t l_Self = pthread_self();
+    uintptr_t l_Token = 0;
+    std::memcpy(&l_Token, &l_Self, sizeof(l_Self));
+    return l_Token != 0 ? l_Token : ~static_cast<uintptr_t>(0);
+}
+
+// Tells the processor that this is a busy wait.
+inline void relaxProcessor() noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    __asm__ __volatile__("yield");
+#endif
+}
 
 // Allocates and initialises the mutex; null when memory or the mutex
 // could not be set up.
@@ -25,20 +58,32 @@ tLockImpl* createLockImpl(tStatus& a_Status) noexcept
         return nullptr;
     }
     tLockImpl* l_pImpl = new (l_pMemory) tLockImpl;
-    pthread_mutexattr_t l_Attributes;
-    bool l_Ready = pthread_mutexattr_init(&l_Attributes) == 0;
-    if (l_Ready) {
-        l_Ready = pthread_mutexattr_settype(&l_Attributes, PTHREAD_MUTEX_RECURSIVE) == 0
-                  && pthread_mutex_init(&l_pImpl->m_Mutex, &l_Attributes) == 0;
-        pthread_mutexattr_destroy(&l_Attributes);
-    }
-    if (!l_Ready) {
+    l_pImpl->m_Owner.store(0, std::memory_order_relaxed);
+    l_pImpl->m_Depth = 0;
+    if (pthread_mutex_init(&l_pImpl->m_Mutex, nullptr) != 0) {
         QOR_SET_STATUS(a_Status, -52008);
         l_pImpl->~tLockImpl();
         release(l_pMemory);
         return nullptr;
     }
     return l_pImpl;
+}
+
+// Takes the mutex: at once when it is free, else after a spin that only
+// reads until the holder is gone, and in the end by sleeping in it.
+void takeMutex(tLockImpl& a_Impl) noexcept
+{
+    if (pthread_mutex_trylock(&a_Impl.m_Mutex) == 0) {
+        return;
+    }
+    for (uint32_t l_Round = 0; l_Round < kSpinRounds; ++l_Round) {
+        relaxProcessor();
+        if (a_Impl.m_Owner.load(std::memory_order_relaxed) == 0
+            && pthread_mutex_trylock(&a_Impl.m_Mutex) == 0) {
+            return;
+        }
+    }
+    pthread_mutex_lock(&a_Impl.m_Mutex);
 }
 
 } // namespace
@@ -69,14 +114,30 @@ tLock::~tLock()
 
 void tLock::acquire() noexcept
 {
-    if (m_pImpl != nullptr) {
-        pthread_mutex_lock(&m_pImpl->m_Mutex);
+    if (m_pImpl == nullptr) {
+        return;
     }
+    // Only this thread ever stores its own token, and it clears it before
+    // it lets go, so reading its token here means it holds the lock.
+    const uintptr_t l_Self = selfToken();
+    if (m_pImpl->m_Owner.load(std::memory_order_relaxed) == l_Self) {
+        ++m_pImpl->m_Depth;
+        return;
+    }
+    takeMutex(*m_pImpl);
+    m_pImpl->m_Owner.store(l_Self, std::memory_order_relaxed);
+    m_pImpl->m_Depth = 1;
 }
 
 void tLock::release() noexcept
 {
-    if (m_pImpl != nullptr) {
+    // A thread that does not hold the lock changes nothing, as with a
+    // recursive mutex that refuses the unlock.
+    if (m_pImpl == nullptr || m_pImpl->m_Owner.load(std::memory_order_relaxed) != selfToken()) {
+        return;
+    }
+    if (--m_pImpl->m_Depth == 0) {
+        m_pImpl->m_Owner.store(0, std::memory_order_relaxed);
         pthread_mutex_unlock(&m_pImpl->m_Mutex);
     }
 }

@@ -16,6 +16,8 @@ struct tLockImpl {
 
 namespace {
 
+const DWORD kSpinCount = 4000;
+
 // Allocates and initialises the critical section; null when memory or the
 // section could not be set up.
 tLockImpl* createLockImpl(tStatus& a_Status) noexcept
@@ -25,8 +27,11 @@ tLockImpl* createLockImpl(tStatus& a_Status) noexcept
         return nullptr;
     }
     tLockImpl* l_pImpl = new (l_pMemory) tLockImpl;
-    // The spin count variant reports a failure instead of raising one.
-    if (!InitializeCriticalSectionAndSpinCount(&l_pImpl->m_Section, 0)) {
+    // The spin count variant reports a failure instead of raising one. A
+    // waiter spins this many rounds before it sleeps: the library's holds
+    // last well under a microsecond, and a sleeping waiter costs a kernel
+    // wake-up on every release.
+    if (!InitializeCriticalSectionAndSpinCount(&l_pImpl->m_Section, kSpinCount)) {
         QOR_SET_STATUS(a_Status, -52008);
         l_pImpl->~tLockImpl();
         release(l_pMemory);
