@@ -80,6 +80,27 @@ extern "C" {
 QORPXITRM_CODES(QORPXITRM_DEFINE_CODE)
 #undef QORPXITRM_DEFINE_CODE
 
+/* The fifteen exported calls, by name, in the order of their prototypes
+ * below. The build generates the export files and the export checks from
+ * this list, and tools bind the calls through it, so a call added here and
+ * below is exported and checked everywhere. */
+#define QORPXITRM_EXPORTS(X)                        \
+    X(PXISA_ChassisTrig_OpenChassis)                \
+    X(PXISA_ChassisTrig_CloseChassis)               \
+    X(PXISA_ChassisTrig_SetReservation)             \
+    X(PXISA_ChassisTrig_SetReservationMultiple)     \
+    X(PXISA_ChassisTrig_SetRoute)                   \
+    X(PXISA_ChassisTrig_ClearRoute)                 \
+    X(PXISA_ChassisTrig_GetLineInformation)         \
+    X(PXISA_ChassisTrig_ClearAllRoutesAndReservations) \
+    X(QORPXI_ChassisTrig_OpenChassis)               \
+    X(QORPXI_ChassisTrig_SetRoute)                  \
+    X(QORPXI_ChassisTrig_ClearRoute)                \
+    X(QORPXI_ChassisTrig_InitializeService)         \
+    X(QORPXI_ChassisTrig_StartService)              \
+    X(QORPXI_ChassisTrig_StopService)               \
+    X(QORPXI_ChassisTrig_FinalizeService)
+
 /* Standard PXI trigger management calls. */
 QORPXITRM_EXPORT int32_t QORPXITRM_CALL PXISA_ChassisTrig_OpenChassis(uint32_t a_ChassisNumber, const char* a_ClientLabel, uint32_t* a_pChassisHandle);
 QORPXITRM_EXPORT void QORPXITRM_CALL PXISA_ChassisTrig_CloseChassis(uint32_t a_ChassisHandle);

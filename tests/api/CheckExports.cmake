@@ -1,22 +1,13 @@
-# Checks that the library exports exactly the fifteen trigger-management
-# calls and defines no other visible function.
-#   cmake -DLIBRARY=<file> -DNM=<nm> -DOBJDUMP=<objdump> -DWINDOWS=<ON|OFF> -P CheckExports.cmake
-set(l_Expected
-    PXISA_ChassisTrig_ClearAllRoutesAndReservations
-    PXISA_ChassisTrig_ClearRoute
-    PXISA_ChassisTrig_CloseChassis
-    PXISA_ChassisTrig_GetLineInformation
-    PXISA_ChassisTrig_OpenChassis
-    PXISA_ChassisTrig_SetReservation
-    PXISA_ChassisTrig_SetReservationMultiple
-    PXISA_ChassisTrig_SetRoute
-    QORPXI_ChassisTrig_ClearRoute
-    QORPXI_ChassisTrig_FinalizeService
-    QORPXI_ChassisTrig_InitializeService
-    QORPXI_ChassisTrig_OpenChassis
-    QORPXI_ChassisTrig_SetRoute
-    QORPXI_ChassisTrig_StartService
-    QORPXI_ChassisTrig_StopService)
+# Checks that a library exports exactly the calls of the public header's
+# QORPXITRM_EXPORTS list (plus EXTRA, comma-separated, for a test twin) and
+# defines no other visible function.
+#   cmake -DLIBRARY=<file> -DHEADER=<qorpxitrm.h> [-DEXTRA=<name,name>] -DNM=<nm> -DOBJDUMP=<objdump>
+#         -DWINDOWS=<ON|OFF> -P CheckExports.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/ExportList.cmake)
+qor_read_exports("${HEADER}" l_Expected)
+string(REPLACE "," ";" l_Extra "${EXTRA}")
+list(APPEND l_Expected ${l_Extra})
+list(SORT l_Expected)
 
 if(NOT EXISTS "${LIBRARY}")
     message(FATAL_ERROR "library not found: ${LIBRARY}")

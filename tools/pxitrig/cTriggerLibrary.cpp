@@ -20,33 +20,11 @@ void bindCall(qordynlib::tModule a_Module, const char* a_pName, tFunction& a_rCa
 
 } // namespace
 
-cTriggerLibrary::cTriggerLibrary() : m_Module(nullptr)
-{
-    clearCalls();
-}
+cTriggerLibrary::cTriggerLibrary() : m_Module(nullptr) {}
 
 cTriggerLibrary::~cTriggerLibrary()
 {
     unload();
-}
-
-void cTriggerLibrary::clearCalls()
-{
-    m_OpenChassis = nullptr;
-    m_CloseChassis = nullptr;
-    m_SetReservation = nullptr;
-    m_SetReservationMultiple = nullptr;
-    m_SetRoute = nullptr;
-    m_ClearRoute = nullptr;
-    m_GetLineInformation = nullptr;
-    m_ClearAll = nullptr;
-    m_OpenChassisById = nullptr;
-    m_SetRouteExtended = nullptr;
-    m_ClearRouteExtended = nullptr;
-    m_InitializeService = nullptr;
-    m_StartService = nullptr;
-    m_StopService = nullptr;
-    m_FinalizeService = nullptr;
 }
 
 bool cTriggerLibrary::load(const std::string& a_Name, std::string& a_rError)
@@ -54,21 +32,9 @@ bool cTriggerLibrary::load(const std::string& a_Name, std::string& a_rError)
     unload();
     tJsonStatus l_Status;
     m_Module = qordynlib::load(a_Name.c_str(), l_Status);
-    bindCall(m_Module, "PXISA_ChassisTrig_OpenChassis", m_OpenChassis, l_Status);
-    bindCall(m_Module, "PXISA_ChassisTrig_CloseChassis", m_CloseChassis, l_Status);
-    bindCall(m_Module, "PXISA_ChassisTrig_SetReservation", m_SetReservation, l_Status);
-    bindCall(m_Module, "PXISA_ChassisTrig_SetReservationMultiple", m_SetReservationMultiple, l_Status);
-    bindCall(m_Module, "PXISA_ChassisTrig_SetRoute", m_SetRoute, l_Status);
-    bindCall(m_Module, "PXISA_ChassisTrig_ClearRoute", m_ClearRoute, l_Status);
-    bindCall(m_Module, "PXISA_ChassisTrig_GetLineInformation", m_GetLineInformation, l_Status);
-    bindCall(m_Module, "PXISA_ChassisTrig_ClearAllRoutesAndReservations", m_ClearAll, l_Status);
-    bindCall(m_Module, "QORPXI_ChassisTrig_OpenChassis", m_OpenChassisById, l_Status);
-    bindCall(m_Module, "QORPXI_ChassisTrig_SetRoute", m_SetRouteExtended, l_Status);
-    bindCall(m_Module, "QORPXI_ChassisTrig_ClearRoute", m_ClearRouteExtended, l_Status);
-    bindCall(m_Module, "QORPXI_ChassisTrig_InitializeService", m_InitializeService, l_Status);
-    bindCall(m_Module, "QORPXI_ChassisTrig_StartService", m_StartService, l_Status);
-    bindCall(m_Module, "QORPXI_ChassisTrig_StopService", m_StopService, l_Status);
-    bindCall(m_Module, "QORPXI_ChassisTrig_FinalizeService", m_FinalizeService, l_Status);
+#define QOR_PXITRIG_BIND_CALL(a_Name) bindCall(m_Module, #a_Name, m_Calls.a_Name, l_Status);
+    QORPXITRM_EXPORTS(QOR_PXITRIG_BIND_CALL)
+#undef QOR_PXITRIG_BIND_CALL
     if (l_Status.isError()) {
         a_rError = l_Status.detail();
         unload();
@@ -84,89 +50,89 @@ void cTriggerLibrary::unload()
         qordynlib::unload(m_Module);
         m_Module = nullptr;
     }
-    clearCalls();
+    m_Calls = tCalls();
 }
 
 int32_t cTriggerLibrary::OpenChassis(uint32_t a_ChassisNumber, const char* a_pLabel, uint32_t* a_pHandle) const
 {
-    return m_OpenChassis(a_ChassisNumber, a_pLabel, a_pHandle);
+    return m_Calls.PXISA_ChassisTrig_OpenChassis(a_ChassisNumber, a_pLabel, a_pHandle);
 }
 
 void cTriggerLibrary::CloseChassis(uint32_t a_Handle) const
 {
-    m_CloseChassis(a_Handle);
+    m_Calls.PXISA_ChassisTrig_CloseChassis(a_Handle);
 }
 
 int32_t cTriggerLibrary::SetReservation(uint32_t a_Handle, int32_t a_Bus, int32_t a_Line, int32_t a_Reserve) const
 {
-    return m_SetReservation(a_Handle, a_Bus, a_Line, a_Reserve);
+    return m_Calls.PXISA_ChassisTrig_SetReservation(a_Handle, a_Bus, a_Line, a_Reserve);
 }
 
 int32_t cTriggerLibrary::SetReservationMultiple(uint32_t a_Handle, int32_t a_Count, const int32_t* a_pBuses,
                                                 const int32_t* a_pLines, int32_t* a_pFailedIndex) const
 {
-    return m_SetReservationMultiple(a_Handle, a_Count, a_pBuses, a_pLines, a_pFailedIndex);
+    return m_Calls.PXISA_ChassisTrig_SetReservationMultiple(a_Handle, a_Count, a_pBuses, a_pLines, a_pFailedIndex);
 }
 
 int32_t cTriggerLibrary::SetRoute(uint32_t a_Handle, int32_t a_SourceBus, int32_t a_SourceLine,
                                   int32_t a_DestinationBus, int32_t a_DestinationLine) const
 {
-    return m_SetRoute(a_Handle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine);
+    return m_Calls.PXISA_ChassisTrig_SetRoute(a_Handle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine);
 }
 
 int32_t cTriggerLibrary::ClearRoute(uint32_t a_Handle, int32_t a_DestinationBus, int32_t a_DestinationLine) const
 {
-    return m_ClearRoute(a_Handle, a_DestinationBus, a_DestinationLine);
+    return m_Calls.PXISA_ChassisTrig_ClearRoute(a_Handle, a_DestinationBus, a_DestinationLine);
 }
 
 int32_t cTriggerLibrary::GetLineInformation(uint32_t a_Handle, int32_t a_Bus, int32_t a_Line, int32_t* a_pState,
                                             int32_t* a_pSourceBus, int32_t* a_pSourceLine, char* a_pLabel) const
 {
-    return m_GetLineInformation(a_Handle, a_Bus, a_Line, a_pState, a_pSourceBus, a_pSourceLine, a_pLabel);
+    return m_Calls.PXISA_ChassisTrig_GetLineInformation(a_Handle, a_Bus, a_Line, a_pState, a_pSourceBus, a_pSourceLine, a_pLabel);
 }
 
 int32_t cTriggerLibrary::ClearAllRoutesAndReservations(uint32_t a_Handle) const
 {
-    return m_ClearAll(a_Handle);
+    return m_Calls.PXISA_ChassisTrig_ClearAllRoutesAndReservations(a_Handle);
 }
 
 int32_t cTriggerLibrary::OpenChassisById(const char* a_pChassisId, const char* a_pLabel, uint32_t* a_pHandle,
                                          uint32_t a_Options) const
 {
-    return m_OpenChassisById(a_pChassisId, a_pLabel, a_pHandle, a_Options);
+    return m_Calls.QORPXI_ChassisTrig_OpenChassis(a_pChassisId, a_pLabel, a_pHandle, a_Options);
 }
 
 int32_t cTriggerLibrary::SetRouteExtended(uint32_t a_Handle, int32_t a_SourceBus, int32_t a_SourceLine,
                                           int32_t a_DestinationBus, int32_t a_DestinationLine,
                                           int32_t a_RouteFlag) const
 {
-    return m_SetRouteExtended(a_Handle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, a_RouteFlag);
+    return m_Calls.QORPXI_ChassisTrig_SetRoute(a_Handle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, a_RouteFlag);
 }
 
 int32_t cTriggerLibrary::ClearRouteExtended(uint32_t a_Handle, int32_t a_SourceBus, int32_t a_SourceLine,
                                             int32_t a_DestinationBus, int32_t a_DestinationLine) const
 {
-    return m_ClearRouteExtended(a_Handle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine);
+    return m_Calls.QORPXI_ChassisTrig_ClearRoute(a_Handle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine);
 }
 
 int32_t cTriggerLibrary::InitializeService() const
 {
-    return m_InitializeService();
+    return m_Calls.QORPXI_ChassisTrig_InitializeService();
 }
 
 int32_t cTriggerLibrary::StartService() const
 {
-    return m_StartService();
+    return m_Calls.QORPXI_ChassisTrig_StartService();
 }
 
 void cTriggerLibrary::StopService() const
 {
-    m_StopService();
+    m_Calls.QORPXI_ChassisTrig_StopService();
 }
 
 void cTriggerLibrary::FinalizeService() const
 {
-    m_FinalizeService();
+    m_Calls.QORPXI_ChassisTrig_FinalizeService();
 }
 
 } // namespace nPxiTrig_1_0

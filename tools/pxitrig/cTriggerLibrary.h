@@ -57,41 +57,16 @@ public:
     void FinalizeService() const;
 
 private:
-    typedef decltype(&::PXISA_ChassisTrig_OpenChassis) tOpenChassis;
-    typedef decltype(&::PXISA_ChassisTrig_CloseChassis) tCloseChassis;
-    typedef decltype(&::PXISA_ChassisTrig_SetReservation) tSetReservation;
-    typedef decltype(&::PXISA_ChassisTrig_SetReservationMultiple) tSetReservationMultiple;
-    typedef decltype(&::PXISA_ChassisTrig_SetRoute) tSetRoute;
-    typedef decltype(&::PXISA_ChassisTrig_ClearRoute) tClearRoute;
-    typedef decltype(&::PXISA_ChassisTrig_GetLineInformation) tGetLineInformation;
-    typedef decltype(&::PXISA_ChassisTrig_ClearAllRoutesAndReservations) tClearAll;
-    typedef decltype(&::QORPXI_ChassisTrig_OpenChassis) tOpenChassisById;
-    typedef decltype(&::QORPXI_ChassisTrig_SetRoute) tSetRouteExtended;
-    typedef decltype(&::QORPXI_ChassisTrig_ClearRoute) tClearRouteExtended;
-    typedef decltype(&::QORPXI_ChassisTrig_InitializeService) tInitializeService;
-    typedef decltype(&::QORPXI_ChassisTrig_StartService) tStartService;
-    typedef decltype(&::QORPXI_ChassisTrig_StopService) tStopService;
-    typedef decltype(&::QORPXI_ChassisTrig_FinalizeService) tFinalizeService;
-
-    void clearCalls();
+    // One pointer for each call of the header's export list, named as the call.
+    struct tCalls {
+#define QOR_PXITRIG_DECLARE_CALL(a_Name) decltype(&::a_Name) a_Name = nullptr;
+        QORPXITRM_EXPORTS(QOR_PXITRIG_DECLARE_CALL)
+#undef QOR_PXITRIG_DECLARE_CALL
+    };
 
     qordynlib::tModule m_Module; // null when not loaded
     std::string m_Name;
-    tOpenChassis m_OpenChassis;
-    tCloseChassis m_CloseChassis;
-    tSetReservation m_SetReservation;
-    tSetReservationMultiple m_SetReservationMultiple;
-    tSetRoute m_SetRoute;
-    tClearRoute m_ClearRoute;
-    tGetLineInformation m_GetLineInformation;
-    tClearAll m_ClearAll;
-    tOpenChassisById m_OpenChassisById;
-    tSetRouteExtended m_SetRouteExtended;
-    tClearRouteExtended m_ClearRouteExtended;
-    tInitializeService m_InitializeService;
-    tStartService m_StartService;
-    tStopService m_StopService;
-    tFinalizeService m_FinalizeService;
+    tCalls m_Calls; // all null when not loaded
 };
 
 } // namespace nPxiTrig_1_0
