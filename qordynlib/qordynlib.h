@@ -7,6 +7,16 @@
 
 #include "qorapal/tJsonStatus.h"
 
+// Calling convention of the entry points of outside libraries loaded here
+// (router drivers, other vendors' trigger managers, the PCI bridge and PXI
+// query libraries): the C default convention. A binding types the entry
+// points it looks up with it.
+#if defined(_WIN32)
+#define QORDYNLIB_CALL __cdecl
+#else
+#define QORDYNLIB_CALL
+#endif
+
 namespace qordynlib {
 
 typedef void* tModule;

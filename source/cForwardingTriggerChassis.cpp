@@ -5,6 +5,7 @@
 #include <string>
 
 #include "qorapal/tCatch.h"
+#include "qorpxitrm.h"
 
 namespace nQORPXITRM_4_0_1 {
 

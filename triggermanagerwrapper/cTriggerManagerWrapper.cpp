@@ -7,6 +7,7 @@
 #include "qorapal/qorerr.h"
 #include "qorapal/tCatch.h"
 #include "qorapal/tJsonStatus.h"
+#include "qorpxitrm.h"
 
 namespace nQORPXITRM_4_0_1 {
 

@@ -13,7 +13,6 @@
 #include "qorapal/tLock.h"
 #include "qorapal/tStatus.h"
 #include "qordynlib/qordynlib.h"
-#include "qorpxitrm.h"
 
 namespace nQORPXITRM_4_0_1 {
 
@@ -25,35 +24,35 @@ namespace nQORPXITRM_4_0_1 {
 // stays a warning).
 class cTriggerManagerWrapper {
 public:
-    typedef int32_t(QORPXITRM_CALL* tOpenChassis)(uint32_t a_ChassisNumber, const char* a_ClientLabel,
+    typedef int32_t(QORDYNLIB_CALL* tOpenChassis)(uint32_t a_ChassisNumber, const char* a_ClientLabel,
                                                   uint32_t* a_pChassisHandle);
-    typedef void(QORPXITRM_CALL* tCloseChassis)(uint32_t a_ChassisHandle);
-    typedef int32_t(QORPXITRM_CALL* tSetReservation)(uint32_t a_ChassisHandle, int32_t a_Bus, int32_t a_Line,
+    typedef void(QORDYNLIB_CALL* tCloseChassis)(uint32_t a_ChassisHandle);
+    typedef int32_t(QORDYNLIB_CALL* tSetReservation)(uint32_t a_ChassisHandle, int32_t a_Bus, int32_t a_Line,
                                                      int32_t a_Reserve);
-    typedef int32_t(QORPXITRM_CALL* tSetReservationMultiple)(uint32_t a_ChassisHandle, int32_t a_Count,
+    typedef int32_t(QORDYNLIB_CALL* tSetReservationMultiple)(uint32_t a_ChassisHandle, int32_t a_Count,
                                                              const int32_t* a_pBuses, const int32_t* a_pLines,
                                                              int32_t* a_pFailedIndex);
-    typedef int32_t(QORPXITRM_CALL* tSetRoute)(uint32_t a_ChassisHandle, int32_t a_SourceBus, int32_t a_SourceLine,
+    typedef int32_t(QORDYNLIB_CALL* tSetRoute)(uint32_t a_ChassisHandle, int32_t a_SourceBus, int32_t a_SourceLine,
                                                int32_t a_DestinationBus, int32_t a_DestinationLine);
-    typedef int32_t(QORPXITRM_CALL* tClearRoute)(uint32_t a_ChassisHandle, int32_t a_DestinationBus,
+    typedef int32_t(QORDYNLIB_CALL* tClearRoute)(uint32_t a_ChassisHandle, int32_t a_DestinationBus,
                                                  int32_t a_DestinationLine);
-    typedef int32_t(QORPXITRM_CALL* tGetLineInformation)(uint32_t a_ChassisHandle, int32_t a_Bus, int32_t a_Line,
+    typedef int32_t(QORDYNLIB_CALL* tGetLineInformation)(uint32_t a_ChassisHandle, int32_t a_Bus, int32_t a_Line,
                                                          int32_t* a_pState, int32_t* a_pSourceBus,
                                                          int32_t* a_pSourceLine, char* a_pClientLabel);
-    typedef int32_t(QORPXITRM_CALL* tClearAllRoutesAndReservations)(uint32_t a_ChassisHandle);
+    typedef int32_t(QORDYNLIB_CALL* tClearAllRoutesAndReservations)(uint32_t a_ChassisHandle);
 
-    typedef int32_t(QORPXITRM_CALL* tQorOpenChassis)(const char* a_ChassisId, const char* a_ClientLabel,
+    typedef int32_t(QORDYNLIB_CALL* tQorOpenChassis)(const char* a_ChassisId, const char* a_ClientLabel,
                                                      uint32_t* a_pChassisHandle, uint32_t a_Options);
-    typedef int32_t(QORPXITRM_CALL* tQorSetRoute)(uint32_t a_ChassisHandle, int32_t a_SourceBus,
+    typedef int32_t(QORDYNLIB_CALL* tQorSetRoute)(uint32_t a_ChassisHandle, int32_t a_SourceBus,
                                                   int32_t a_SourceLine, int32_t a_DestinationBus,
                                                   int32_t a_DestinationLine, int32_t a_RouteFlag);
-    typedef int32_t(QORPXITRM_CALL* tQorClearRoute)(uint32_t a_ChassisHandle, int32_t a_SourceBus,
+    typedef int32_t(QORDYNLIB_CALL* tQorClearRoute)(uint32_t a_ChassisHandle, int32_t a_SourceBus,
                                                     int32_t a_SourceLine, int32_t a_DestinationBus,
                                                     int32_t a_DestinationLine);
-    typedef int32_t(QORPXITRM_CALL* tQorInitializeService)();
-    typedef int32_t(QORPXITRM_CALL* tQorStartService)();
-    typedef void(QORPXITRM_CALL* tQorStopService)();
-    typedef void(QORPXITRM_CALL* tQorFinalizeService)();
+    typedef int32_t(QORDYNLIB_CALL* tQorInitializeService)();
+    typedef int32_t(QORDYNLIB_CALL* tQorStartService)();
+    typedef void(QORDYNLIB_CALL* tQorStopService)();
+    typedef void(QORDYNLIB_CALL* tQorFinalizeService)();
 
     // One opened vendor chassis connection. The library is unloaded when the
     // record is destroyed; the vendor's close is the wrapper's business.

@@ -9,7 +9,6 @@
 
 #include "qorapal/tStatus.h"
 #include "qordynlib/qordynlib.h"
-#include "qorpxitrm.h"
 
 namespace nQORPXITRM_4_0_1 {
 
@@ -20,17 +19,17 @@ namespace nQORPXITRM_4_0_1 {
 // when the status already holds an error.
 class cTriggerRouterWrapper {
 public:
-    typedef int32_t(QORPXITRM_CALL* tOpenChassis)(const char* a_Resource, uint32_t* a_pHandle);
-    typedef void(QORPXITRM_CALL* tCloseChassis)(uint32_t a_Handle);
-    typedef int32_t(QORPXITRM_CALL* tSetRoute)(uint32_t a_Handle, int32_t a_SourceBus, int32_t a_SourceLine,
+    typedef int32_t(QORDYNLIB_CALL* tOpenChassis)(const char* a_Resource, uint32_t* a_pHandle);
+    typedef void(QORDYNLIB_CALL* tCloseChassis)(uint32_t a_Handle);
+    typedef int32_t(QORDYNLIB_CALL* tSetRoute)(uint32_t a_Handle, int32_t a_SourceBus, int32_t a_SourceLine,
                                                int32_t a_DestinationBus, int32_t a_DestinationLine,
                                                int32_t a_RouteMode);
-    typedef int32_t(QORPXITRM_CALL* tClearRoute)(uint32_t a_Handle, int32_t a_SourceBus, int32_t a_SourceLine,
+    typedef int32_t(QORDYNLIB_CALL* tClearRoute)(uint32_t a_Handle, int32_t a_SourceBus, int32_t a_SourceLine,
                                                  int32_t a_DestinationBus, int32_t a_DestinationLine);
-    typedef int32_t(QORPXITRM_CALL* tClearAllRoutes)(uint32_t a_Handle);
-    typedef int32_t(QORPXITRM_CALL* tNotifyPowerResumeEvent)(uint32_t a_Handle);
-    typedef int32_t(QORPXITRM_CALL* tInitialize)();
-    typedef void(QORPXITRM_CALL* tFinalize)();
+    typedef int32_t(QORDYNLIB_CALL* tClearAllRoutes)(uint32_t a_Handle);
+    typedef int32_t(QORDYNLIB_CALL* tNotifyPowerResumeEvent)(uint32_t a_Handle);
+    typedef int32_t(QORDYNLIB_CALL* tInitialize)();
+    typedef void(QORDYNLIB_CALL* tFinalize)();
 
     // Loads "c:\qor-rt\system\PXI\drivers\" + a_DriverName + ".dll" (the
     // loader's -52005 on failure, detail dropped into a_Status), binds the

@@ -9,7 +9,6 @@
 
 #include "qorapal/tJsonStatus.h"
 #include "qordynlib/qordynlib.h"
-#include "qorpxitrm.h"
 
 namespace nQorPxiDriverTools_1_0 {
 class cSlotPath;
@@ -24,37 +23,37 @@ namespace nQorPciBrdWrapper_15_0 {
 // -313002 and the needed count or size. No lock.
 class cPciBrdDynLib {
 public:
-    typedef int32_t(QORPXITRM_CALL* tOpenSession)(uint32_t a_Flags, uint32_t* a_pSession);
-    typedef void(QORPXITRM_CALL* tCloseSession)(uint32_t a_Session);
-    typedef int32_t(QORPXITRM_CALL* tFindBridgesByPciIds)(uint32_t a_Session, const uint32_t* a_pVid,
+    typedef int32_t(QORDYNLIB_CALL* tOpenSession)(uint32_t a_Flags, uint32_t* a_pSession);
+    typedef void(QORDYNLIB_CALL* tCloseSession)(uint32_t a_Session);
+    typedef int32_t(QORDYNLIB_CALL* tFindBridgesByPciIds)(uint32_t a_Session, const uint32_t* a_pVid,
                                                           const uint32_t* a_pPid, const uint32_t* a_pSsVid,
                                                           const uint32_t* a_pSsPid, uint32_t* a_pBridges,
                                                           uint32_t* a_pCount);
-    typedef int32_t(QORPXITRM_CALL* tFindBridgeByAddress)(uint32_t a_Session, uint32_t a_Bus, uint32_t a_Dev,
+    typedef int32_t(QORDYNLIB_CALL* tFindBridgeByAddress)(uint32_t a_Session, uint32_t a_Bus, uint32_t a_Dev,
                                                           uint32_t a_Func, uint32_t* a_pBridgeRef);
-    typedef int32_t(QORPXITRM_CALL* tFindBridgeBySlotPath)(uint32_t a_Session, const char* a_SlotPath,
+    typedef int32_t(QORDYNLIB_CALL* tFindBridgeBySlotPath)(uint32_t a_Session, const char* a_SlotPath,
                                                            uint32_t* a_pBridgeRef);
-    typedef int32_t(QORPXITRM_CALL* tFindParentBridgeForBus)(uint32_t a_Session, uint32_t a_Bus,
+    typedef int32_t(QORDYNLIB_CALL* tFindParentBridgeForBus)(uint32_t a_Session, uint32_t a_Bus,
                                                              uint32_t* a_pBridgeRef);
-    typedef int32_t(QORPXITRM_CALL* tGetBridgeParent)(uint32_t a_Session, uint32_t a_Child, uint32_t* a_pBridgeRef);
-    typedef int32_t(QORPXITRM_CALL* tGetBridgeChildren)(uint32_t a_Session, uint32_t a_Parent, uint32_t* a_pChildren,
+    typedef int32_t(QORDYNLIB_CALL* tGetBridgeParent)(uint32_t a_Session, uint32_t a_Child, uint32_t* a_pBridgeRef);
+    typedef int32_t(QORDYNLIB_CALL* tGetBridgeChildren)(uint32_t a_Session, uint32_t a_Parent, uint32_t* a_pChildren,
                                                         uint32_t* a_pCount);
-    typedef int32_t(QORPXITRM_CALL* tGetBusChildren)(uint32_t a_Session, uint32_t a_Bus, uint32_t* a_pChildren,
+    typedef int32_t(QORDYNLIB_CALL* tGetBusChildren)(uint32_t a_Session, uint32_t a_Bus, uint32_t* a_pChildren,
                                                      uint32_t* a_pCount);
-    typedef int32_t(QORPXITRM_CALL* tGetRootBuses)(uint32_t a_Session, uint8_t* a_pBuses, uint32_t* a_pCount);
-    typedef int32_t(QORPXITRM_CALL* tGetBridgeAddress)(uint32_t a_Session, uint32_t a_BridgeRef, uint32_t* a_pBus,
+    typedef int32_t(QORDYNLIB_CALL* tGetRootBuses)(uint32_t a_Session, uint8_t* a_pBuses, uint32_t* a_pCount);
+    typedef int32_t(QORDYNLIB_CALL* tGetBridgeAddress)(uint32_t a_Session, uint32_t a_BridgeRef, uint32_t* a_pBus,
                                                        uint32_t* a_pDev, uint32_t* a_pFunc);
-    typedef int32_t(QORPXITRM_CALL* tGetBridgeSlotPath)(uint32_t a_Session, uint32_t a_BridgeRef, char* a_pBuffer,
+    typedef int32_t(QORDYNLIB_CALL* tGetBridgeSlotPath)(uint32_t a_Session, uint32_t a_BridgeRef, char* a_pBuffer,
                                                         uint32_t* a_pSize);
-    typedef int32_t(QORPXITRM_CALL* tGetBridgeIds)(uint32_t a_Session, uint32_t a_BridgeRef, uint32_t* a_pVid,
+    typedef int32_t(QORDYNLIB_CALL* tGetBridgeIds)(uint32_t a_Session, uint32_t a_BridgeRef, uint32_t* a_pVid,
                                                    uint32_t* a_pPid, uint32_t* a_pSsVid, uint32_t* a_pSsPid);
-    typedef int32_t(QORPXITRM_CALL* tSetAttributeU32)(uint32_t a_Session, uint32_t a_BridgeRef,
+    typedef int32_t(QORDYNLIB_CALL* tSetAttributeU32)(uint32_t a_Session, uint32_t a_BridgeRef,
                                                       uint32_t a_AttributeId, uint32_t a_Value);
-    typedef int32_t(QORPXITRM_CALL* tGetAttributeU32)(uint32_t a_Session, uint32_t a_BridgeRef,
+    typedef int32_t(QORDYNLIB_CALL* tGetAttributeU32)(uint32_t a_Session, uint32_t a_BridgeRef,
                                                       uint32_t a_AttributeId, uint32_t* a_pValue);
-    typedef int32_t(QORPXITRM_CALL* tOpenBridge)(uint32_t a_Session, uint32_t a_BridgeRef);
-    typedef void(QORPXITRM_CALL* tCloseBridge)(uint32_t a_Session, uint32_t a_Bridge);
-    typedef int32_t(QORPXITRM_CALL* tEepromUpdate)(uint32_t a_Session, uint32_t a_Bridge, uint32_t a_Vid,
+    typedef int32_t(QORDYNLIB_CALL* tOpenBridge)(uint32_t a_Session, uint32_t a_BridgeRef);
+    typedef void(QORDYNLIB_CALL* tCloseBridge)(uint32_t a_Session, uint32_t a_Bridge);
+    typedef int32_t(QORDYNLIB_CALL* tEepromUpdate)(uint32_t a_Session, uint32_t a_Bridge, uint32_t a_Vid,
                                                    uint32_t a_Pid, uint32_t a_AlwaysOverwrite,
                                                    uint32_t a_UpdateMethod, uint32_t a_ByteCount,
                                                    const uint8_t* a_pBuffer);

@@ -9,7 +9,6 @@
 #include "bindings/qorqpxi/QPXILibrary.h"
 #include "qorapal/tJsonStatus.h"
 #include "qordynlib/qordynlib.h"
-#include "qorpxitrm.h"
 
 namespace qorqpxi {
 
@@ -18,23 +17,23 @@ namespace qorqpxi {
 // throwing status, so its own construction fails first).
 class DynamicQPXILibrary : public QPXILibrary {
 public:
-    typedef uint32_t(QORPXITRM_CALL* tOpenPXISession)(uint32_t, tJsonStatus*);
-    typedef uint32_t(QORPXITRM_CALL* tOpenChassisByNumber)(uint32_t, uint32_t, tJsonStatus*);
-    typedef uint32_t(QORPXITRM_CALL* tOpenSlotByNumber)(uint32_t, uint32_t, tJsonStatus*);
-    typedef uint32_t(QORPXITRM_CALL* tOpenDeviceByAddr)(uint32_t, const DeviceAddress*, tJsonStatus*);
-    typedef uint32_t(QORPXITRM_CALL* tOpenContainingItem)(uint32_t, uint32_t, tJsonStatus*);
-    typedef uint32_t(QORPXITRM_CALL* tGetU32Attribute)(uint32_t, uint32_t, tJsonStatus*);
-    typedef const char*(QORPXITRM_CALL* tGetStringAttribute)(uint32_t, uint32_t, tJsonStatus*);
-    typedef uint32_t(QORPXITRM_CALL* tGetItemContainer)(uint32_t, uint32_t, tJsonStatus*);
-    typedef uint32_t(QORPXITRM_CALL* tDuplicateItemContainer)(uint32_t, tJsonStatus*);
-    typedef uint32_t(QORPXITRM_CALL* tItemIteratorBegin)(uint32_t, tJsonStatus*);
-    typedef uint32_t(QORPXITRM_CALL* tItemIteratorNextItem)(uint32_t, uint32_t*, tJsonStatus*);
-    typedef uint32_t(QORPXITRM_CALL* tItemIteratorEnd)(uint32_t, tJsonStatus*);
-    typedef void(QORPXITRM_CALL* tDestroyItemContainer)(uint32_t);
-    typedef uint32_t(QORPXITRM_CALL* tDuplicate)(uint32_t, tJsonStatus*);
-    typedef void(QORPXITRM_CALL* tClose)(uint32_t);
-    typedef uint32_t(QORPXITRM_CALL* tWaitForSessionInvalidation)(uint32_t, uint32_t, tJsonStatus*);
-    typedef void(QORPXITRM_CALL* tCancelWaitForInvalidation)(uint32_t);
+    typedef uint32_t(QORDYNLIB_CALL* tOpenPXISession)(uint32_t, tJsonStatus*);
+    typedef uint32_t(QORDYNLIB_CALL* tOpenChassisByNumber)(uint32_t, uint32_t, tJsonStatus*);
+    typedef uint32_t(QORDYNLIB_CALL* tOpenSlotByNumber)(uint32_t, uint32_t, tJsonStatus*);
+    typedef uint32_t(QORDYNLIB_CALL* tOpenDeviceByAddr)(uint32_t, const DeviceAddress*, tJsonStatus*);
+    typedef uint32_t(QORDYNLIB_CALL* tOpenContainingItem)(uint32_t, uint32_t, tJsonStatus*);
+    typedef uint32_t(QORDYNLIB_CALL* tGetU32Attribute)(uint32_t, uint32_t, tJsonStatus*);
+    typedef const char*(QORDYNLIB_CALL* tGetStringAttribute)(uint32_t, uint32_t, tJsonStatus*);
+    typedef uint32_t(QORDYNLIB_CALL* tGetItemContainer)(uint32_t, uint32_t, tJsonStatus*);
+    typedef uint32_t(QORDYNLIB_CALL* tDuplicateItemContainer)(uint32_t, tJsonStatus*);
+    typedef uint32_t(QORDYNLIB_CALL* tItemIteratorBegin)(uint32_t, tJsonStatus*);
+    typedef uint32_t(QORDYNLIB_CALL* tItemIteratorNextItem)(uint32_t, uint32_t*, tJsonStatus*);
+    typedef uint32_t(QORDYNLIB_CALL* tItemIteratorEnd)(uint32_t, tJsonStatus*);
+    typedef void(QORDYNLIB_CALL* tDestroyItemContainer)(uint32_t);
+    typedef uint32_t(QORDYNLIB_CALL* tDuplicate)(uint32_t, tJsonStatus*);
+    typedef void(QORDYNLIB_CALL* tClose)(uint32_t);
+    typedef uint32_t(QORDYNLIB_CALL* tWaitForSessionInvalidation)(uint32_t, uint32_t, tJsonStatus*);
+    typedef void(QORDYNLIB_CALL* tCancelWaitForInvalidation)(uint32_t);
 
     // The file name loaded, by bare name.
     static const char* const kLibraryName; // "qorqpxi.dll"
