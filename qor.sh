@@ -10,7 +10,7 @@ cd "$(dirname "$0")"
 TOP=$PWD
 JOBS=${QOR_JOBS:-$(nproc)}
 
-LINUX_PACKAGES="build-essential cmake pkg-config libcjson-dev libboost-dev googletest libgtest-dev libgmock-dev libbenchmark-dev binutils clang libclang-rt-14-dev"
+LINUX_PACKAGES="build-essential cmake pkg-config libcjson-dev libboost-dev googletest libgtest-dev libgmock-dev libbenchmark-dev binutils clang libclang-rt-14-dev python3 python3-pytest mypy"
 # The 32-bit Windows target: cross compilers, Wine (32-bit, architecture
 # i386) and dpkg-dev for unpacking Debian's cjson source package.
 WINDOWS_PACKAGES="g++-mingw-w64-i686 wine wine32:i386 dpkg-dev"
@@ -141,6 +141,21 @@ run_tsan_stress() {
         "$TOP/build/tsan/bin/reliability_concurrent_clients_test"
 }
 
+# The Python package's tests (python/tests: pytest, with a mypy --strict
+# check) against the copy of the package in build/$1, with Debian's python3
+# whatever python3 comes first on PATH. Any failure fails the run, pytest's
+# "no tests collected" (exit code 5) included.
+run_python_tests() {
+    local l_Result=0
+    echo "== tests: python ($1)"
+    PYTHONPATH="$TOP/build/$1/python" PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m pytest -q -p no:cacheprovider \
+        "$TOP/python/tests" || l_Result=$?
+    if [ "$l_Result" != 0 ]; then
+        echo "python tests ($1) failed: pytest exit code $l_Result" >&2
+        return 1
+    fi
+}
+
 run_ctest() {
     local l_Name=$1
     shift
@@ -209,6 +224,7 @@ cmd_test() {
     setup_windows
     configure_and_build linux -DQORPXITRM_WERROR=ON
     run_ctest linux
+    run_python_tests linux
     configure_and_build asan -DQORPXITRM_WERROR=ON -DQORPXITRM_SANITIZE=ON -DQORPXITRM_BUILD_BENCH=OFF
     ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 run_ctest asan
     run_tsan_stress

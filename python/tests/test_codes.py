@@ -1,0 +1,108 @@
+"""The code table: the same as the header's list as the C compiler sees it;
+error codes raise, warning codes do not; the header reader's refusals."""
+
+from __future__ import annotations
+
+import shutil
+import subprocess
+import warnings
+from pathlib import Path
+
+import pytest
+
+from conftest import SOURCE_DIR, VENDOR_KEY
+from qorpxitrm import Service, SimulatedSystem, TriggerError, TriggerWarning, code_meaning, code_name
+from qorpxitrm import _codes, _header
+
+PRINT_TABLE_C = r"""
+#include <stdio.h>
+#include "qorpxitrm.h"
+#define PRINT(name, value, text) printf("%d\t%s\t%s\n", (int)(value), #name, text);
+int main(void) { QORPXITRM_CODES(PRINT) return 0; }
+"""
+
+
+def _compiled_table(tmp_path: Path) -> list[tuple[int, str, str]]:
+    compiler = shutil.which("cc") or shutil.which("gcc")
+    assert compiler is not None, "no C compiler"
+    source = tmp_path / "table.c"
+    source.write_text(PRINT_TABLE_C)
+    program = tmp_path / "table"
+    subprocess.run([compiler, "-I", str(SOURCE_DIR / "include"), str(source), "-o", str(program)], check=True)
+    output = subprocess.run([str(program)], check=True, capture_output=True, text=True).stdout
+    rows = []
+    for line in output.splitlines():
+        value, name, meaning = line.split("\t")
+        rows.append((int(value), name, meaning))
+    return rows
+
+
+def test_every_code_of_the_header_has_its_name_and_meaning(tmp_path: Path) -> None:
+    compiled = _compiled_table(tmp_path)
+    assert len(compiled) >= 30
+    assert [(value, name, meaning) for name, value, meaning in _codes.CODES] == compiled
+    for value, name, meaning in compiled:
+        error = TriggerError(value, "a call")
+        assert (error.code, error.name, error.meaning) == (value, name, meaning)
+        assert (code_name(value), code_meaning(value)) == (name, meaning)
+
+
+def test_a_code_of_an_outside_library_raises_with_an_empty_name(demo: tuple[SimulatedSystem, Service]) -> None:
+    system, service = demo
+    with service.open_key(VENDOR_KEY, "dave", persistent=True) as dave:
+        system.stand_in("vendortrigman.dll").QorSimVendor_SetResult(b"PXISA_ChassisTrig_SetReservation", -4711)
+        with pytest.raises(TriggerError) as refusal:
+            dave.reserve("2.3")
+        assert (refusal.value.code, refusal.value.name) == (-4711, "")
+        assert refusal.value.meaning == "passed up unchanged from an outside library"
+        assert "code -4711" in str(refusal.value)
+
+
+def test_a_warning_code_does_not_raise(demo: tuple[SimulatedSystem, Service]) -> None:
+    system, service = demo
+    warning = _codes.CODES[-1][1]
+    assert warning > 0, "the header's list ends with a warning code"
+    with service.open_key(VENDOR_KEY, "dave", persistent=True) as dave:
+        system.stand_in("vendortrigman.dll").QorSimVendor_SetResult(b"PXISA_ChassisTrig_SetReservation", warning)
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            dave.reserve("2.4")
+        assert [type(item.message) for item in caught] == [TriggerWarning]
+        message = caught[0].message
+        assert isinstance(message, TriggerWarning)
+        assert (message.code, message.name) == (warning, code_name(warning))
+        # The call worked.
+        assert dave.line(2, 4).owner == "dave"
+
+
+HEADER = """
+#define QORPXITRM_CODES(X) \\
+    X(kA_Success, 0, "success") \\
+    X(kA_Error, -0x10, "an \\"error\\"") \\
+    X(kA_Warning, 7, "a warning")
+#define QOR_SIZE 256
+#define QOR_HEX (0x1F) /* a hex value */
+enum { kQor_Free = 0, kQor_Busy = 2 };
+enum tNamed { kQor_Negative = -3 /* comment */, kQor_Other = 4u };
+#define QOR_NOT_A_NUMBER __cdecl
+"""
+
+
+def test_header_reader_reads_codes_and_constants() -> None:
+    table = _header.parse_header(HEADER)
+    assert [(code.name, code.value, code.meaning) for code in table.codes] == [
+        ("kA_Success", 0, "success"), ("kA_Error", -16, 'an "error"'), ("kA_Warning", 7, "a warning")]
+    assert table.constants == {"QOR_SIZE": 256, "QOR_HEX": 31, "kQor_Free": 0, "kQor_Busy": 2,
+                               "kQor_Negative": -3, "kQor_Other": 4}
+
+
+@pytest.mark.parametrize("text, reason", [
+    ("#define OTHER 1\n", "no QORPXITRM_CODES"),
+    ('#define QORPXITRM_CODES(X) \\\n    X(kA, 0, "a") \\\n    X(kB, FIVE, "b")\n', "read 1 of the 2"),
+    ('#define QORPXITRM_CODES(X) \\\n    X(kA, 0, "a") \\\n    X(kA, 1, "b")\n', "twice"),
+    ('#define QORPXITRM_CODES(X) \\\n    X(kA, 0, "a") \\\n    X(kB, 0, "b")\n', "twice"),
+    ("#define QORPXITRM_CODES(X)\n", "read 0 of the 0"),
+])
+def test_header_reader_refuses_a_list_it_cannot_read_whole(text: str, reason: str) -> None:
+    with pytest.raises(_header.HeaderError, match=reason):
+        _header.parse_header(text)
