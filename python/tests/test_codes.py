@@ -3,6 +3,8 @@ error codes raise, warning codes do not; the header reader's refusals."""
 
 from __future__ import annotations
 
+import ctypes
+import re
 import shutil
 import subprocess
 import warnings
@@ -12,7 +14,7 @@ import pytest
 
 from conftest import SOURCE_DIR, VENDOR_KEY
 from qorpxitrm import Service, SimulatedSystem, TriggerError, TriggerWarning, code_meaning, code_name
-from qorpxitrm import _codes, _header
+from qorpxitrm import _codes, _header, _library
 
 PRINT_TABLE_C = r"""
 #include <stdio.h>
@@ -106,3 +108,24 @@ def test_header_reader_reads_codes_and_constants() -> None:
 def test_header_reader_refuses_a_list_it_cannot_read_whole(text: str, reason: str) -> None:
     with pytest.raises(_header.HeaderError, match=reason):
         _header.parse_header(text)
+
+
+_C_TYPES = {
+    "void": None, "int32_t": ctypes.c_int32, "uint32_t": ctypes.c_uint32, "const char*": ctypes.c_char_p,
+    "char*": ctypes.c_char_p, "int32_t*": ctypes.POINTER(ctypes.c_int32),
+    "const int32_t*": ctypes.POINTER(ctypes.c_int32), "uint32_t*": ctypes.POINTER(ctypes.c_uint32),
+}
+
+
+def test_the_fifteen_prototypes_are_the_headers() -> None:
+    header = (SOURCE_DIR / "include" / "qorpxitrm.h").read_text()
+    declared = re.findall(r"QORPXITRM_EXPORT\s+(\w+)\s+QORPXITRM_CALL\s+(\w+)\(([^)]*)\);", header)
+    assert len(declared) == 15
+    from_header = []
+    for result, name, arguments in declared:
+        types = [] if arguments.strip() == "void" else [
+            _C_TYPES[re.sub(r"\s*\*", "*", argument.strip()).rsplit(" ", 1)[0].strip()]
+            for argument in arguments.split(",")]
+        from_header.append((name, _C_TYPES[result], tuple(types)))
+    assert list(_library._PROTOTYPES) == from_header
+    assert set(_library.EXPORTS) == {name for name, _, _ in from_header}
