@@ -4,6 +4,7 @@ reboot, another vendor's chassis."""
 
 from __future__ import annotations
 
+import ctypes
 import json
 from pathlib import Path
 
@@ -194,3 +195,24 @@ def test_a_kept_disk_gets_its_first_files_once(tmp_path: Path) -> None:
         assert system.path(STORAGE_FILE).read_bytes() == stored
         with Service() as service, service.open(1, "reader") as reader:
             assert reader.line(1, 1).state == LineState.RESERVED
+
+
+def test_reloading_the_stand_ins_forgets_what_another_vendors_library_held(
+        demo: tuple[SimulatedSystem, Service]) -> None:
+    system, service = demo
+
+    def vendor_state(bus: int, line: int) -> int:
+        vendor = system.stand_in("vendortrigman.dll")
+        vendor.QorSimVendor_GetLine.restype = ctypes.c_int32
+        return int(vendor.QorSimVendor_GetLine(2, bus, line, None, None, None))
+
+    with service.open_key(VENDOR_KEY, "dave", persistent=True) as dave:
+        dave.reserve("2.3")
+    assert vendor_state(2, 3) == LineState.RESERVED
+    service.finalize()
+    # A finalised service alone does not reset the vendor's library: the
+    # package's load of it keeps it (and its lines) in the process.
+    assert vendor_state(2, 3) == LineState.RESERVED
+    system.reload_stand_ins()
+    assert vendor_state(2, 3) == LineState.FREE
+    service.initialize()
