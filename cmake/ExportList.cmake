@@ -76,6 +76,7 @@ function(qor_add_export_library)
     add_library(${ARG_NAME} SHARED
         ${PROJECT_SOURCE_DIR}/qorapal/tGlobalAllocator.cpp
         ${PROJECT_SOURCE_DIR}/source/qorpxitrm.cpp
+        ${QORPXITRM_KERNEL_IMPORTS}
         ${ARG_SOURCES})
     add_dependencies(${ARG_NAME} ${ARG_NAME}_export_files)
     target_compile_definitions(${ARG_NAME} PRIVATE QORPXITRM_COMPILE_LIBRARY)
