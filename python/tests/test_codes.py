@@ -129,3 +129,21 @@ def test_the_fifteen_prototypes_are_the_headers() -> None:
         from_header.append((name, _C_TYPES[result], tuple(types)))
     assert list(_library._PROTOTYPES) == from_header
     assert set(_library.EXPORTS) == {name for name, _, _ in from_header}
+
+
+def test_an_error_survives_pickling_with_its_code_and_index() -> None:
+    import pickle
+
+    error = TriggerError(-7, "reserve 3.6 2.1", 1)
+    copy = pickle.loads(pickle.dumps(error))
+    assert (type(copy), copy.code, copy.name, copy.call, copy.index, str(copy)) == (
+        TriggerError, -7, "kPXISA_ErrorLineReservedByOther", "reserve 3.6 2.1", 1, str(error))
+
+
+def test_a_line_state_no_name_is_known_for_is_kept() -> None:
+    from qorpxitrm import LineState
+
+    # Another vendor's library may answer a state of its own.
+    state = LineState(5)
+    assert (int(state), state.name) == (5, "UNKNOWN_5")
+    assert [int(member) for member in LineState] == [0, 1, 2]
