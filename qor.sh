@@ -212,7 +212,7 @@ cmd_setup() {
 # run on the simulated system; the Debian package's dependencies and its
 # pxitrig demo (tests/packaging/consumer_check.sh).
 consumer_check() {
-    apt_install dpkg-dev file
+    apt_install dpkg-dev file lintian
     bash "$TOP/tests/packaging/consumer_check.sh" linux "$TOP/build/linux" "$TOP/build/consumer-linux"
     bash "$TOP/tests/packaging/consumer_check.sh" windows "$TOP/build/win" "$TOP/build/consumer-win" \
         "$TOP/cmake/mingw-w64-i686.cmake"

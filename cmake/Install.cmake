@@ -1,16 +1,17 @@
 # What `cmake --install` puts on a machine, the package files that let other
 # projects find the library (CMake and pkg-config), and the CPack packages:
-# a Debian package of the Linux build and a zip of the Windows build.
+# Debian packages of the Linux build and a zip of the Windows build.
 #
 # Components:
-#   library  the public header, the library (and its import library on
-#            Windows), the CMake package configuration and qorpxitrm.pc
-#   tool     pxitrig and its manual page
-#   docs     README and the pages of docs/
-#   sim      the stand-ins of every outside library and the example systems;
-#            not installed by a plain `cmake --install`, only with
-#            `--component sim`. Both packages carry it, so that `pxitrig demo`
-#            runs from them.
+#   library      the shared library itself (on Windows the DLL)
+#   development  the public header, the .so link (on Windows the import
+#                library), the CMake package configuration and qorpxitrm.pc
+#   tool         pxitrig and its manual page
+#   docs         README and the pages of docs/, examples/consumer
+#   sim          the stand-ins of every outside library and the example
+#                systems; not installed by a plain `cmake --install`, only
+#                with `--component sim`. Both package sets carry it, so that
+#                `pxitrig demo` runs from them.
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -43,15 +44,15 @@ target_include_directories(qorpxitrm INTERFACE
 install(TARGETS qorpxitrm EXPORT qorpxitrmTargets
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library
-            NAMELINK_COMPONENT library
-    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library)
+            NAMELINK_COMPONENT development
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 install(FILES ${CMAKE_SOURCE_DIR}/include/qorpxitrm.h
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT library)
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 
 install(EXPORT qorpxitrmTargets
     NAMESPACE qorpxitrm::
     DESTINATION ${QORPXITRM_INSTALL_CMAKEDIR}
-    COMPONENT library)
+    COMPONENT development)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/qorpxitrmConfig.cmake.in
     ${CMAKE_BINARY_DIR}/package/qorpxitrmConfig.cmake
     INSTALL_DESTINATION ${QORPXITRM_INSTALL_CMAKEDIR}
@@ -62,14 +63,14 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/qorpxitrmConfigVers
 install(FILES
         ${CMAKE_BINARY_DIR}/package/qorpxitrmConfig.cmake
         ${CMAKE_BINARY_DIR}/package/qorpxitrmConfigVersion.cmake
-    DESTINATION ${QORPXITRM_INSTALL_CMAKEDIR} COMPONENT library)
+    DESTINATION ${QORPXITRM_INSTALL_CMAKEDIR} COMPONENT development)
 
 # pkg-config: relocatable, the prefix found from the file's own folder.
 file(RELATIVE_PATH QORPXITRM_PC_TO_PREFIX /${QORPXITRM_INSTALL_PKGCONFIGDIR} /)
 string(REGEX REPLACE "/$" "" QORPXITRM_PC_TO_PREFIX "${QORPXITRM_PC_TO_PREFIX}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/qorpxitrm.pc.in ${CMAKE_BINARY_DIR}/package/qorpxitrm.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/package/qorpxitrm.pc
-    DESTINATION ${QORPXITRM_INSTALL_PKGCONFIGDIR} COMPONENT library)
+    DESTINATION ${QORPXITRM_INSTALL_PKGCONFIGDIR} COMPONENT development)
 
 # --- tool --------------------------------------------------------------------
 
@@ -82,11 +83,25 @@ endif()
 if(TARGET pxitrig)
     add_subdirectory(${CMAKE_SOURCE_DIR}/tools/pxitrig/man ${CMAKE_BINARY_DIR}/tools/pxitrig/man)
 endif()
+# On Linux the pages are installed compressed with gzip's best compression
+# and without a name or time stamp in the header, so the same page gives the
+# same bytes, as Debian installs manual pages.
 get_property(l_ManPages GLOBAL PROPERTY QORPXITRM_MANPAGES)
 foreach(l_Page IN LISTS l_ManPages)
     get_filename_component(l_Name ${l_Page} NAME)
     string(REGEX MATCH "[0-9]$" l_Section ${l_Name})
-    install(FILES ${l_Page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${l_Section} COMPONENT tool)
+    if(WIN32)
+        install(FILES ${l_Page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${l_Section} COMPONENT tool)
+    else()
+        find_program(QORPXITRM_GZIP gzip REQUIRED)
+        add_custom_command(OUTPUT ${l_Page}.gz
+            COMMAND ${QORPXITRM_GZIP} -9 -n -f -k ${l_Page}
+            DEPENDS ${l_Page}
+            COMMENT "Compressing the manual page ${l_Name}")
+        add_custom_target(${l_Name}_gz ALL DEPENDS ${l_Page}.gz)
+        add_dependencies(${l_Name}_gz pxitrig_man)
+        install(FILES ${l_Page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${l_Section} COMPONENT tool)
+    endif()
 endforeach()
 
 # --- docs --------------------------------------------------------------------
@@ -102,7 +117,8 @@ install(FILES
 
 get_property(l_StandIns GLOBAL PROPERTY QORPXITRM_STANDINS)
 foreach(l_StandIn IN LISTS l_StandIns)
-    install(PROGRAMS $<TARGET_FILE:${l_StandIn}>
+    # Loaded as libraries, never run: no execute permission.
+    install(FILES $<TARGET_FILE:${l_StandIn}>
         DESTINATION ${QORPXITRM_INSTALL_SIMDIR} COMPONENT sim EXCLUDE_FROM_ALL)
 endforeach()
 # The example systems: every JSON file of examples/ (the demo's among them).
@@ -122,18 +138,18 @@ set(CPACK_PACKAGE_NAME qorpxitrm)
 set(CPACK_PACKAGE_VENDOR "Qor")
 set(CPACK_PACKAGE_CONTACT "Qor PXI software <pxi-software@qor.invalid>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Trigger manager of a PXI controller")
-set(CPACK_PACKAGE_DESCRIPTION
-    "qorpxitrm owns the trigger buses of the PXI and PXI Express chassis attached to a controller: \
-clients open a chassis, reserve trigger lines, route lines between trigger-bus segments, read \
-line information and clear what they hold. The package also carries the pxitrig tool, the \
-stand-ins of the outside libraries and example systems for a simulated PXI system.")
 set(CPACK_RESOURCE_FILE_README ${CMAKE_SOURCE_DIR}/README.md)
-set(CPACK_COMPONENTS_ALL library tool docs sim)
-set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_COMPONENTS_ALL library development tool docs sim)
 set(CPACK_STRIP_FILES OFF)
 
 if(WIN32)
+    set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Trigger manager of a PXI controller")
+    set(CPACK_PACKAGE_DESCRIPTION
+        "qorpxitrm owns the trigger buses of the PXI and PXI Express chassis attached to a controller: \
+clients open a chassis, reserve trigger lines, route lines between trigger-bus segments, read \
+line information and clear what they hold. The package also carries the pxitrig tool, the \
+stand-ins of the outside libraries and example systems for a simulated PXI system.")
+    set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
     set(CPACK_PACKAGE_FILE_NAME qorpxitrm-${PROJECT_VERSION}-win32)
@@ -141,17 +157,136 @@ if(WIN32)
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
     set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
+    # Debian packages split as the distribution splits a library: each
+    # package is one CPack component group and carries the components named
+    # for it. Every package gets its copyright file and changelog in
+    # /usr/share/doc/PACKAGE and a PACKAGE-dbgsym package (.ddeb) with the
+    # debug information split off its binaries, which are stripped.
+    #
+    # One more package is one more call: install its files with a component
+    # of its own (for example `install(DIRECTORY python/qorpxitrm ...
+    # COMPONENT python)`), then
+    #   qorpxitrm_debian_package(python3-qorpxitrm COMPONENTS python
+    #       SECTION python ARCHITECTURE all DEPENDS "libqorpxitrm4 (= ${PROJECT_VERSION}), python3"
+    #       SUMMARY "..." DESCRIPTION "...")
+    # and list it in the packaging check (tests/packaging/consumer_check.sh).
     set(CPACK_GENERATOR DEB)
     set(CPACK_DEB_COMPONENT_INSTALL ON)
+    set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-    set(CPACK_DEBIAN_PACKAGE_SECTION libs)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+    set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
     # Run-time dependencies from the ELF files themselves (dpkg-shlibdeps):
     # the library needs libc6 and libcjson1 (libstdc++ and libgcc are linked
     # in statically); the tool and the stand-ins add what they link.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    # A shlibs file for every versioned shared library (libqorpxitrm.so.4), so
+    # that programs built against it depend on libqorpxitrm4.
     set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+    set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
     set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+    set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian/CompletePackages.cmake)
+
+    # The changelog, compressed as Debian installs it (no name, no time
+    # stamp: the same text gives the same bytes).
+    set(l_Changelog ${CMAKE_BINARY_DIR}/package/changelog.gz)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/debian/changelog)
+    find_program(QORPXITRM_GZIP gzip REQUIRED)
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+    execute_process(COMMAND ${QORPXITRM_GZIP} -9 -n -c ${CMAKE_CURRENT_LIST_DIR}/debian/changelog
+        OUTPUT_FILE ${l_Changelog} RESULT_VARIABLE l_Result)
+    if(NOT l_Result EQUAL 0)
+        message(FATAL_ERROR "gzip of debian/changelog failed: ${l_Result}")
+    endif()
+
+    # qorpxitrm_debian_package(NAME COMPONENTS component... SECTION section
+    #     SUMMARY text DESCRIPTION text [ARCHITECTURE arch] [DEPENDS list]
+    #     [RECOMMENDS list] [PUBLIC_LIBRARY] [CONTROL_EXTRA file...])
+    # PUBLIC_LIBRARY: the package puts a shared library in a folder of the
+    # dynamic loader, so it activates the ldconfig trigger.
+    function(qorpxitrm_debian_package a_Name)
+        cmake_parse_arguments(PARSE_ARGV 1 a "PUBLIC_LIBRARY" "SECTION;SUMMARY;DESCRIPTION;ARCHITECTURE;DEPENDS;RECOMMENDS"
+            "COMPONENTS;CONTROL_EXTRA")
+        string(MAKE_C_IDENTIFIER ${a_Name} l_Group)
+        string(TOUPPER ${l_Group} l_GROUP)
+        foreach(l_Component IN LISTS a_COMPONENTS)
+            string(TOUPPER ${l_Component} l_COMPONENT)
+            set(CPACK_COMPONENT_${l_COMPONENT}_GROUP ${l_Group} PARENT_SCOPE)
+        endforeach()
+        list(GET a_COMPONENTS 0 l_First)
+        install(FILES ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/debian/copyright ${CMAKE_BINARY_DIR}/package/changelog.gz
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${a_Name} COMPONENT ${l_First})
+        set(l_Prefix CPACK_DEBIAN_${l_GROUP})
+        set(${l_Prefix}_PACKAGE_NAME ${a_Name} PARENT_SCOPE)
+        set(${l_Prefix}_PACKAGE_SECTION ${a_SECTION} PARENT_SCOPE)
+        # The long description, its paragraphs separated by "\n.\n", in
+        # lines of at most 72 characters.
+        set(l_Long "")
+        string(REPLACE "\n" ";" l_Paragraphs "${a_DESCRIPTION}")
+        foreach(l_Paragraph IN LISTS l_Paragraphs)
+            string(REPLACE " " ";" l_Words "${l_Paragraph}")
+            set(l_Line "")
+            foreach(l_Word IN LISTS l_Words)
+                string(LENGTH "${l_Line} ${l_Word}" l_Length)
+                if(l_Line STREQUAL "")
+                    set(l_Line "${l_Word}")
+                elseif(l_Length GREATER 72)
+                    string(APPEND l_Long "\n${l_Line}")
+                    set(l_Line "${l_Word}")
+                else()
+                    string(APPEND l_Line " ${l_Word}")
+                endif()
+            endforeach()
+            string(APPEND l_Long "\n${l_Line}")
+        endforeach()
+        set(${l_Prefix}_DESCRIPTION "${a_SUMMARY}${l_Long}" PARENT_SCOPE)
+        if(a_ARCHITECTURE)
+            set(${l_Prefix}_PACKAGE_ARCHITECTURE ${a_ARCHITECTURE} PARENT_SCOPE)
+        endif()
+        if(a_DEPENDS)
+            set(${l_Prefix}_PACKAGE_DEPENDS "${a_DEPENDS}" PARENT_SCOPE)
+        endif()
+        if(a_RECOMMENDS)
+            set(${l_Prefix}_PACKAGE_RECOMMENDS "${a_RECOMMENDS}" PARENT_SCOPE)
+        endif()
+        if(a_PUBLIC_LIBRARY)
+            list(APPEND a_CONTROL_EXTRA ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/debian/triggers)
+        endif()
+        if(a_CONTROL_EXTRA)
+            set(${l_Prefix}_PACKAGE_CONTROL_EXTRA "${a_CONTROL_EXTRA}" PARENT_SCOPE)
+        endif()
+    endfunction()
+
+    set(l_Exact "(= ${PROJECT_VERSION})")
+    qorpxitrm_debian_package(libqorpxitrm4 COMPONENTS library SECTION libs PUBLIC_LIBRARY
+        SUMMARY "trigger manager of a PXI controller - shared library"
+        DESCRIPTION "qorpxitrm owns the trigger buses of the PXI and PXI Express chassis \
+attached to a controller: clients open a chassis, reserve trigger lines, route lines \
+between trigger-bus segments, read line information and clear what they hold; \
+requests can be stored and made again at every start.\n.\n\
+This package contains the shared library.")
+    qorpxitrm_debian_package(libqorpxitrm-dev COMPONENTS development docs SECTION libdevel
+        DEPENDS "libqorpxitrm4 ${l_Exact}"
+        SUMMARY "trigger manager of a PXI controller - development files"
+        DESCRIPTION "qorpxitrm owns the trigger buses of the PXI and PXI Express chassis \
+attached to a controller.\n.\n\
+This package contains the C header qorpxitrm.h, the link to the shared library, \
+the CMake package configuration (find_package(qorpxitrm)), the pkg-config file \
+qorpxitrm.pc, the API reference and an example client.")
+    qorpxitrm_debian_package(pxitrig COMPONENTS tool SECTION utils
+        DEPENDS "libqorpxitrm4 ${l_Exact}" RECOMMENDS "qorpxitrm-sim ${l_Exact}"
+        SUMMARY "command-line tool for the trigger lines of PXI chassis"
+        DESCRIPTION "pxitrig shows who holds which trigger line of a PXI chassis and what \
+drives it, makes and removes reservations and routes, stored ones included, and runs \
+scripts of such requests through the qorpxitrm trigger manager. With the simulated \
+system of qorpxitrm-sim it runs without PXI hardware (pxitrig demo).")
+    qorpxitrm_debian_package(qorpxitrm-sim COMPONENTS sim SECTION devel
+        SUMMARY "simulated PXI system for the qorpxitrm trigger manager"
+        DESCRIPTION "Stand-ins of the outside libraries that the qorpxitrm trigger manager \
+uses (PXI query library, trigger router drivers, other vendors' trigger managers, PCI \
+bridge library, real-time executive), driven by one system description file, and \
+example systems. Programs and tests run on them without PXI hardware; pxitrig demo \
+needs them.")
 endif()
 include(CPack)

@@ -3,8 +3,10 @@
 # build (with the component sim) and package it (Debian package / zip), build
 # examples/consumer against the installed tree with find_package and with
 # pkg-config, and run both programs on the simulated system (the Windows
-# ones under Wine). The Debian package's dependencies are checked against
-# what its ELF files load.
+# ones under Wine). The Debian packages: each holds its files, a copyright
+# file and a changelog, stripped binaries whose debug information is in its
+# -dbgsym package, dependencies that cover what its ELF files load, and
+# lintian reports no error on any of them.
 #   consumer_check.sh linux BUILD_DIR WORK_DIR
 #   consumer_check.sh windows BUILD_DIR WORK_DIR TOOLCHAIN_FILE
 set -euo pipefail
@@ -37,46 +39,123 @@ run_consumer() {
     fi
 }
 
-# Every system library that an ELF file of the unpacked package loads must
-# belong to a package named in the Depends field.
+# The Debian packages, as the distribution splits a library, and the files
+# each must hold. A new package is one more row here and in cmake/Install.cmake.
+DEB_PACKAGES="libqorpxitrm4 libqorpxitrm-dev pxitrig qorpxitrm-sim"
+deb_files() {
+    case "$1" in
+        libqorpxitrm4) echo "usr/lib/libqorpxitrm.so.4" ;;
+        libqorpxitrm-dev) echo "usr/include/qorpxitrm.h usr/lib/libqorpxitrm.so usr/lib/cmake/qorpxitrm/qorpxitrmConfig.cmake
+                               usr/lib/pkgconfig/qorpxitrm.pc usr/share/doc/qorpxitrm/api.md" ;;
+        pxitrig) echo "usr/bin/pxitrig usr/share/man/man1/pxitrig.1.gz" ;;
+        qorpxitrm-sim) echo "usr/lib/qorpxitrm/sim/qorqpxi.dll usr/share/qorpxitrm/examples/$SYSTEM" ;;
+    esac
+}
+
+# The package names of a package's Depends field, one a line, without versions.
+deb_depends() {
+    dpkg-deb -f "$1" Depends | tr ',|' '\n\n' | sed 's/(.*//; s/[[:space:]]//g' | grep -v '^$' || true
+}
+
+# check_deb_dependencies DEB ROOT: every library that an ELF file of the
+# package loads (found in ROOT, where every package is unpacked, or on the
+# system) belongs to a package named in its Depends field.
 check_deb_dependencies() {
-    local l_Deb=$1 l_Root=$WORK/deb-root l_Depends l_File l_Library l_Owner l_Missing=""
-    rm -rf "$l_Root"
-    dpkg-deb -x "$l_Deb" "$l_Root"
-    say "Depends: $(dpkg-deb -f "$l_Deb" Depends)"
-    # The package names of Depends, one a line, without versions.
-    l_Depends=$(dpkg-deb -f "$l_Deb" Depends | tr ',|' '\n\n' | sed 's/(.*//; s/[[:space:]]//g' | grep -v '^$')
-    for l_Package in libc6 libcjson1; do
-        echo "$l_Depends" | grep -Fxq "$l_Package" || fail "Depends lacks $l_Package"
-    done
-    # The library carries its C++ runtime: it must not need libstdc++.
-    if readelf -d "$l_Root"/usr/lib/libqorpxitrm.so.* | grep -q 'NEEDED.*libstdc++'; then
-        fail "libqorpxitrm.so links libstdc++ dynamically"
-    fi
+    local l_Deb=$1 l_Root=$2 l_Own=$WORK/own l_Depends l_File l_Library l_Owner l_Missing=""
+    l_Depends=$(deb_depends "$l_Deb")
+    rm -rf "$l_Own"
+    dpkg-deb -x "$l_Deb" "$l_Own"
     while IFS= read -r l_File; do
         file -b "$l_File" | grep -q '^ELF' || continue
         while IFS= read -r l_Library; do
             case "$l_Library" in
-                "$l_Root"/*) continue ;;
+                "$l_Root"/*)
+                    l_Owner=$(grep -lFx "./${l_Library#$l_Root/}" "$WORK"/*.contents | head -n 1)
+                    l_Owner=$(basename "${l_Owner%.contents}")
+                    [ "$l_Owner" != "$(dpkg-deb -f "$l_Deb" Package)" ] || continue ;;
+                *)
+                    l_Owner=$(dpkg -S "$l_Library" 2>/dev/null || dpkg -S "$(readlink -f "$l_Library")" 2>/dev/null ||
+                              dpkg -S "${l_Library#/usr}" 2>/dev/null || dpkg -S "/usr$l_Library" 2>/dev/null || true)
+                    l_Owner=${l_Owner%%:*} ;;
             esac
-            l_Owner=$(dpkg -S "$l_Library" 2>/dev/null || dpkg -S "$(readlink -f "$l_Library")" 2>/dev/null ||
-                      dpkg -S "${l_Library#/usr}" 2>/dev/null || dpkg -S "/usr$l_Library" 2>/dev/null || true)
-            l_Owner=${l_Owner%%:*}
-            [ -n "$l_Owner" ] || fail "no package owns $l_Library (needed by ${l_File#$l_Root})"
-            echo "$l_Depends" | grep -Fxq "$l_Owner" || l_Missing="$l_Missing $l_Owner(${l_File#$l_Root})"
+            [ -n "$l_Owner" ] || fail "no package owns $l_Library (needed by ${l_File#$l_Own})"
+            echo "$l_Depends" | grep -Fxq "$l_Owner" || l_Missing="$l_Missing $l_Owner(${l_File#$l_Own})"
         done < <(LD_LIBRARY_PATH="$l_Root/usr/lib" ldd "$l_File" 2>/dev/null | awk '/=> \// { print $3 } /^\t\/.*\(0x/ { print $1 }')
-    done < <(find "$l_Root" -type f)
-    [ -z "$l_Missing" ] || fail "Depends lacks:$l_Missing"
-    say "every library the package's programs load is in Depends"
+    done < <(find "$l_Own" -type f)
+    [ -z "$l_Missing" ] || fail "$(basename "$l_Deb"): Depends lacks:$l_Missing"
+}
+
+# check_debian_packages BUILD: the packages of one cpack run, unpacked
+# together into $WORK/deb-root as an installation of all of them would be.
+check_debian_packages() {
+    local l_Build=$1 l_Root=$WORK/deb-root l_Package l_Deb l_Ddeb l_File l_Id l_Version l_Errors
+    rm -rf "$l_Root"
+    mkdir -p "$l_Root"
+    for l_Package in $DEB_PACKAGES; do
+        l_Deb=$(ls "$l_Build/${l_Package}_"*.deb 2>/dev/null) || fail "cpack made no package $l_Package"
+        dpkg-deb -x "$l_Deb" "$l_Root"
+        dpkg-deb -c "$l_Deb" | awk '{ print $6 }' | sed 's,/$,,' >"$WORK/$l_Package.contents"
+    done
+    l_Version=$(dpkg-deb -f "$(ls "$l_Build"/libqorpxitrm4_*.deb)" Version)
+    for l_Package in $DEB_PACKAGES; do
+        l_Deb=$(ls "$l_Build/${l_Package}_"*.deb)
+        say "$(basename "$l_Deb"): Depends: $(dpkg-deb -f "$l_Deb" Depends)"
+        for l_File in $(deb_files "$l_Package") usr/share/doc/$l_Package/copyright usr/share/doc/$l_Package/changelog.gz; do
+            grep -Fxq "./$l_File" "$WORK/$l_Package.contents" || fail "$l_Package lacks /$l_File"
+        done
+        # The changelog's latest entry is this version.
+        zcat "$l_Root/usr/share/doc/$l_Package/changelog.gz" >"$WORK/changelog"
+        [ "$(dpkg-parsechangelog -l "$WORK/changelog" -S Version)" = "$l_Version" ] ||
+            fail "$l_Package: the changelog's latest version is not $l_Version"
+        check_deb_dependencies "$l_Deb" "$l_Root"
+        # Binaries are stripped; their debug information is in PACKAGE-dbgsym
+        # under their build ID, where gdb looks for it.
+        l_Ddeb=$(ls "$l_Build/${l_Package}-dbgsym_"*.ddeb 2>/dev/null || true)
+        : >"$WORK/dbgsym.contents"
+        [ -z "$l_Ddeb" ] || dpkg-deb -c "$l_Ddeb" | awk '{ print $6 }' >"$WORK/dbgsym.contents"
+        while IFS= read -r l_File; do
+            file -b "$l_Root/$l_File" | grep -q '^ELF' || continue
+            file -b "$l_Root/$l_File" | grep -q ', stripped' || fail "$l_Package: /$l_File is not stripped"
+            l_Id=$(readelf -n "$l_Root/$l_File" | sed -n 's/.*Build ID: *//p')
+            [ -n "$l_Id" ] && grep -Fxq "./usr/lib/debug/.build-id/${l_Id:0:2}/${l_Id:2}.debug" "$WORK/dbgsym.contents" ||
+                fail "$l_Package: no debug information for /$l_File in a ${l_Package}-dbgsym package"
+        done < <(sed -n 's,^\./,,p' "$WORK/$l_Package.contents")
+    done
+    # The dynamic loader's cache is renewed through dpkg's ldconfig trigger.
+    dpkg-deb --ctrl-tarfile "$(ls "$l_Build"/libqorpxitrm4_*.deb)" | tar -xO ./triggers >"$WORK/triggers" 2>/dev/null || true
+    grep -qx 'activate-noawait ldconfig' "$WORK/triggers" || fail "libqorpxitrm4 does not activate the ldconfig trigger"
+    # The library carries its C++ runtime: it must not need libstdc++.
+    if readelf -d "$l_Root"/usr/lib/libqorpxitrm.so.4 | grep -q 'NEEDED.*libstdc++'; then
+        fail "libqorpxitrm.so links libstdc++ dynamically"
+    fi
+    # The manual page is compressed and is the page the build wrote.
+    zcat "$l_Root/usr/share/man/man1/pxitrig.1.gz" >"$WORK/pxitrig.1"
+    cmp -s "$WORK/pxitrig.1" "$l_Build/tools/pxitrig/man/pxitrig.1" ||
+        fail "/usr/share/man/man1/pxitrig.1.gz is not the compressed manual page"
+    say "every package holds its files, copyright and changelog, stripped binaries with their debug packages"
+    say "lintian"
+    l_Errors=$(lintian --no-tag-display-limit "$l_Build"/*.deb "$l_Build"/*.ddeb 2>&1 | tee "$WORK/lintian.log" | grep '^E:' || true)
+    [ -z "$l_Errors" ] || { cat "$WORK/lintian.log" >&2; fail "lintian reports errors"; }
+    say "lintian: no error ($(grep -c '^W:' "$WORK/lintian.log" || true) warnings)"
 }
 
 linux_check() {
-    local l_Prefix=$WORK/prefix l_Deb
+    local l_Prefix=$WORK/prefix
     rm -rf "$WORK"
     mkdir -p "$WORK/pkgconfig"
     say "cmake --install $BUILD --prefix $l_Prefix (and --component sim)"
     cmake --install "$BUILD" --prefix "$l_Prefix" >"$WORK/install.log"
     cmake --install "$BUILD" --prefix "$l_Prefix" --component sim >>"$WORK/install.log"
+
+    # As the README says: a plain install leaves out the stand-ins, and the
+    # demo then stops, naming the stand-in it could not copy.
+    cmake --install "$BUILD" --prefix "$WORK/prefix-nosim" >>"$WORK/install.log"
+    if env -u QOR_RT_ROOT -u QOR_SIM_SYSTEM "$WORK/prefix-nosim/bin/pxitrig" demo >"$WORK/nosim.log" 2>&1 ||
+        ! grep -q 'cannot copy .*/qorsimrouter.dll' "$WORK/nosim.log"; then
+        cat "$WORK/nosim.log" >&2
+        fail "pxitrig demo without the component sim did not stop at the missing stand-ins"
+    fi
+    rm -rf "$WORK/prefix-nosim"
 
     say "find_package(qorpxitrm)"
     cmake -S "$CONSUMER" -B "$WORK/cmake" -DCMAKE_PREFIX_PATH="$l_Prefix" >"$WORK/cmake.log"
@@ -96,21 +175,17 @@ linux_check() {
     run_consumer pkg-config env "${l_Environment[@]}" "$WORK/pkgconfig/consumer"
 
     say "cpack -G DEB"
-    (cd "$BUILD" && rm -f qorpxitrm_*.deb && cpack -G DEB -Wno-dev >"$WORK/cpack.log" 2>&1) ||
+    (cd "$BUILD" && rm -f ./*.deb ./*.ddeb && cpack -G DEB -Wno-dev >"$WORK/cpack.log" 2>&1) ||
         { cat "$WORK/cpack.log" >&2; fail "cpack"; }
-    l_Deb=$(ls "$BUILD"/qorpxitrm_*.deb)
-    say "$(basename "$l_Deb")"
-    check_deb_dependencies "$l_Deb"
-    for l_File in usr/bin/pxitrig usr/include/qorpxitrm.h usr/lib/libqorpxitrm.so.4 usr/lib/cmake/qorpxitrm/qorpxitrmConfig.cmake \
-                  usr/lib/pkgconfig/qorpxitrm.pc usr/lib/qorpxitrm/sim/qorqpxi.dll usr/share/man/man1/pxitrig.1 \
-                  usr/share/qorpxitrm/examples/$SYSTEM usr/share/doc/qorpxitrm/api.md; do
-        [ -e "$WORK/deb-root/$l_File" ] || fail "the Debian package lacks /$l_File"
-    done
-    # The packaged tool's demo, from the unpacked package.
+    say "$(cd "$BUILD" && echo ./*.deb ./*.ddeb | sed 's,\./,,g')"
+    check_debian_packages "$BUILD"
+    # The packaged tool's demo, from the unpacked packages; the tool loads the
+    # library by its soname, so the demo runs without the development package.
+    rm -f "$WORK/deb-root/usr/lib/libqorpxitrm.so"
     env -u QOR_RT_ROOT -u QOR_SIM_SYSTEM -u LD_LIBRARY_PATH "$WORK/deb-root/usr/bin/pxitrig" demo \
         >"$WORK/deb-demo.log" 2>&1 || { cat "$WORK/deb-demo.log" >&2; fail "the packaged pxitrig demo"; }
     say "packaged pxitrig demo: $(tail -n 1 "$WORK/deb-demo.log")"
-    echo "consumer-linux: 4 passed, 0 failed"
+    echo "consumer-linux: 5 passed, 0 failed"
 }
 
 windows_check() {

@@ -7,7 +7,7 @@ namespace nPxiTrig_1_0 {
 #ifdef _WIN32
 const char* const cTriggerLibrary::kFileName = "qorpxitrm.dll";
 #else
-const char* const cTriggerLibrary::kFileName = "libqorpxitrm.so";
+const char* const cTriggerLibrary::kFileName = "libqorpxitrm.so.4";
 #endif
 
 namespace {

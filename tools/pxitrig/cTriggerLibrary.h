@@ -15,8 +15,9 @@ namespace nPxiTrig_1_0 {
 // load, or after unload, is not allowed.
 class cTriggerLibrary {
 public:
-    // The library's file name on this target: "libqorpxitrm.so" or
-    // "qorpxitrm.dll".
+    // The library's file name on this target: its soname "libqorpxitrm.so.4"
+    // (the unversioned link belongs to the development files, which a
+    // machine that only runs the tool need not have) or "qorpxitrm.dll".
     static const char* const kFileName;
 
     cTriggerLibrary();
