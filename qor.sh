@@ -104,20 +104,35 @@ setup_windows() {
     fi
 }
 
-# configure_and_build NAME [cmake options...]
-configure_and_build() {
+# configure NAME [cmake options...]: the build folder build/NAME,
+# RelWithDebInfo unless an option names another build type.
+configure() {
     local l_Name=$1
     shift
     cmake -S "$TOP" -B "$TOP/build/$l_Name" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$TOP/build/$l_Name" -j "$JOBS"
+}
+
+# build NAME [TARGET...]: all targets, or only the ones named.
+build() {
+    local l_Name=$1 l_Target
+    local l_Targets=()
+    shift
+    for l_Target in "$@"; do
+        l_Targets+=(--target "$l_Target")
+    done
+    cmake --build "$TOP/build/$l_Name" -j "$JOBS" "${l_Targets[@]}"
+}
+
+# configure_and_build NAME [cmake options...]
+configure_and_build() {
+    configure "$@"
+    build "$1"
 }
 
 # configure_and_build_target NAME TARGET [cmake options...]
 configure_and_build_target() {
-    local l_Name=$1 l_Target=$2
-    shift 2
-    cmake -S "$TOP" -B "$TOP/build/$l_Name" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$TOP/build/$l_Name" -j "$JOBS" --target "$l_Target"
+    configure "$1" "${@:3}"
+    build "$1" "$2"
 }
 
 # The libFuzzer targets (clang, AddressSanitizer and UndefinedBehaviorSanitizer),
@@ -201,10 +216,16 @@ configure_and_build_windows() {
         -DQOR_CJSON_SOURCE_DIR="$(cjson_source_dir)" -DQORPXITRM_BUILD_BENCH=OFF "$@"
 }
 
-cmd_setup() {
+# Both targets' packages and sources, with the Windows target's package
+# sources added first so that one apt-get update serves both.
+setup_all() {
     prepare_windows_sources
     setup_linux
     setup_windows
+}
+
+cmd_setup() {
+    setup_all
 }
 
 # The installed packages as a user meets them: examples/consumer built against
@@ -219,9 +240,11 @@ consumer_check() {
 }
 
 cmd_test() {
-    prepare_windows_sources
-    setup_linux
-    setup_windows
+    if [ $# -gt 0 ]; then
+        echo "qor.sh test takes no arguments (given: $*)" >&2
+        exit 2
+    fi
+    setup_all
     configure_and_build linux -DQORPXITRM_WERROR=ON
     run_ctest linux
     run_python_tests linux
@@ -245,10 +268,17 @@ cmd_fuzz() {
     run_fuzzers "${1:-300}"
 }
 
+# A build folder of their own (Release), so that switching between tests
+# and benchmarks rebuilds nothing.
 cmd_bench() {
     setup_linux
-    configure_and_build linux -DCMAKE_BUILD_TYPE=Release >/dev/null
-    "$TOP/build/linux/bin/qorpxitrm_bench" "$@"
+    configure_and_build bench -DCMAKE_BUILD_TYPE=Release -DQORPXITRM_BUILD_TESTS=OFF >/dev/null
+    "$TOP/build/bench/bin/qorpxitrm_bench" "$@"
+}
+
+# The comment lines at the top of this file, without their "# ".
+usage() {
+    awk 'NR == 1 { next } /^#/ { sub(/^# ?/, ""); print; next } { exit }' "$0"
 }
 
 case "${1:-}" in
@@ -257,5 +287,5 @@ case "${1:-}" in
     demo) shift; cmd_demo "$@" ;;
     bench) shift; cmd_bench "$@" ;;
     fuzz) shift; cmd_fuzz "$@" ;;
-    *) sed -n '2,8p' "$0"; exit 2 ;;
+    *) usage; exit 2 ;;
 esac
