@@ -379,7 +379,26 @@ TEST_F(ManagerEndToEnd, OneSegmentChassisCannotRoute)
     start("qor-1segment.json");
     uint32_t l_Handle = 0;
     ASSERT_EQ(0, PXISA_ChassisTrig_OpenChassis(1, "A", &l_Handle));
-    EXPECT_EQ(0, PXISA_ChassisTrig_SetReservation(l_Handle, 1, 0, 1) <= 0 ? 0 : 1);
+    ASSERT_EQ(0, PXISA_ChassisTrig_SetReservation(l_Handle, 1, 0, 1));
+    // Routing is refused before the buses are looked at: a source on the
+    // same bus and one on a bus the chassis lacks are both -2.
+    struct tCase {
+        int32_t m_SourceBus;
+        int32_t m_SourceLine;
+    };
+    const tCase l_Cases[] = {{1, 1}, {2, 0}};
+    for (const tCase& l_Case : l_Cases) {
+        SCOPED_TRACE(std::to_string(l_Case.m_SourceBus) + "." + std::to_string(l_Case.m_SourceLine));
+        EXPECT_EQ(-2, PXISA_ChassisTrig_SetRoute(l_Handle, l_Case.m_SourceBus, l_Case.m_SourceLine, 1, 0));
+        EXPECT_EQ(-2, QORPXI_ChassisTrig_SetRoute(l_Handle, l_Case.m_SourceBus, l_Case.m_SourceLine, 1, 0, 0));
+        EXPECT_EQ(-2, QORPXI_ChassisTrig_ClearRoute(l_Handle, l_Case.m_SourceBus, l_Case.m_SourceLine, 1, 0));
+    }
+    EXPECT_EQ(-2, PXISA_ChassisTrig_ClearRoute(l_Handle, 1, 0));
+    EXPECT_EQ(0u, routerCalls("ChassisRoute_SetRoute"));
+    EXPECT_EQ(0u, routerCalls("ChassisRoute_ClearRoute"));
+    EXPECT_EQ("", hardwareRoutes());
+    // The reservation is untouched by the refusals.
+    EXPECT_EQ(1, lineInformation(l_Handle, 1, 0).m_State);
 }
 
 TEST_F(ManagerEndToEnd, OtherVendorsChassisOnlyThroughAPersistentOpen)

@@ -235,6 +235,10 @@ TEST(CrashSafety, KilledAtRandomTheStoredSettingsAreFromBeforeOrAfterTheLastRequ
     ::testing::Test::RecordProperty("kills", l_Killed);
     std::printf("kills survived: %d (%d within a request, %d leaving the temporary file); %ld requests stored\n",
                 l_Killed, l_KilledWithinRequest, l_TemporaryLeft, l_Done);
+    // The checks above only mean something if kills landed inside requests,
+    // and inside saves: between the temporary file's write and its rename.
+    EXPECT_GT(l_KilledWithinRequest, 0) << "no kill landed inside a request";
+    EXPECT_GT(l_TemporaryLeft, 0) << "no kill landed inside a save";
 }
 
 } // namespace

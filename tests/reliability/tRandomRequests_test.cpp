@@ -600,8 +600,9 @@ TEST(RandomRequests, KeptSeedsAgreeWithTheModelAndTheHardware)
     }
 }
 
-// QOR_RANDOM_SEEDS=first:count and QOR_RANDOM_REQUESTS=n run more seeds
-// (bash qor.sh fuzz uses them); without them a few fresh seeds run.
+// QOR_RANDOM_SEEDS=first:count and QOR_RANDOM_REQUESTS=n, set by hand for a
+// longer run, choose the seeds and their length; without them a few seeds
+// beyond the fixed ones run.
 TEST(RandomRequests, FurtherSeedsAgreeWithTheModelAndTheHardware)
 {
     uint32_t l_First = 100;
