@@ -197,13 +197,42 @@ wine_stop() {
 
 # Wine 8.0 now and then (about 3 in 1000 processes) dies of SIGSEGV while a
 # process exits with a thread still blocked in a wait, as GoogleTest's
-# thread-local watcher thread on Windows is: a failed test runs once more.
+# thread-local watcher thread on Windows is: the failed tests run once more,
+# by name. A test that needed that in the previous run of the suite too is
+# taken for a real fault: build/NAME/retried-tests.txt keeps the last run's
+# retried tests.
+run_ctest_retrying() {
+    local l_Name=$1 l_Result=0 l_Retried="" l_Repeated=""
+    shift
+    local l_Build=$TOP/build/$l_Name
+    local l_Record=$l_Build/retried-tests.txt
+    local l_Failed=$l_Build/Testing/Temporary/LastTestsFailed.log
+    rm -f "$l_Failed"
+    if ! run_ctest "$l_Name" "$@"; then
+        if [ ! -s "$l_Failed" ]; then
+            return 1
+        fi
+        l_Retried=$(sed 's/^[0-9]*://' "$l_Failed")
+        echo "== tests: $l_Name: running again the failed tests:" $l_Retried
+        ctest --test-dir "$l_Build" --output-on-failure -j "$JOBS" --rerun-failed || l_Result=$?
+    fi
+    if [ -n "$l_Retried" ] && [ -f "$l_Record" ]; then
+        l_Repeated=$(grep -Fx -f "$l_Record" <<<"$l_Retried" || true)
+    fi
+    printf '%s' "${l_Retried:+$l_Retried$'\n'}" >"$l_Record"
+    if [ -n "$l_Repeated" ]; then
+        echo "== tests: $l_Name: retried in the previous run as well:" $l_Repeated >&2
+        l_Result=1
+    fi
+    return $l_Result
+}
+
 run_wine_ctest() {
     local l_Name=$1 l_Result=0
     shift
     wine_start "$l_Name"
     trap wine_stop EXIT
-    run_ctest "$l_Name" --repeat until-pass:2 "$@" || l_Result=$?
+    run_ctest_retrying "$l_Name" "$@" || l_Result=$?
     wine_stop
     trap - EXIT
     return $l_Result
