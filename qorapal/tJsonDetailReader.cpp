@@ -6,11 +6,14 @@
 
 #include <cstring>
 
+#include "qorapal/qorascii.h"
+
 namespace nQORAPAL000 {
 
 namespace {
 
-bool isSpace(char a_Char) noexcept
+// JSON's white space is only these four, not the C locale's six.
+bool isJsonSpace(char a_Char) noexcept
 {
     return a_Char == ' ' || a_Char == '\t' || a_Char == '\r' || a_Char == '\n';
 }
@@ -20,23 +23,10 @@ bool isDigit(char a_Char) noexcept
     return a_Char >= '0' && a_Char <= '9';
 }
 
-int hexValue(char a_Char) noexcept
-{
-    if (a_Char >= '0' && a_Char <= '9') {
-        return a_Char - '0';
-    }
-    if (a_Char >= 'a' && a_Char <= 'f') {
-        return a_Char - 'a' + 10;
-    }
-    if (a_Char >= 'A' && a_Char <= 'F') {
-        return a_Char - 'A' + 10;
-    }
-    return -1;
-}
 
 const char* skipSpace(const char* a_pText) noexcept
 {
-    while (isSpace(*a_pText)) {
+    while (isJsonSpace(*a_pText)) {
         ++a_pText;
     }
     return a_pText;
@@ -58,7 +48,7 @@ const char* parseString(const char* a_pText) noexcept
             const char l_Escape = l_p[1];
             if (l_Escape == 'u') {
                 for (int l_Index = 2; l_Index < 6; ++l_Index) {
-                    if (hexValue(l_p[l_Index]) < 0) { // stops at the NUL
+                    if (!isHexDigit(l_p[l_Index])) { // stops at the NUL
                         return nullptr;
                     }
                 }
@@ -253,7 +243,7 @@ size_t decodeOne(const char*& a_p, const char* a_pEnd, char (&a_Out)[4]) noexcep
             unsigned l_Value = 0;
             bool l_Valid = true;
             for (int l_Index = 2; l_Index < 6; ++l_Index) {
-                const int l_Digit = hexValue(a_p[l_Index]);
+                const int l_Digit = hexDigitValue(a_p[l_Index]);
                 l_Valid = l_Valid && l_Digit >= 0;
                 l_Value = l_Value * 16 + static_cast<unsigned>(l_Digit >= 0 ? l_Digit : 0);
             }

@@ -5,11 +5,15 @@
 #include <cstring>
 #include <new>
 
+#include "qorapal/qorascii.h"
 #include "qorapal/tFileSystem.h"
 
 namespace nQorPxiDriverTools_1_0 {
 
 namespace {
+
+using nQORAPAL000::isAsciiSpace;
+using nQORAPAL000::toAsciiUpper;
 
 const char kDoubleQuote = '"';
 // Win32-style codes of an exclusive creation that found the name taken.
@@ -19,11 +23,6 @@ const uint32_t kErrorAlreadyExists = 183;
 bool isTerminator(char a_Char) noexcept
 {
     return a_Char == '\r' || a_Char == '\n' || a_Char == '\0';
-}
-
-char toUpperAscii(char a_Char) noexcept
-{
-    return (a_Char >= 'a' && a_Char <= 'z') ? static_cast<char>(a_Char - 'a' + 'A') : a_Char;
 }
 
 // Closes a stream on every way out of a scope.
@@ -88,19 +87,14 @@ cIniDocument::cIniDocument()
     m_Options.stripQuotes = true;
 }
 
-bool cIniDocument::isSpace(char a_Char) noexcept
-{
-    return a_Char == ' ' || a_Char == '\t' || a_Char == '\n' || a_Char == '\v' || a_Char == '\f' || a_Char == '\r';
-}
-
 std::string cIniDocument::trim(const std::string& a_Text)
 {
     size_t l_Begin = 0;
     size_t l_End = a_Text.size();
-    while (l_Begin < l_End && isSpace(a_Text[l_Begin])) {
+    while (l_Begin < l_End && isAsciiSpace(a_Text[l_Begin])) {
         ++l_Begin;
     }
-    while (l_End > l_Begin && isSpace(a_Text[l_End - 1])) {
+    while (l_End > l_Begin && isAsciiSpace(a_Text[l_End - 1])) {
         --l_End;
     }
     return a_Text.substr(l_Begin, l_End - l_Begin);
@@ -116,25 +110,25 @@ bool cIniDocument::namesMatch(const char* a_Left, const char* a_Right, bool a_Ca
     }
     const char* l_pLeft = a_Left;
     const char* l_pRight = a_Right;
-    while (isSpace(*l_pLeft)) {
+    while (isAsciiSpace(*l_pLeft)) {
         ++l_pLeft;
     }
-    while (isSpace(*l_pRight)) {
+    while (isAsciiSpace(*l_pRight)) {
         ++l_pRight;
     }
     const char* l_pLeftEnd = l_pLeft + std::strlen(l_pLeft);
     const char* l_pRightEnd = l_pRight + std::strlen(l_pRight);
-    while (l_pLeftEnd > l_pLeft && isSpace(l_pLeftEnd[-1])) {
+    while (l_pLeftEnd > l_pLeft && isAsciiSpace(l_pLeftEnd[-1])) {
         --l_pLeftEnd;
     }
-    while (l_pRightEnd > l_pRight && isSpace(l_pRightEnd[-1])) {
+    while (l_pRightEnd > l_pRight && isAsciiSpace(l_pRightEnd[-1])) {
         --l_pRightEnd;
     }
     if (l_pLeftEnd - l_pLeft != l_pRightEnd - l_pRight) {
         return false;
     }
     for (; l_pLeft != l_pLeftEnd; ++l_pLeft, ++l_pRight) {
-        if (toUpperAscii(*l_pLeft) != toUpperAscii(*l_pRight)) {
+        if (toAsciiUpper(*l_pLeft) != toAsciiUpper(*l_pRight)) {
             return false;
         }
     }
@@ -167,15 +161,15 @@ struct cIniDocument::tLoadIndex {
         }
         size_t l_Begin = 0;
         size_t l_End = l_Form.size();
-        while (l_Begin < l_End && isSpace(l_Form[l_Begin])) {
+        while (l_Begin < l_End && isAsciiSpace(l_Form[l_Begin])) {
             ++l_Begin;
         }
-        while (l_End > l_Begin && isSpace(l_Form[l_End - 1])) {
+        while (l_End > l_Begin && isAsciiSpace(l_Form[l_End - 1])) {
             --l_End;
         }
         l_Form = l_Form.substr(l_Begin, l_End - l_Begin);
         for (char& l_Char : l_Form) {
-            l_Char = toUpperAscii(l_Char);
+            l_Char = toAsciiUpper(l_Char);
         }
         return l_Form;
     }
@@ -277,7 +271,7 @@ void cIniDocument::storeLine(const std::string& a_Line, size_t& a_rCurrent, tLoa
 {
     const size_t l_Length = a_Line.size();
     size_t l_Begin = 0;
-    while (l_Begin < l_Length && isSpace(a_Line[l_Begin])) {
+    while (l_Begin < l_Length && isAsciiSpace(a_Line[l_Begin])) {
         ++l_Begin;
     }
     if (l_Begin == l_Length || a_Line[l_Begin] == ';') {
@@ -285,7 +279,7 @@ void cIniDocument::storeLine(const std::string& a_Line, size_t& a_rCurrent, tLoa
     }
     if (a_Line[l_Begin] == '[') {
         size_t l_NameBegin = l_Begin + 1;
-        while (l_NameBegin < l_Length && isSpace(a_Line[l_NameBegin])) {
+        while (l_NameBegin < l_Length && isAsciiSpace(a_Line[l_NameBegin])) {
             ++l_NameBegin;
         }
         const size_t l_Close = a_Line.find(']', l_NameBegin);
@@ -293,7 +287,7 @@ void cIniDocument::storeLine(const std::string& a_Line, size_t& a_rCurrent, tLoa
             return;
         }
         size_t l_NameEnd = l_Close;
-        while (l_NameEnd > l_NameBegin && isSpace(a_Line[l_NameEnd - 1])) {
+        while (l_NameEnd > l_NameBegin && isAsciiSpace(a_Line[l_NameEnd - 1])) {
             --l_NameEnd;
         }
         if (l_NameEnd == l_NameBegin) {
@@ -334,15 +328,15 @@ void cIniDocument::storeLine(const std::string& a_Line, size_t& a_rCurrent, tLoa
         return;
     }
     size_t l_KeyEnd = l_Equals;
-    while (l_KeyEnd > l_Begin && isSpace(a_Line[l_KeyEnd - 1])) {
+    while (l_KeyEnd > l_Begin && isAsciiSpace(a_Line[l_KeyEnd - 1])) {
         --l_KeyEnd;
     }
     size_t l_ValueBegin = l_Equals + 1;
     size_t l_ValueEnd = l_Length;
-    while (l_ValueBegin < l_ValueEnd && isSpace(a_Line[l_ValueBegin])) {
+    while (l_ValueBegin < l_ValueEnd && isAsciiSpace(a_Line[l_ValueBegin])) {
         ++l_ValueBegin;
     }
-    while (l_ValueEnd > l_ValueBegin && isSpace(a_Line[l_ValueEnd - 1])) {
+    while (l_ValueEnd > l_ValueBegin && isAsciiSpace(a_Line[l_ValueEnd - 1])) {
         --l_ValueEnd;
     }
     if (l_KeyEnd == l_Begin || l_ValueEnd == l_ValueBegin || a_rCurrent == cIniSection::kNotFound) {

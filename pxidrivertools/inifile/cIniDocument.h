@@ -107,7 +107,6 @@ public:
     // sensitive; otherwise ASCII upper case, ignoring white space at either
     // end of either name.
     static bool namesMatch(const char* a_Left, const char* a_Right, bool a_CaseSensitive) noexcept;
-    static bool isSpace(char a_Char) noexcept;
     static std::string trim(const std::string& a_Text);
 
 private:

@@ -8,10 +8,15 @@
 
 #include "pxidrivertools/StringUtil.h"
 #include "pxidrivertools/inifile/cIniDocument.h"
+#include "qorapal/qorascii.h"
 
 namespace nQorPxiDriverTools_1_0 {
 
 namespace {
+
+using nQORAPAL000::hexDigitValue;
+using nQORAPAL000::isAsciiSpace;
+using nQORAPAL000::isHexDigit;
 
 const int32_t kErrorDocumentNotCreated = -313314;
 const int32_t kErrorInvalidPath = -313315;
@@ -29,21 +34,6 @@ const int32_t kErrorOutOfMemory = -52000;
 const char kDoubleQuote = '"';
 const int kSaveAttempts = 5;
 
-bool isHexDigit(char a_Char) noexcept
-{
-    return (a_Char >= '0' && a_Char <= '9') || (a_Char >= 'a' && a_Char <= 'f') || (a_Char >= 'A' && a_Char <= 'F');
-}
-
-uint32_t hexDigitValue(char a_Char) noexcept
-{
-    if (a_Char >= '0' && a_Char <= '9') {
-        return static_cast<uint32_t>(a_Char - '0');
-    }
-    if (a_Char >= 'a' && a_Char <= 'f') {
-        return static_cast<uint32_t>(a_Char - 'a' + 10);
-    }
-    return static_cast<uint32_t>(a_Char - 'A' + 10);
-}
 
 // The scan format "%x": optional white space, an optional sign, an optional
 // "0x", hexadecimal digits; anything after them is ignored. Digits beyond 32
@@ -51,7 +41,7 @@ uint32_t hexDigitValue(char a_Char) noexcept
 bool scanHex(const char* a_pText, uint32_t& a_rValue) noexcept
 {
     const char* l_pChar = a_pText;
-    while (cIniDocument::isSpace(*l_pChar)) {
+    while (isAsciiSpace(*l_pChar)) {
         ++l_pChar;
     }
     bool l_Negative = false;
@@ -67,7 +57,7 @@ bool scanHex(const char* a_pText, uint32_t& a_rValue) noexcept
     }
     uint32_t l_Value = 0;
     while (isHexDigit(*l_pChar)) {
-        l_Value = l_Value * 16u + hexDigitValue(*l_pChar);
+        l_Value = l_Value * 16u + static_cast<uint32_t>(hexDigitValue(*l_pChar));
         ++l_pChar;
     }
     a_rValue = l_Negative ? 0u - l_Value : l_Value;
@@ -80,7 +70,7 @@ bool scanHex(const char* a_pText, uint32_t& a_rValue) noexcept
 bool scanDecimal(const char* a_pText, int32_t& a_rValue) noexcept
 {
     const char* l_pChar = a_pText;
-    while (cIniDocument::isSpace(*l_pChar)) {
+    while (isAsciiSpace(*l_pChar)) {
         ++l_pChar;
     }
     bool l_Negative = false;
@@ -111,7 +101,7 @@ int32_t parseStrictDecimal(const std::string& a_Value, bool& a_rNegative, uint64
 {
     size_t l_Index = 0;
     const size_t l_Length = a_Value.size();
-    while (l_Index < l_Length && cIniDocument::isSpace(a_Value[l_Index])) {
+    while (l_Index < l_Length && isAsciiSpace(a_Value[l_Index])) {
         ++l_Index;
     }
     if (l_Index == l_Length) {
@@ -135,7 +125,7 @@ int32_t parseStrictDecimal(const std::string& a_Value, bool& a_rNegative, uint64
     if (l_Digits == 0) {
         return kErrorNotDecimal;
     }
-    while (l_Index < l_Length && cIniDocument::isSpace(a_Value[l_Index])) {
+    while (l_Index < l_Length && isAsciiSpace(a_Value[l_Index])) {
         ++l_Index;
     }
     if (l_Index != l_Length) {

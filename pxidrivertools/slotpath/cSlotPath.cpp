@@ -5,32 +5,17 @@
 #include <new>
 
 #include "pxidrivertools/containers/cTextBuffer.h"
+#include "qorapal/qorascii.h"
 
 namespace nQorPxiDriverTools_1_0 {
 
 namespace {
 
+using nQORAPAL000::hexDigitValue;
+using nQORAPAL000::isAsciiSpace;
+
 const int32_t kErrorInvalidHop = -313325;
 const int32_t kErrorOutOfMemory = -52000;
-
-bool isSpace(char a_Char) noexcept
-{
-    return a_Char == ' ' || a_Char == '\t' || a_Char == '\n' || a_Char == '\v' || a_Char == '\f' || a_Char == '\r';
-}
-
-int hexDigitValue(char a_Char) noexcept
-{
-    if (a_Char >= '0' && a_Char <= '9') {
-        return a_Char - '0';
-    }
-    if (a_Char >= 'a' && a_Char <= 'f') {
-        return a_Char - 'a' + 10;
-    }
-    if (a_Char >= 'A' && a_Char <= 'F') {
-        return a_Char - 'A' + 10;
-    }
-    return -1;
-}
 
 // A hexadecimal field of at most two digits after optional white space, as
 // the scan format "%02X" reads one. Never looks past the terminating NUL.
@@ -38,7 +23,7 @@ int hexDigitValue(char a_Char) noexcept
 const char* scanHexField(const char* a_pText, uint8_t& a_rValue) noexcept
 {
     const char* l_pChar = a_pText;
-    while (isSpace(*l_pChar)) {
+    while (isAsciiSpace(*l_pChar)) {
         ++l_pChar;
     }
     int l_Value = 0;
@@ -65,7 +50,7 @@ const char* scanHexField(const char* a_pText, uint8_t& a_rValue) noexcept
 const char* scanDecimalRoot(const char* a_pText, uint8_t& a_rRoot) noexcept
 {
     const char* l_pChar = a_pText;
-    while (isSpace(*l_pChar)) {
+    while (isAsciiSpace(*l_pChar)) {
         ++l_pChar;
     }
     bool l_Negative = false;

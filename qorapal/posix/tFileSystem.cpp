@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "qorapal/qorascii.h"
+
 namespace nQORAPAL000 {
 
 namespace {
@@ -27,18 +29,13 @@ const uint32_t kErrorAccessDenied = 5;
 const uint32_t kErrorFileExists = 80;
 const uint32_t kErrorGeneralFailure = 31;
 
-char lowerAscii(char a_Char) noexcept
-{
-    return (a_Char >= 'A' && a_Char <= 'Z') ? static_cast<char>(a_Char - 'A' + 'a') : a_Char;
-}
-
 bool equalIgnoringCase(const char* a_Left, const char* a_Right) noexcept
 {
-    while (*a_Left != '\0' && lowerAscii(*a_Left) == lowerAscii(*a_Right)) {
+    while (*a_Left != '\0' && toAsciiLower(*a_Left) == toAsciiLower(*a_Right)) {
         ++a_Left;
         ++a_Right;
     }
-    return lowerAscii(*a_Left) == lowerAscii(*a_Right);
+    return toAsciiLower(*a_Left) == toAsciiLower(*a_Right);
 }
 
 // '*' matches any run of characters, '?' any one character, ASCII case
@@ -51,7 +48,7 @@ bool matchesWildcardExactly(const char* a_Pattern, const char* a_Name) noexcept
         if (*a_Pattern == '*') {
             l_pStar = a_Pattern++;
             l_pResume = a_Name;
-        } else if (*a_Pattern == '?' || (*a_Pattern != '\0' && lowerAscii(*a_Pattern) == lowerAscii(*a_Name))) {
+        } else if (*a_Pattern == '?' || (*a_Pattern != '\0' && toAsciiLower(*a_Pattern) == toAsciiLower(*a_Name))) {
             ++a_Pattern;
             ++a_Name;
         } else if (l_pStar != nullptr) {
@@ -131,7 +128,7 @@ std::string pathAsGiven(const char* a_Path)
         return std::string();
     }
     const char* l_p = a_Path;
-    if (l_p[0] != '\0' && l_p[1] == ':' && ((l_p[0] >= 'A' && l_p[0] <= 'Z') || (l_p[0] >= 'a' && l_p[0] <= 'z'))) {
+    if (isAsciiLetter(l_p[0]) && l_p[1] == ':') {
         l_p += 2;
     }
     const size_t l_Length = std::strlen(l_p);
@@ -172,8 +169,7 @@ std::string mapPath(const char* a_Path)
         return std::string();
     }
     std::string l_Path(a_Path);
-    if (l_Path.size() >= 2 && l_Path[1] == ':' &&
-        ((l_Path[0] >= 'A' && l_Path[0] <= 'Z') || (l_Path[0] >= 'a' && l_Path[0] <= 'z'))) {
+    if (l_Path.size() >= 2 && l_Path[1] == ':' && isAsciiLetter(l_Path[0])) {
         l_Path.erase(0, 2);
     }
     for (char& l_Char : l_Path) {

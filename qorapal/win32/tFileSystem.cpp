@@ -14,6 +14,8 @@
 #include <new>
 #include <string>
 
+#include "qorapal/qorascii.h"
+
 namespace nQORAPAL000 {
 
 namespace {
@@ -25,8 +27,7 @@ bool isSeparator(char a_Char) noexcept
 
 bool hasDriveLetter(const std::string& a_Path) noexcept
 {
-    return a_Path.size() >= 2 && a_Path[1] == ':' &&
-           ((a_Path[0] >= 'A' && a_Path[0] <= 'Z') || (a_Path[0] >= 'a' && a_Path[0] <= 'z'));
+    return a_Path.size() >= 2 && a_Path[1] == ':' && isAsciiLetter(a_Path[0]);
 }
 
 // A rooted path (\a\.\b\..\c\) with empty and "." components dropped
