@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "qorapal/tEnvironment.h"
 #include "qorapal/tFileSystem.h"
 #include "qorapal/tJsonStatus.h"
 #include "qordynlib/qordynlib.h"
@@ -26,6 +27,8 @@ const char* const kRouterPath = "c:\\qor-rt\\system\\PXI\\drivers\\qorsimrouter_
 
 namespace {
 
+using nQORAPAL000::setEnvironment;
+
 const char kRootVariable[] = "QOR_RT_ROOT";
 const char kSystemVariable[] = "QOR_SIM_SYSTEM";
 const char kRouterName[] = "qorsimrouter_null";
@@ -34,19 +37,6 @@ const char kOwnDescriptionFile[] = "qorchassis-18.ini";
 
 std::string g_BinFolder;
 std::string g_SystemText; // the example system, router renamed
-
-void setEnvironment(const char* a_pName, const char* a_pValue)
-{
-#ifdef _WIN32
-    _putenv_s(a_pName, a_pValue != nullptr ? a_pValue : "");
-#else
-    if (a_pValue != nullptr) {
-        setenv(a_pName, a_pValue, 1);
-    } else {
-        unsetenv(a_pName);
-    }
-#endif
-}
 
 std::string environmentOr(const char* a_pName, const char* a_pDefault)
 {

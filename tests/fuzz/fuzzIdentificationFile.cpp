@@ -65,12 +65,12 @@ public:
         const std::string l_Bin = folderOf(QOR_FUZZ_BIN_DEFAULT, "QOR_TEST_BIN");
         const std::string l_Source = folderOf(QOR_FUZZ_SOURCE_DEFAULT, "QOR_SOURCE_DIR");
         const std::string l_System = l_Disk.writeFile("qorsim/system.json", readWhole(l_Source + "/examples/legacy-ident.json"));
-        setVariable("QOR_SIM_SYSTEM", l_System.c_str());
+        setEnvironment("QOR_SIM_SYSTEM", l_System.c_str());
         l_Disk.writeFile("qor-rt/system/qorpcibrd.dll", readWhole(l_Bin + "/qorpcibrd.dll"));
         // The same module the library asks for by bare name (its SONAME, or
         // the bin folder on the library path). A path is placed below
         // QOR_RT_ROOT, so the bin folder is loaded without one.
-        setVariable("QOR_RT_ROOT", nullptr);
+        setEnvironment("QOR_RT_ROOT", nullptr);
         tJsonStatus l_Status;
         m_Qpxi = qordynlib::load((l_Bin + "/qorqpxi.dll").c_str(), l_Status);
         tFuzzDisk::instance();

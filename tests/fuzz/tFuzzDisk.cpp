@@ -29,19 +29,6 @@ std::filesystem::path baseFolder()
 
 } // namespace
 
-void setVariable(const char* a_pName, const char* a_pValue)
-{
-#ifdef _WIN32
-    _putenv_s(a_pName, a_pValue != nullptr ? a_pValue : "");
-#else
-    if (a_pValue != nullptr) {
-        setenv(a_pName, a_pValue, 1);
-    } else {
-        unsetenv(a_pName);
-    }
-#endif
-}
-
 tFuzzDisk::tFuzzDisk()
 {
     std::random_device l_Random;
@@ -69,7 +56,7 @@ tFuzzDisk::~tFuzzDisk()
 tFuzzDisk& tFuzzDisk::instance()
 {
     static tFuzzDisk s_Disk;
-    setVariable("QOR_RT_ROOT", s_Disk.m_Root.c_str());
+    setEnvironment("QOR_RT_ROOT", s_Disk.m_Root.c_str());
     return s_Disk;
 }
 

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "qorapal/tEnvironment.h"
+
 namespace nQorFuzz {
 
 class tFuzzDisk {
@@ -41,7 +43,7 @@ private:
 };
 
 // Sets or clears (a_pValue null) an environment variable.
-void setVariable(const char* a_pName, const char* a_pValue);
+using nQORAPAL000::setEnvironment;
 
 } // namespace nQorFuzz
 

@@ -43,19 +43,6 @@ std::filesystem::path makeUniqueFolder()
 
 } // namespace
 
-void setEnvironment(const char* a_pName, const char* a_pValue)
-{
-#ifdef _WIN32
-    _putenv_s(a_pName, a_pValue != nullptr ? a_pValue : "");
-#else
-    if (a_pValue != nullptr) {
-        setenv(a_pName, a_pValue, 1);
-    } else {
-        unsetenv(a_pName);
-    }
-#endif
-}
-
 tTestRoot::tTestRoot() : m_HadPrevious(false)
 {
     const char* l_pPrevious = std::getenv(kRootVariable);

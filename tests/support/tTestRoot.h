@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "qorapal/tEnvironment.h"
+
 namespace nQorTest {
 
 // Creates the folder and sets QOR_RT_ROOT on construction; restores the
@@ -43,7 +45,7 @@ protected:
 };
 
 // Sets or clears (a_pValue null) an environment variable.
-void setEnvironment(const char* a_pName, const char* a_pValue);
+using nQORAPAL000::setEnvironment;
 
 } // namespace nQorTest
 

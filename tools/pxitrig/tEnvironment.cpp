@@ -24,19 +24,6 @@ bool getEnvironment(const char* a_pName, std::string& a_rValue)
     return true;
 }
 
-void setEnvironment(const char* a_pName, const char* a_pValue)
-{
-#ifdef _WIN32
-    _putenv_s(a_pName, a_pValue != nullptr ? a_pValue : "");
-#else
-    if (a_pValue != nullptr) {
-        setenv(a_pName, a_pValue, 1);
-    } else {
-        unsetenv(a_pName);
-    }
-#endif
-}
-
 const char* librarySearchVariable()
 {
 #ifdef _WIN32

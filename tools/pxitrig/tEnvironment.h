@@ -5,12 +5,14 @@
 
 #include <string>
 
+#include "qorapal/tEnvironment.h"
+
 namespace nPxiTrig_1_0 {
 
 // True with the value when the variable is set (an empty value included).
 bool getEnvironment(const char* a_pName, std::string& a_rValue);
 // Sets the variable, or removes it when a_pValue is null.
-void setEnvironment(const char* a_pName, const char* a_pValue);
+using nQORAPAL000::setEnvironment;
 
 // The variable that names the folders searched for modules given by bare
 // name: PATH on Windows, LD_LIBRARY_PATH elsewhere.
