@@ -286,9 +286,18 @@ cmd_test() {
     consumer_check
 }
 
+# Only what the demo runs is built: the library, the stand-ins it loads and
+# pxitrig (the pxitrig target depends on them); the tests and benchmarks are
+# left for 'qor.sh test' and 'qor.sh bench'. What it does goes to the error
+# stream, so the demo's own output stays clean.
 cmd_demo() {
     setup_linux
-    configure_and_build linux >/dev/null
+    echo "qor.sh demo: configuring the Linux build in build/linux" >&2
+    cmake -S "$TOP" -B "$TOP/build/linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    echo "qor.sh demo: building the library, the stand-ins and pxitrig (the first time some 20 s on 8 cores;" \
+        "the tests and benchmarks are not built)" >&2
+    cmake --build "$TOP/build/linux" -j "$JOBS" --target pxitrig >/dev/null
+    echo "qor.sh demo: running build/linux/bin/pxitrig demo" >&2
     "$TOP/build/linux/bin/pxitrig" demo "$@"
 }
 
