@@ -5,10 +5,14 @@
 # Case file: one invocation per line, "$ ARGUMENTS [< INPUT]" (arguments
 # split as a shell would, INPUT a file beside the case file given as
 # standard input); '#' lines are comments. @ROOT@ stands for a controller
-# disk folder of the case, empty at the start. The transcript holds, per
+# disk folder of the case, empty at the start, @QUICKCLOCK@ for the
+# library's twin with the quick clock (-DQUICKCLOCK), @WORK@ for the case's
+# work folder, @SOURCE@ for the source tree. The transcript holds, per
 # invocation, the line "$ pxitrig ARGUMENTS", the tool's standard output
 # and error merged in the order written, and "(exit N)". Line ends are
-# compared without carriage returns. The expected file is NAME.expected.
+# compared without carriage returns; in the output, the case's work folder
+# reads @WORK@, the source tree (-DSOURCE) @SOURCE@ and the project's version
+# (-DVERSION) @VERSION@. The expected file is NAME.expected.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(l_Required TOOL CASE WORK)
@@ -38,6 +42,9 @@ foreach(l_Line IN LISTS l_Lines)
         set(l_Input INPUT_FILE ${l_CaseFolder}/${CMAKE_MATCH_2})
     endif()
     string(REPLACE "@ROOT@" "${l_Root}" l_Invocation "${l_Invocation}")
+    string(REPLACE "@QUICKCLOCK@" "${QUICKCLOCK}" l_Invocation "${l_Invocation}")
+    string(REPLACE "@WORK@" "${WORK}" l_Invocation "${l_Invocation}")
+    string(REPLACE "@SOURCE@" "${SOURCE}" l_Invocation "${l_Invocation}")
     separate_arguments(l_Arguments UNIX_COMMAND "${l_Invocation}")
     execute_process(COMMAND ${EMULATOR} ${TOOL} ${l_Arguments}
         ${l_Input}
@@ -47,6 +54,13 @@ foreach(l_Line IN LISTS l_Lines)
         RESULT_VARIABLE l_Exit
         TIMEOUT 100)
     string(REPLACE "\r\n" "\n" l_Output "${l_Output}")
+    string(REPLACE "${WORK}" "@WORK@" l_Output "${l_Output}")
+    if(DEFINED SOURCE)
+        string(REPLACE "${SOURCE}" "@SOURCE@" l_Output "${l_Output}")
+    endif()
+    if(DEFINED VERSION)
+        string(REPLACE "${VERSION}" "@VERSION@" l_Output "${l_Output}")
+    endif()
     string(APPEND l_Transcript "${l_Output}(exit ${l_Exit})\n")
 endforeach()
 

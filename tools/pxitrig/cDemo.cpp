@@ -73,6 +73,11 @@ int cDemo::run(const std::string& a_System, const std::string& a_Disk)
     unsigned l_Failed = 0;
     unsigned l_Count = 0;
     for (const tDemoStep& l_Step : g_Steps) {
+        if (!m_Out) {
+            // The reader stopped reading ('pxitrig demo | head -1'): nothing
+            // more can be shown, and nothing went wrong.
+            return kExitSuccess;
+        }
         if (l_Step.m_pNarration != nullptr) {
             m_Out << "\n" << l_Step.m_pNarration << "\n";
         }

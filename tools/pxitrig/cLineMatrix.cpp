@@ -179,6 +179,7 @@ std::string cLineMatrix::renderJson(const tChassisInfo& a_Chassis, const cStored
         for (int32_t l_Line = 0; l_Line < kLinesPerBus; ++l_Line) {
             const tLineCell& l_Cell = m_Rows[l_Row][l_Line];
             cJSON* l_pLine = cJSON_CreateObject();
+            cJSON_AddNumberToObject(l_pLine, "bus", m_Buses[l_Row]);
             cJSON_AddNumberToObject(l_pLine, "line", l_Line);
             if (l_Cell.m_Code < 0) {
                 cJSON_AddStringToObject(l_pLine, "state", "error");

@@ -37,6 +37,17 @@ public:
     // True when a_Root holds a disk built by this tool.
     static bool isDisk(const std::string& a_Root);
 
+    // Checks a simulated-system text before anything is built from it:
+    // valid JSON (else the line and column where it stops being JSON), an
+    // object, and the members the tool and the stand-ins read of the right
+    // JSON type (else the member, as "chassis[0].slots"). False with the
+    // cause in a_rError.
+    static bool checkSystem(const std::string& a_Text, std::string& a_rError);
+
+    // The system text a disk of a_Root was built from; false when there is
+    // none.
+    static bool systemOf(const std::string& a_Root, std::string& a_rText);
+
     // Builds the disk in a_Root, or in a fresh temporary folder when a_Root
     // is empty. a_SystemText: the JSON description; empty to keep the one of
     // an existing disk. a_BinFolder: where the stand-ins were built. False

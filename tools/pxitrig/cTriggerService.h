@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "tools/pxitrig/cChassisCatalog.h"
 #include "tools/pxitrig/cSimulatedDisk.h"
 #include "tools/pxitrig/cTriggerLibrary.h"
 #include "tools/pxitrig/tCommand.h"
+
+struct cJSON; // cjson/cJSON.h
 
 namespace nPxiTrig_1_0 {
 
@@ -24,18 +27,36 @@ struct tOutcome {
     int32_t m_Code; // the first failing code of the library, 0 when none failed
 };
 
+// The background task of another vendor's chassis with stored settings:
+// it waits this long after the service started before its first attempt,
+// and gives up this long after the start.
+const uint32_t kTaskFirstAttemptMs = 30000;
+const uint32_t kTaskGivesUpMs = 180000;
+
 // Every command opens the chassis for its client label, makes its calls
 // and closes the handle again, as a short-lived client program would:
 // reservations and routes of the maker's chassis stay with the chassis
 // object in the service, those of another vendor's chassis in that
-// vendor's library. Results go to the output stream, failures (the code's
-// constant and meaning) to the error stream.
+// vendor's library. Results go to the output stream, failures (the rule
+// that refused a request where the tool can tell it, then the code and its
+// constant) to the error stream. In JSON mode each result is a JSON
+// document on the output stream and each failure or note a JSON object on
+// one line of the error stream.
 class cTriggerService {
 public:
     // a_pDisk: the simulated disk, or null on a real controller.
     cTriggerService(const cTriggerLibrary& a_Library, cSimulatedDisk* a_pDisk, std::ostream& a_Out,
                     std::ostream& a_Err);
     ~cTriggerService(); // stops the service when started
+
+    // An open refused as busy (-52003, a chassis whose stored settings a
+    // background task applies) is tried again every 100 ms until the task
+    // can have finished, 3 minutes after the start of the service; false
+    // refuses at once. On by default.
+    void setWaitWhenBusy(bool a_Wait) { m_WaitWhenBusy = a_Wait; }
+    // Every command's output and failures as JSON (see the class comment);
+    // a script prints one JSON object per line of the script.
+    void setJson(bool a_Json) { m_JsonAlways = a_Json; }
 
     // QORPXI_ChassisTrig_InitializeService, then StartService. False, with
     // the failure printed, when the initialisation failed.
@@ -61,25 +82,53 @@ private:
 
     // Opens the chassis named a_Name: the standard open for a number, the
     // extension open (options 1 when persistent, else 0) for a key or a
-    // persistent request; reports a failure and returns its code.
+    // persistent request, waiting while the chassis is busy (see
+    // setWaitWhenBusy); reports a failure and returns its code.
     int32_t open(const std::string& a_Name, const tChassisInfo* a_pInfo, const std::string& a_Label,
                  bool a_Persistent, uint32_t& a_rHandle);
+    int32_t openOnce(const std::string& a_Name, const tChassisInfo* a_pInfo, const std::string& a_Label,
+                     bool a_Persistent, uint32_t& a_rHandle);
+    int32_t waitWhileBusy(const std::string& a_Name, const tChassisInfo* a_pInfo, const std::string& a_Label,
+                          bool a_Persistent, uint32_t& a_rHandle);
     // Reads the catalog and finds a_Name in it; null when either fails.
     const tChassisInfo* lookUp(const std::string& a_Name);
     std::string chassisName(const std::string& a_Name, const tChassisInfo* a_pInfo) const;
+    // Why the open of a_Name was refused with a_Code, when the tool can
+    // tell: the chassis is not present, the label is refused; else empty.
+    std::string explainOpen(const std::string& a_Name, const tChassisInfo* a_pInfo, const std::string& a_Label,
+                            int32_t a_Code) const;
+    // Why a request on lines of a present chassis was refused with a_Code,
+    // as far as the request itself shows it: a bus or a line out of range,
+    // the same line twice in a row; else empty.
+    std::string explainLines(const tChassisInfo* a_pInfo, const std::vector<int32_t>& a_Buses,
+                             const std::vector<int32_t>& a_Lines, int32_t a_Code) const;
 
-    // Prints "pxitrig: [CONTEXT: ]WHAT: CONSTANT (CODE): MEANING" to the
-    // error stream (a warning for a positive code) and returns the outcome.
-    tOutcome report(const std::string& a_What, int32_t a_Code);
+    // Prints "pxitrig: [CONTEXT: ]WHAT: CONSTANT (CODE): MEANING", or with
+    // an explanation "pxitrig: [CONTEXT: ]WHAT: EXPLANATION; the library
+    // answered CONSTANT (CODE)", to the error stream (a warning for a
+    // positive code), or the same as a JSON object, and returns the outcome.
+    tOutcome report(const std::string& a_What, int32_t a_Code, const std::string& a_Explanation = std::string());
     void note(const std::string& a_Text);
     tOutcome usage(const std::string& a_Text);
+    // The result of a command: a_Text in text mode, the document a_pResult
+    // (owned from here on) in JSON mode.
+    void emit(const std::string& a_Text, ::cJSON* a_pResult);
+    bool json() const { return m_JsonAlways || m_JsonCommand; }
 
     const cTriggerLibrary& m_Library;
     cSimulatedDisk* m_pDisk; // not owned; null on a real controller
     std::ostream& m_Out;
     std::ostream& m_Err;
     bool m_Started;
+    bool m_WaitWhenBusy;
+    bool m_JsonAlways;       // setJson
+    bool m_JsonCommand;      // the command being carried out has --json
+    uint64_t m_StartedMs;    // when the service was last initialised (tool's clock)
     std::string m_Context;   // "FILE:LINE" while a script runs
+    std::string m_Script;    // the script's name while a script runs
+    unsigned m_ScriptLine;   // its line number
+    ::cJSON* m_pLineResult; // JSON result of the script line being run, or null
+    ::cJSON* m_pLineError;  // JSON failure of the script line being run, or null
     cChassisCatalog m_Catalog;
 };
 

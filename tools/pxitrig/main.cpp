@@ -2,6 +2,9 @@
 // the global options from the command, sets up the controller disk (the
 // simulated one, or the machine's), loads the library by name, runs the
 // service for the command, a script or the demo. pxitrig tool.
+#include <cjson/cJSON.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -26,17 +29,63 @@ namespace {
 namespace fs = std::filesystem;
 
 struct tGlobalOptions {
-    tGlobalOptions() : m_HasSim(false) {}
+    tGlobalOptions() : m_HasSim(false), m_NoWait(false), m_Json(false), m_Version(false) {}
     bool m_HasSim;
     std::string m_Sim;     // --sim FILE
     std::string m_Root;    // --root DIR
     std::string m_Library; // --library NAME
+    bool m_NoWait;         // --no-wait
+    bool m_Json;           // --json
+    bool m_Version;        // --version
 };
+
+// Set once the options are known: failures are then JSON on the error stream.
+bool g_JsonErrors = false;
+
+void printError(const char* a_pKind, const std::string& a_Text)
+{
+    if (g_JsonErrors) {
+        cJSON* l_pLine = cJSON_CreateObject();
+        cJSON* l_pError = cJSON_AddObjectToObject(l_pLine, "error");
+        cJSON_AddStringToObject(l_pError, "kind", a_pKind);
+        cJSON_AddStringToObject(l_pError, "message", a_Text.c_str());
+        char* l_pText = cJSON_PrintUnformatted(l_pLine);
+        std::cerr << (l_pText != nullptr ? l_pText : "{}") << "\n";
+        cJSON_free(l_pText);
+        cJSON_Delete(l_pLine);
+    } else {
+        std::cerr << "pxitrig: " << a_Text << "\n";
+    }
+}
+
+void printNote(const std::string& a_Text)
+{
+    if (g_JsonErrors) {
+        cJSON* l_pLine = cJSON_CreateObject();
+        cJSON_AddStringToObject(l_pLine, "note", a_Text.c_str());
+        char* l_pText = cJSON_PrintUnformatted(l_pLine);
+        std::cerr << (l_pText != nullptr ? l_pText : "{}") << "\n";
+        cJSON_free(l_pText);
+        cJSON_Delete(l_pLine);
+    } else {
+        std::cerr << "pxitrig: note: " << a_Text << "\n";
+    }
+}
 
 int usageError(const std::string& a_Text)
 {
-    std::cerr << "pxitrig: " << a_Text << "\n"
-              << "Run 'pxitrig --help' for the commands and options.\n";
+    printError("usage", a_Text);
+    if (!g_JsonErrors) {
+        std::cerr << "Run 'pxitrig --help' for the commands and options.\n";
+    }
+    return kExitUsage;
+}
+
+// A fault of the tool's own inputs (a file given to it): no usage hint,
+// the file and the cause are the message.
+int inputError(const std::string& a_Text)
+{
+    printError("input", a_Text);
     return kExitUsage;
 }
 
@@ -55,6 +104,13 @@ bool splitArguments(int a_Count, char** a_ppArguments, tGlobalOptions& a_rOption
         if (l_Word == "--") {
             l_Ended = true;
             a_rWords.push_back(l_Word);
+            continue;
+        }
+        if (l_Word == "--no-wait" || l_Word == "--json" || l_Word == "--version") {
+            bool& l_rFlag = l_Word == "--no-wait" ? a_rOptions.m_NoWait
+                            : l_Word == "--json"  ? a_rOptions.m_Json
+                                                  : a_rOptions.m_Version;
+            l_rFlag = true;
             continue;
         }
         std::string* l_pTarget = nullptr;
@@ -104,20 +160,66 @@ bool readText(const fs::path& a_Path, std::string& a_rText)
 
 // The system file given with --sim: a path, or a file of the example
 // systems' folder (examples/ of the source tree, or the installed one).
+// False with where it looked, or why the file found cannot be used.
 bool readSystem(const std::string& a_Name, const std::string& a_Examples, std::string& a_rText,
                 std::string& a_rError)
 {
     std::error_code l_Error;
-    if (fs::is_regular_file(a_Name, l_Error) && readText(a_Name, a_rText)) {
-        return true;
+    const bool l_Bare = fs::path(a_Name).parent_path().empty();
+    fs::path l_Found;
+    if (fs::is_regular_file(a_Name, l_Error)) {
+        l_Found = a_Name;
+    } else if (l_Bare && fs::is_regular_file(fs::path(a_Examples) / a_Name, l_Error)) {
+        l_Found = fs::path(a_Examples) / a_Name;
+    } else if (fs::is_directory(a_Name, l_Error)) {
+        a_rError = "--sim " + a_Name + ": a folder, not a simulated system file";
+        return false;
+    } else {
+        a_rError = "--sim " + a_Name + ": no such simulated system file; looked for " + a_Name +
+                   " from the current folder" +
+                   (l_Bare ? " and in the example systems' folder " + a_Examples : std::string());
+        return false;
     }
-    const fs::path l_Example = fs::path(a_Examples) / a_Name;
-    if (fs::path(a_Name).parent_path().empty() && fs::is_regular_file(l_Example, l_Error) &&
-        readText(l_Example, a_rText)) {
-        return true;
+    if (!readText(l_Found, a_rText)) {
+        a_rError = "--sim " + l_Found.string() + ": cannot be read";
+        return false;
     }
-    a_rError = "cannot read the simulated system " + a_Name;
-    return false;
+    std::string l_Cause;
+    if (!cSimulatedDisk::checkSystem(a_rText, l_Cause)) {
+        a_rError = "--sim " + l_Found.string() + ": " + l_Cause;
+        return false;
+    }
+    return true;
+}
+
+// The loader's failure detail in words: which file, and why the system did
+// not load it.
+std::string loadFailure(const std::string& a_Name, const std::string& a_Detail)
+{
+    std::string l_Reason = "the system cannot load it";
+    cJSON* l_pDetail = cJSON_Parse(a_Detail.c_str());
+    const cJSON* l_pCode =
+        cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(l_pDetail, "internal_error"), "code");
+    const cJSON* l_pDebug = cJSON_GetObjectItemCaseSensitive(l_pDetail, "qordynlib_debug");
+    const cJSON* l_pSymbol = cJSON_GetObjectItemCaseSensitive(l_pDebug, "qordynlib_symbol");
+    const int l_Code = cJSON_IsNumber(l_pCode) ? l_pCode->valueint : 0;
+    std::error_code l_Error;
+    const bool l_HasFolder = !fs::path(a_Name).parent_path().empty();
+    if (l_Code == 127 || cJSON_IsString(l_pSymbol)) {
+        l_Reason = "it is not the trigger manager library: it lacks the exported call " +
+                   std::string(cJSON_IsString(l_pSymbol) ? l_pSymbol->valuestring : "of the library");
+    } else if (l_HasFolder && !fs::exists(a_Name, l_Error)) {
+        l_Reason = "no such file";
+    } else if (l_HasFolder && fs::is_directory(a_Name, l_Error)) {
+        l_Reason = "a folder, not a library";
+    } else if (l_HasFolder) {
+        l_Reason = "the system cannot load it: not a library for this system, or a library it needs is missing";
+    } else {
+        l_Reason = "the system finds no loadable library of that name in its search path";
+    }
+    cJSON_Delete(l_pDetail);
+    return "cannot load the trigger manager library " + a_Name + ": " + l_Reason +
+           (l_Code != 0 ? " (system code " + std::to_string(l_Code) + ")" : std::string());
 }
 
 int runTool(int a_Count, char** a_ppArguments)
@@ -128,6 +230,11 @@ int runTool(int a_Count, char** a_ppArguments)
     if (!splitArguments(a_Count, a_ppArguments, l_Options, l_Words, l_Error)) {
         return usageError(l_Error);
     }
+    g_JsonErrors = l_Options.m_Json;
+    if (l_Options.m_Version) {
+        std::cout << "pxitrig " << PXITRIG_VERSION << "\n";
+        return kExitSuccess;
+    }
     if (l_Words.empty()) {
         std::cerr << generalHelp();
         return kExitUsage;
@@ -136,16 +243,35 @@ int runTool(int a_Count, char** a_ppArguments)
         std::cout << generalHelp();
         return kExitSuccess;
     }
+    if (l_Words[0].size() > 1 && l_Words[0][0] == '-' && findCommandEntry(l_Words[0]) == nullptr) {
+        return usageError("unknown option " + l_Words[0]);
+    }
     tCommand l_Command;
     if (!parseCommand(l_Words, l_Command, l_Error)) {
         return usageError(l_Error);
     }
     const std::string l_Name = l_Command.m_pEntry->m_pName;
+    if (l_Options.m_Json && !l_Command.m_Help) {
+        if ((l_Command.m_pEntry->m_Options & kOptionJson) == 0) {
+            return usageError(l_Name + " has no option --json");
+        }
+        l_Command.m_Json = true;
+    }
+    g_JsonErrors = l_Command.m_Json;
+    if (!l_Options.m_Root.empty()) {
+        std::error_code l_FsError;
+        if (fs::exists(l_Options.m_Root, l_FsError) && !fs::is_directory(l_Options.m_Root, l_FsError)) {
+            return inputError("--root " + l_Options.m_Root +
+                              ": a file, not a folder; a controller disk is a folder (a new one is made "
+                              "when it does not exist)");
+        }
+    }
 
     cSimulatedDisk l_Disk;
     cTriggerLibrary l_Library;
     if (l_Command.m_Help || l_Name == "help" || l_Name == "codes") {
         cTriggerService l_Service(l_Library, nullptr, std::cout, std::cerr);
+        l_Service.setJson(l_Command.m_Json);
         return l_Service.execute(l_Command).m_Exit;
     }
 
@@ -175,8 +301,7 @@ int runTool(int a_Count, char** a_ppArguments)
     {
         const tHostPathScope l_HostPaths;
         if (!l_Library.load(l_LibraryName, l_Error)) {
-            std::cerr << "pxitrig: cannot load the trigger manager library " << l_LibraryName << ": " << l_Error
-                      << "\n";
+            printError("library", loadFailure(l_LibraryName, l_Error));
             return kExitCallFailed;
         }
     }
@@ -187,15 +312,25 @@ int runTool(int a_Count, char** a_ppArguments)
         std::string l_System;
         if (l_Options.m_HasSim) {
             if (!readSystem(l_Options.m_Sim, l_Folders.m_Examples, l_System, l_Error)) {
-                return usageError(l_Error);
+                return inputError(l_Error);
             }
             l_SystemName = l_Options.m_Sim;
+            std::string l_Before;
+            if (!l_Options.m_Root.empty() && cSimulatedDisk::systemOf(l_Options.m_Root, l_Before) &&
+                l_Before != l_System) {
+                printNote("the controller disk " + l_Options.m_Root +
+                                       " was built from another simulated system; its system description, chassis "
+                                       "description files, router drivers and stand-ins are replaced by those of " +
+                                       l_Options.m_Sim +
+                                       "; its stored settings (C:\\QOR-RT\\SYSTEM\\pxi\\pxitriggers.json) and "
+                                       "every other file on it stay");
+            }
         } else if (l_Demo) {
             l_System = kDemoSystem;
             l_SystemName = "the built-in default (examples/pxitrig-demo.json)";
         }
         if (!l_Disk.build(l_Options.m_Root, l_System, l_Folders.m_StandIns, l_Error) || !l_Disk.attach(l_Error)) {
-            std::cerr << "pxitrig: " << l_Error << "\n";
+            printError("disk", l_Error);
             return kExitCallFailed;
         }
     } else if (!l_Options.m_Root.empty()) {
@@ -206,12 +341,14 @@ int runTool(int a_Count, char** a_ppArguments)
 
     std::ostream& l_Errors = l_Demo ? std::cout : std::cerr;
     cTriggerService l_Service(l_Library, l_Simulated ? &l_Disk : nullptr, std::cout, l_Errors);
+    l_Service.setWaitWhenBusy(!l_Options.m_NoWait);
+    l_Service.setJson(l_Command.m_Json);
     int32_t l_Code = 0;
     if (!l_Service.start(l_Code)) {
         if (!l_Simulated) {
-            std::cerr << "pxitrig: note: without --sim the machine's own PXI query library (qorqpxi.dll) "
-                         "and controller disk are used; 'pxitrig --sim pxitrig-demo.json ...' runs on the "
-                         "simulated system\n";
+            printNote("without --sim the machine's own PXI query library (qorqpxi.dll) "
+                      "and controller disk are used; 'pxitrig --sim pxitrig-demo.json ...' runs on the "
+                      "simulated system");
         }
         return kExitCallFailed;
     }
@@ -239,6 +376,12 @@ int runTool(int a_Count, char** a_ppArguments)
 
 int main(int a_Count, char** a_ppArguments)
 {
+#ifdef SIGPIPE
+    // A reader that stops early ('pxitrig demo | head -1') makes writes fail
+    // instead of killing the tool, which then still removes its temporary
+    // controller disk.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     try {
         return nPxiTrig_1_0::runTool(a_Count, a_ppArguments);
     } catch (const std::exception& l_Exception) {

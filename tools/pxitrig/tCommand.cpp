@@ -19,14 +19,16 @@ const char kClientOptions[] =
     "  --persistent    open the chassis with the extension open and option 1:\n"
     "                  the request is also stored for the next boot\n";
 
+const char kModeOption[] = "  --mode 0|1      the route mode of the extension call\n";
+const char kJsonOption[] =
+    "  --json          the result as JSON on the standard output, each failure\n"
+    "                  or note as a JSON object on one line of the standard error\n";
+
 const tCommandEntry g_Commands[] = {
     {"chassis", "chassis [--json]", "list the present chassis",
      "Lists every chassis that the PXI query library reports: its number, its\n"
      "chassis key, manufacturer, model and trigger buses, and whether the maker's\n"
-     "trigger manager drives it or forwards its requests to another vendor's.\n"
-     "\n"
-     "options:\n"
-     "  --json          machine-readable output\n",
+     "trigger manager drives it or forwards its requests to another vendor's.\n",
      kOptionJson, 0, 0, true},
     {"show", "show CHASSIS [--json]", "show the trigger-line matrix of a chassis",
      "Shows one row per trigger bus segment and one column per line 0 to 7, as\n"
@@ -37,68 +39,60 @@ const tCommandEntry g_Commands[] = {
      "  *            before a cell: a reservation or a route of this line is\n"
      "               stored for the next boot (C:\\QOR-RT\\SYSTEM\\pxi\\pxitriggers.json,\n"
      "               which the tool only reads)\n"
-     "Only the first source of a line with two mode-1 sources is reported.\n"
-     "\n"
-     "options:\n"
-     "  --json          machine-readable output\n",
+     "Only the first source of a line with two mode-1 sources is reported.\n",
      kOptionJson, 1, 1, true},
-    {"reserve", "reserve CHASSIS BUS.LINE... [--label LABEL] [--persistent]", "reserve trigger lines",
+    {"reserve", "reserve CHASSIS BUS.LINE... [--label LABEL] [--persistent] [--json]", "reserve trigger lines",
      "Reserves the lines for the client: one line with\n"
      "PXISA_ChassisTrig_SetReservation, several together (all or none) with\n"
-     "PXISA_ChassisTrig_SetReservationMultiple.\n"
-     "\n"
-     "options:\n",
-     kOptionLabel | kOptionPersistent, 2, 64, true},
-    {"release", "release CHASSIS BUS.LINE... [--label LABEL] [--persistent]", "release trigger lines",
+     "PXISA_ChassisTrig_SetReservationMultiple.\n",
+     kOptionLabel | kOptionPersistent | kOptionJson, 2, 64, true},
+    {"release", "release CHASSIS BUS.LINE... [--label LABEL] [--persistent] [--json]", "release trigger lines",
      "Releases the client's reservations of the lines, one after the other\n"
      "(PXISA_ChassisTrig_SetReservation with 0); stops at the first refusal.\n"
-     "A line still driven by a route cannot be released.\n"
-     "\n"
-     "options:\n",
-     kOptionLabel | kOptionPersistent, 2, 64, true},
-    {"route", "route CHASSIS SOURCE DESTINATION [--mode 0|1] [--label LABEL] [--persistent]",
+     "A line still driven by a route cannot be released.\n",
+     kOptionLabel | kOptionPersistent | kOptionJson, 2, 64, true},
+    {"route", "route CHASSIS SOURCE DESTINATION [--mode 0|1] [--label LABEL] [--persistent] [--json]",
      "drive a line from a line of another bus",
      "Drives the DESTINATION line (BUS.LINE, reserved by the client) from the\n"
      "SOURCE line on another bus segment of the same chassis. Without --mode the\n"
      "standard PXISA_ChassisTrig_SetRoute is called; with --mode the extension\n"
      "QORPXI_ChassisTrig_SetRoute with that route mode: 1 lets the destination\n"
      "take a second source that also uses mode 1. A persistent route needs a\n"
-     "persistent reservation of its destination and always has mode 0.\n"
-     "\n"
-     "options:\n"
-     "  --mode 0|1      the route mode of the extension call\n",
-     kOptionLabel | kOptionPersistent | kOptionMode, 3, 3, true},
-    {"unroute", "unroute CHASSIS [SOURCE] DESTINATION [--label LABEL] [--persistent]", "remove a route",
+     "persistent reservation of its destination and always has mode 0.\n",
+     kOptionLabel | kOptionPersistent | kOptionMode | kOptionJson, 3, 3, true},
+    {"unroute", "unroute CHASSIS [SOURCE] DESTINATION [--label LABEL] [--persistent] [--json]", "remove a route",
      "With the destination alone, removes whatever drives it\n"
      "(PXISA_ChassisTrig_ClearRoute); with an explicit source, removes only the\n"
      "route from that source (QORPXI_ChassisTrig_ClearRoute). A persistent\n"
-     "handle clears a route only by its destination.\n"
-     "\n"
-     "options:\n",
-     kOptionLabel | kOptionPersistent, 2, 3, true},
-    {"clear", "clear CHASSIS [--label LABEL] [--persistent]", "clear every route and reservation of a client",
+     "handle clears a route only by its destination.\n",
+     kOptionLabel | kOptionPersistent | kOptionJson, 2, 3, true},
+    {"clear", "clear CHASSIS [--label LABEL] [--persistent] [--json]", "clear every route and reservation of a client",
      "Removes every route and reservation that the client holds on the chassis\n"
      "(PXISA_ChassisTrig_ClearAllRoutesAndReservations). With --persistent the\n"
-     "chassis' stored settings are cleared too, whichever client stored them.\n"
-     "\n"
-     "options:\n",
-     kOptionLabel | kOptionPersistent, 1, 1, true},
-    {"run", "run FILE|-", "run a script of commands in one service session",
+     "chassis' stored settings are cleared too, whichever client stored them.\n",
+     kOptionLabel | kOptionPersistent | kOptionJson, 1, 1, true},
+    {"run", "run FILE|- [--json]", "run a script of commands in one service session",
      "Runs the commands of FILE, or of the standard input for -, one per line\n"
-     "('#' starts a comment, quotes group words), in one process: the service\n"
-     "stays initialised from the first line to the last, so reservations and\n"
-     "routes that are not persistent live across lines. Each line is echoed\n"
-     "with '> ' before its output. The line 'reboot' finalises and initialises\n"
-     "the service again. A failed line does not stop the script; the exit\n"
-     "status is 1 when any line failed.\n",
-     0, 1, 1, false},
-    {"reboot", "reboot", "finalise and initialise the service again",
+     "('#' at the start of a word starts a comment, quotes group words), in one\n"
+     "process: the service stays initialised from the first line to the last,\n"
+     "so reservations and routes that are not persistent live across lines.\n"
+     "Each line is echoed with '> ' before its output. The line 'reboot'\n"
+     "finalises and initialises the service again. A failed line does not stop\n"
+     "the script. Exit status: 2 when any line is a usage error (not a command\n"
+     "of a script, a wrong option or argument, an unclosed quote), else 1 when\n"
+     "a call of the library failed on any line, else 0. With --json each line\n"
+     "prints one JSON object on one line instead of its echo and output: the\n"
+     "script's name, the line number, the command, its exit status and code,\n"
+     "its result and its failure (JSON Lines).\n",
+     kOptionJson, 1, 1, false},
+    {"reboot", "reboot [--json]", "finalise and initialise the service again",
      "Finalises the service (every handle and every setting that is not stored\n"
      "is gone) and initialises it again, which re-applies the stored settings.\n"
      "On the simulated system the stand-ins are loaded afresh as well. Stored\n"
      "settings of another vendor's chassis are re-applied by a background task\n"
-     "30 seconds later; until then that chassis answers -52003 (busy).\n",
-     0, 0, 0, true},
+     "30 seconds later; until then that chassis is busy, and a command there\n"
+     "waits for it (see --no-wait).\n",
+     kOptionJson, 0, 0, true},
     {"demo", "demo [--sim FILE]", "a guided session on the simulated PXI system",
      "Runs a short guided session, printing each command, its output and the\n"
      "matrix before and after: reservations by two clients and a refusal, a\n"
@@ -107,8 +101,8 @@ const tCommandEntry g_Commands[] = {
      "uses the built-in default system (examples/pxitrig-demo.json) on a\n"
      "temporary controller disk.\n",
      0, 0, 0, false},
-    {"codes", "codes", "list the result codes of the library",
-     "Lists every result code of the public header: value, constant and meaning.\n", 0, 0, 0, true},
+    {"codes", "codes [--json]", "list the result codes of the library",
+     "Lists every result code of the public header: value, constant and meaning.\n", kOptionJson, 0, 0, true},
     {"help", "help [COMMAND]", "show this help, or a command's", "Shows the general help, or a command's help.\n", 0,
      0, 1, true},
 };
@@ -151,7 +145,7 @@ const tCommandEntry* findCommandEntry(const std::string& a_Name)
 std::string generalHelp()
 {
     std::ostringstream l_Help;
-    l_Help << "usage: pxitrig [--sim FILE] [--root DIR] [--library NAME] COMMAND [ARGUMENTS] [OPTIONS]\n"
+    l_Help << "usage: pxitrig [--sim FILE] [--root DIR] [--library NAME] [--no-wait] [--json] COMMAND [ARGUMENTS] [OPTIONS]\n"
               "\n"
               "Shows and changes the trigger lines of the PXI chassis through the trigger\n"
               "manager library, loaded at run time as a host service loads it.\n"
@@ -183,6 +177,13 @@ std::string generalHelp()
               "                  invocations; a DIR built before needs no --sim again\n"
               "  --library NAME  the trigger manager library to load (default: the one\n"
               "                  built next to the tool, else found by its file name)\n"
+              "  --no-wait       refuse at once when a chassis is busy (-52003) while a\n"
+              "                  background task applies its stored settings; without it\n"
+              "                  the tool waits for the task (up to its 3 minutes), with\n"
+              "                  the time left shown on a terminal\n"
+              "  --json          the command's result as JSON, failures as JSON on the\n"
+              "                  standard error (see each command's help)\n"
+              "  --version       the tool's version\n"
               "Without --sim (and without a simulated disk in --root) the machine's own PXI\n"
               "query library and controller disk are used.\n"
               "\n"
@@ -202,8 +203,18 @@ std::string commandHelp(const tCommandEntry& a_Entry)
     }
     std::string l_Help =
         std::string("usage: pxitrig ") + a_Entry.m_pSynopsis + "\n\n" + l_Summary + ".\n" + a_Entry.m_pDetails;
+    std::string l_Options;
+    if (takesOption(a_Entry, kOptionMode)) {
+        l_Options += kModeOption;
+    }
     if (takesOption(a_Entry, kOptionLabel)) {
-        l_Help += kClientOptions;
+        l_Options += kClientOptions;
+    }
+    if (takesOption(a_Entry, kOptionJson)) {
+        l_Options += kJsonOption;
+    }
+    if (!l_Options.empty()) {
+        l_Help += "\noptions:\n" + l_Options;
     }
     if (a_Entry.m_MinArguments > 0 && std::string(a_Entry.m_pSynopsis).find("CHASSIS") != std::string::npos) {
         l_Help += "\nCHASSIS is a chassis number or a chassis key.\n";
@@ -310,7 +321,8 @@ bool splitLine(const std::string& a_Line, std::vector<std::string>& a_rWords, st
         } else if (l_Char == '"' || l_Char == '\'') {
             l_Quote = l_Char;
             l_InWord = true;
-        } else if (l_Char == '#') {
+        } else if (l_Char == '#' && !l_InWord) {
+            // Only at the start of a word: "team#2" is a label, not a comment.
             break;
         } else if (l_Char == ' ' || l_Char == '\t' || l_Char == '\r' || l_Char == '\n') {
             if (l_InWord) {

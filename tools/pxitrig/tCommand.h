@@ -65,8 +65,8 @@ extern const char* const kDefaultLabel;
 bool parseCommand(const std::vector<std::string>& a_Words, tCommand& a_rCommand, std::string& a_rError);
 
 // Splits a script line into words: blanks separate words, double or single
-// quotes group a word (a chassis key with blanks), '#' outside quotes starts
-// a comment. False with a message for an unclosed quote.
+// quotes group a word (a chassis key with blanks), '#' at the start of a
+// word outside quotes starts a comment. False with a message for an unclosed quote.
 bool splitLine(const std::string& a_Line, std::vector<std::string>& a_rWords, std::string& a_rError);
 
 // A signed decimal 32-bit number.
