@@ -293,10 +293,10 @@ cmd_test() {
 cmd_demo() {
     setup_linux
     echo "qor.sh demo: configuring the Linux build in build/linux" >&2
-    cmake -S "$TOP" -B "$TOP/build/linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    configure linux
     echo "qor.sh demo: building the library, the stand-ins and pxitrig (the first time some 20 s on 8 cores;" \
         "the tests and benchmarks are not built)" >&2
-    cmake --build "$TOP/build/linux" -j "$JOBS" --target pxitrig >/dev/null
+    build linux pxitrig >/dev/null
     echo "qor.sh demo: running build/linux/bin/pxitrig demo" >&2
     "$TOP/build/linux/bin/pxitrig" demo "$@"
 }
