@@ -12,6 +12,7 @@ namespace nQORAPAL000 {
 namespace {
 
 std::atomic<int> s_FailingStep(kStepNone);
+std::atomic<iFileCallRecorder*> s_pRecorder(nullptr);
 
 bool stepFails(tWriteStep a_Step) noexcept
 {
@@ -62,6 +63,36 @@ std::string fromTextModeBytes(const std::string& a_Bytes)
     return l_Text;
 }
 
+void setFileCallRecorder(iFileCallRecorder* a_pRecorder) noexcept
+{
+    s_pRecorder.store(a_pRecorder);
+}
+
+void recordFileCall(tFileCall::tKind a_Kind, const void* a_pStream, const std::string& a_Path,
+                    const std::string& a_Target, const char* a_pData, size_t a_Size) noexcept
+{
+    iFileCallRecorder* const l_pRecorder = s_pRecorder.load();
+    if (l_pRecorder == nullptr) {
+        return;
+    }
+    // errno is what callers read the cause of a failure from; the recording
+    // must not change it.
+    const int l_Errno = errno;
+    try {
+        tFileCall l_Call;
+        l_Call.m_Kind = a_Kind;
+        l_Call.m_pStream = a_pStream;
+        l_Call.m_Path = a_Path;
+        l_Call.m_Target = a_Target;
+        if (a_pData != nullptr) {
+            l_Call.m_Data.assign(a_pData, a_Size);
+        }
+        l_pRecorder->record(l_Call);
+    } catch (...) {
+    }
+    errno = l_Errno;
+}
+
 void failWriteStep(tWriteStep a_Step) noexcept
 {
     s_FailingStep.store(a_Step);
@@ -97,17 +128,28 @@ bool writeTextFileSafely(const char* a_Path, const char* a_TempSuffix, const std
         const std::string l_Bytes = toTextModeBytes(a_Text);
 
         // The old file is never opened: until the final replace it stays as
-        // it was, and the replace swaps the names in one atomic step.
-        FILE* l_pFile = stepFails(kStepOpenTemp) ? nullptr : openFile(l_TempPath.c_str(), "wb");
+        // it was, and the replace swaps the names in one atomic step. The
+        // temporary file is always a new one: whatever is at its name (an
+        // old temporary file, a link to another file) is removed, and the
+        // creation refuses anything that appears there meanwhile, so the
+        // write can reach no other file.
+        FILE* l_pFile = nullptr;
+        if (!stepFails(kStepOpenTemp)) {
+            removeFile(l_TempPath.c_str());
+            l_pFile = createNewFile(l_TempPath.c_str());
+        }
         if (l_pFile == nullptr) {
             return false;
         }
         bool l_Ok = true;
         if (stepFails(kStepWriteTemp)) {
-            std::fwrite(l_Bytes.data(), 1, l_Bytes.size() / 2, l_pFile);
+            const size_t l_Half = std::fwrite(l_Bytes.data(), 1, l_Bytes.size() / 2, l_pFile);
+            recordFileCall(tFileCall::kWrite, l_pFile, std::string(), std::string(), l_Bytes.data(), l_Half);
             l_Ok = false;
         } else {
-            l_Ok = std::fwrite(l_Bytes.data(), 1, l_Bytes.size(), l_pFile) == l_Bytes.size();
+            const size_t l_Written = std::fwrite(l_Bytes.data(), 1, l_Bytes.size(), l_pFile);
+            recordFileCall(tFileCall::kWrite, l_pFile, std::string(), std::string(), l_Bytes.data(), l_Written);
+            l_Ok = l_Written == l_Bytes.size();
         }
         if (l_Ok && stepFails(kStepStopAfterWrite)) {
             std::fclose(l_pFile);

@@ -37,17 +37,26 @@ bool renameFile(const char* a_From, const char* a_To) noexcept;
 // Creates a new empty file; false when it exists or cannot be created.
 // a_rError receives the Win32-style code (80 when the file exists).
 bool createFileExclusive(const char* a_Path, uint32_t& a_rError) noexcept;
-// Lets a_From take a_To's place in one atomic step (rename / MoveFileEx
-// with replace-existing and write-through).
+// Creates a_Path as a new file and opens it for writing in binary mode.
+// Fails, without touching it, when anything is at the path already (a
+// file, a folder, a symbolic link, dangling or not), so that a write through
+// the stream can never reach another file. Null on failure (errno EEXIST
+// when something is there).
+FILE* createNewFile(const char* a_Path) noexcept;
+// Lets a_From take a_To's place in one atomic step and returns only once
+// that step is on the medium: rename followed by a flush of the folder on
+// POSIX, MoveFileEx with replace-existing and write-through on Windows.
+// False when the replace failed or could not be flushed.
 bool replaceFile(const char* a_From, const char* a_To) noexcept;
 
 // Text mode: each LF stored as CR LF on write; CR LF read back as LF.
 std::string toTextModeBytes(const std::string& a_Text);
 std::string fromTextModeBytes(const std::string& a_Bytes);
 
-// Writes a_Text in text mode to a_Path + a_TempSuffix, flushes it to the
-// medium, then replaces a_Path with it atomically. On failure a_Path is
-// unchanged. Returns false on any failure.
+// Writes a_Text in text mode to a_Path + a_TempSuffix, created fresh (what
+// was at that name is removed first and never written through), flushes it
+// to the medium, then replaces a_Path with it atomically and durably. On
+// failure a_Path is unchanged. Returns false on any failure.
 bool writeTextFileSafely(const char* a_Path, const char* a_TempSuffix, const std::string& a_Text) noexcept;
 
 // Why the file call that just failed on this thread failed, as far as its
@@ -73,6 +82,34 @@ enum tWriteStep {
     kStepStopAfterClose  // the temporary file is complete and closed
 };
 void failWriteStep(tWriteStep a_Step) noexcept;
+
+// Test hook: a recorder of the calls that change files, called right after
+// each call succeeded, with the native paths. Streams are named by their
+// address. Only one recorder at a time; null stops the recording.
+struct tFileCall {
+    enum tKind {
+        kCreate,      // m_Path created empty, open as m_pStream
+        kWrite,       // m_Data handed to m_pStream, not yet on the medium
+        kFlushFile,   // m_pStream's data on the medium
+        kRename,      // m_Path renamed to m_Target, replacing it
+        kRemove,      // m_Path removed
+        kFlushFolder  // the changes of names in the folder m_Path on the medium
+    };
+    tKind m_Kind;
+    const void* m_pStream;
+    std::string m_Path;
+    std::string m_Target;
+    std::string m_Data;
+};
+class iFileCallRecorder {
+public:
+    virtual ~iFileCallRecorder() {}
+    virtual void record(const tFileCall& a_Call) noexcept = 0;
+};
+void setFileCallRecorder(iFileCallRecorder* a_pRecorder) noexcept;
+// Passes a call to the recorder, when one is set.
+void recordFileCall(tFileCall::tKind a_Kind, const void* a_pStream, const std::string& a_Path,
+                    const std::string& a_Target, const char* a_pData, size_t a_Size) noexcept;
 
 // Directory search with '*' and '?' matched without regard to ASCII case.
 struct tDirectorySearchImpl;

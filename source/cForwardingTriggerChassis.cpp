@@ -81,7 +81,13 @@ void cForwardingTriggerChassis::SetReservation(const tClientLabel& a_Label, int3
     }
     m_TriggerManagerWrapper->SetReservation(m_LibraryHandle, a_Bus, a_Line, a_Reserve, a_Status);
     if (!a_Status.isError() && a_Persistent) {
-        StoreReservation(a_Label, a_Bus, a_Line, a_Reserve, a_Status);
+        // A record the stored settings refuse leaves the vendor's change;
+        // a save that failed stored nothing, and the vendor gives the line
+        // back, so that the client's line is as before the request.
+        if (StoreReservation(a_Label, a_Bus, a_Line, a_Reserve, a_Status) && a_Reserve == 1) {
+            tStatus l_Undo;
+            m_TriggerManagerWrapper->SetReservation(m_LibraryHandle, a_Bus, a_Line, 0, l_Undo);
+        }
     }
 }
 
@@ -95,7 +101,15 @@ void cForwardingTriggerChassis::SetReservationMultiple(const tClientLabel& a_Lab
     m_TriggerManagerWrapper->SetReservationMultiple(m_LibraryHandle, a_Count, a_pBuses, a_pLines, a_pFailedIndex,
                                                     a_Status);
     if (!a_Status.isError() && a_Persistent) {
-        StoreReservations(a_Label, a_Count, a_pBuses, a_pLines, a_pFailedIndex, a_Status);
+        if (StoreReservations(a_Label, a_Count, a_pBuses, a_pLines, a_pFailedIndex, a_Status)) {
+            // The save failed and stored nothing: the vendor gives every
+            // line back.
+            for (int32_t l_Index = 0; l_Index < a_Count; ++l_Index) {
+                tStatus l_Undo;
+                m_TriggerManagerWrapper->SetReservation(m_LibraryHandle, a_pBuses[l_Index], a_pLines[l_Index], 0,
+                                                        l_Undo);
+            }
+        }
     }
 }
 
@@ -109,7 +123,12 @@ void cForwardingTriggerChassis::SetRoute(const tClientLabel&, int32_t a_SourceBu
     m_TriggerManagerWrapper->SetRoute(m_LibraryHandle, a_SourceBus, a_SourceLine, a_DestinationBus,
                                       a_DestinationLine, a_Status);
     if (!a_Status.isError() && a_Persistent) {
-        StoreRoute(a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, a_RouteMode, a_Status);
+        if (StoreRoute(a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, a_RouteMode, a_Status)) {
+            // The save failed and stored nothing: the vendor takes the
+            // route away again.
+            tStatus l_Undo;
+            m_TriggerManagerWrapper->ClearRoute(m_LibraryHandle, a_DestinationBus, a_DestinationLine, l_Undo);
+        }
     }
 }
 

@@ -461,13 +461,6 @@ void cQorTriggerChassis::ClearRoute(const tClientLabel& a_Label, int32_t a_Sourc
     if (a_Status.isError()) {
         return;
     }
-    // The stored route goes first and is not restored when the driver fails.
-    if (a_Persistent) {
-        RemoveStoredRoute(a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, a_Status);
-        if (a_Status.isError()) {
-            return;
-        }
-    }
 
     nQORAPAL000::tLockHolder l_Hold(m_Lock);
     tLineState& l_Destination = m_Lines[l_DestinationSegment][a_DestinationLine];
@@ -479,8 +472,28 @@ void cQorTriggerChassis::ClearRoute(const tClientLabel& a_Label, int32_t a_Sourc
         QOR_SET_STATUS(a_Status, -7);
         return;
     }
+    const bool l_FirstSourceGiven =
+        l_SourceGiven && a_SourceBus == l_Destination.m_SourceBus && a_SourceLine == l_Destination.m_SourceLine;
+    const bool l_SecondSourceGiven = l_SourceGiven && !l_FirstSourceGiven &&
+                                     a_SourceBus == l_Destination.m_SecondSourceBus &&
+                                     a_SourceLine == l_Destination.m_SecondSourceLine;
+    if (l_SourceGiven ? (!l_FirstSourceGiven && !l_SecondSourceGiven)
+                      : (l_Destination.m_SourceBus == -1 || l_Destination.m_SourceLine == -1)) {
+        // The given source does not drive the line, or nothing does.
+        QOR_SET_STATUS(a_Status, -3);
+        return;
+    }
+    // Only a request that passed every check removes the stored route: a
+    // refused one must leave another client's stored route alone. It goes
+    // before the driver is asked and is not restored when the driver fails.
+    if (a_Persistent) {
+        RemoveStoredRoute(a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, a_Status);
+        if (a_Status.isError()) {
+            return;
+        }
+    }
     if (l_SourceGiven) {
-        if (a_SourceBus == l_Destination.m_SourceBus && a_SourceLine == l_Destination.m_SourceLine) {
+        if (l_FirstSourceGiven) {
             m_Router->ClearRoute(m_RouterHandle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine,
                                  a_Status);
             if (!a_Status.isError()) {
@@ -490,21 +503,14 @@ void cQorTriggerChassis::ClearRoute(const tClientLabel& a_Label, int32_t a_Sourc
                 l_Destination.m_SecondSourceBus = -1;
                 l_Destination.m_SecondSourceLine = -1;
             }
-        } else if (a_SourceBus == l_Destination.m_SecondSourceBus &&
-                   a_SourceLine == l_Destination.m_SecondSourceLine) {
+        } else {
             m_Router->ClearRoute(m_RouterHandle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine,
                                  a_Status);
             if (!a_Status.isError()) {
                 l_Destination.m_SecondSourceBus = -1;
                 l_Destination.m_SecondSourceLine = -1;
             }
-        } else {
-            QOR_SET_STATUS(a_Status, -3);
         }
-        return;
-    }
-    if (l_Destination.m_SourceBus == -1 || l_Destination.m_SourceLine == -1) {
-        QOR_SET_STATUS(a_Status, -3);
         return;
     }
     m_Router->ClearRoute(m_RouterHandle, l_Destination.m_SourceBus, l_Destination.m_SourceLine, a_DestinationBus,

@@ -272,6 +272,7 @@ void cTriggerManagerCache::AttachClient(const std::string& a_Key, const char* a_
         l_Entry.m_TriggerChassis = a_Chassis.get();
         l_Entry.m_Persistent = (a_Options & kPersistentOption) != 0;
         l_Entry.m_HoldsOpen = true;
+        l_Entry.m_OfService = false;
         l_Inserted = m_Handles.insert(tHandleTable::value_type(l_Handle, l_Entry)).second;
         if (!a_Status.isError()) {
             *a_pHandle = l_Handle;
@@ -299,7 +300,9 @@ void cTriggerManagerCache::CloseChassis(uint32_t a_Handle, tStatus& a_Status)
     }
     tLockHolder l_HandleLock(m_HandleLock);
     const tHandleTable::iterator l_Found = m_Handles.find(a_Handle);
-    if (l_Found == m_Handles.end()) {
+    // The service's own handle is no client's: closing it is closing an
+    // unknown handle.
+    if (l_Found == m_Handles.end() || l_Found->second.m_OfService) {
         QOR_SET_STATUS(a_Status, -3);
         return;
     }

@@ -32,6 +32,7 @@ struct tChassisHandleEntry {
     iTriggerChassis* m_TriggerChassis; // owned by m_Chassis; null after the session was lost
     bool m_Persistent;                 // bit 0 of the extension open's options
     bool m_HoldsOpen;                  // the handle holds one client open of its chassis
+    bool m_OfService;                  // held by the service itself for a stored label; no client reaches it
 };
 
 // Locking: every operation runs under the service lock of the exported

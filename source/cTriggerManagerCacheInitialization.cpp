@@ -236,14 +236,20 @@ void cTriggerManagerCache::ApplyStoredStaticSettings()
             }
             uint32_t l_Handle = 0;
             CreateChassis(*l_Item, l_Identifier, l_Key, l_Label.c_str(), 1, &l_Handle, l_Status);
+            // The handle registered for the stored label is the service's
+            // own: no exported call reaches it (a request through its number
+            // is refused as through an unknown handle), so nobody can act
+            // under the stored label or close it.
+            const tHandleTable::iterator l_Own = l_Handle != 0 ? m_Handles.find(l_Handle) : m_Handles.end();
+            if (l_Own != m_Handles.end()) {
+                l_Own->second.m_OfService = true;
+            }
             const tChassisTable::const_iterator l_Created = m_Chassis.find(l_Key);
             if (!l_Status.isError() && l_Created != m_Chassis.end()) {
                 l_Created->second->ApplyStaticSettings(l_Status);
                 l_Created->second->Close();
-                // The open the handle held is given back here: closing the
-                // handle later (a client's stale handle from before the
-                // restart) must not take another client's open away.
-                const tHandleTable::iterator l_Own = m_Handles.find(l_Handle);
+                // The open the handle held is given back here, so that the
+                // router connection follows the clients' opens alone.
                 if (l_Own != m_Handles.end()) {
                     l_Own->second.m_HoldsOpen = false;
                 }

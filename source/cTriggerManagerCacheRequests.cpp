@@ -19,7 +19,10 @@ const int32_t kSessionLost = -8;
 tChassisHandleEntry* cTriggerManagerCache::FindUsableHandle(uint32_t a_Handle, tStatus& a_Status)
 {
     const tHandleTable::iterator l_Found = m_Handles.find(a_Handle);
-    if (l_Found == m_Handles.end()) {
+    // The handle the service holds for a stored label was never given to a
+    // client: a request through its number (a guess, or a client's handle
+    // from before a restart) is one through an unknown handle.
+    if (l_Found == m_Handles.end() || l_Found->second.m_OfService) {
         QOR_SET_STATUS(a_Status, -3);
         return nullptr;
     }

@@ -13,6 +13,37 @@
 
 namespace nQORPXITRM_4_0_1 {
 
+namespace {
+
+// The stored lists of an entry as they were when it was made; put back
+// when it goes out of scope unless kept. The copies are made before
+// anything changes, so running out of memory there changes nothing.
+class tEntryRollback {
+public:
+    explicit tEntryRollback(iBootPersistentTriggerEntry& a_rEntry)
+        : m_rEntry(a_rEntry), m_Reservations(a_rEntry.GetReservations()), m_Routes(a_rEntry.GetRoutes()),
+          m_Kept(false)
+    {
+    }
+    ~tEntryRollback()
+    {
+        if (!m_Kept) {
+            m_rEntry.RestoreSettings(m_Reservations, m_Routes);
+        }
+    }
+    tEntryRollback(const tEntryRollback&) = delete;
+    tEntryRollback& operator=(const tEntryRollback&) = delete;
+    void keep() noexcept { m_Kept = true; }
+
+private:
+    iBootPersistentTriggerEntry& m_rEntry;
+    std::vector<tStoredReservation> m_Reservations;
+    std::vector<tStoredRoute> m_Routes;
+    bool m_Kept;
+};
+
+} // namespace
+
 tClientLabel MakeClientLabel(const char* a_Text)
 {
     return boost::make_shared<const std::string>(a_Text != nullptr ? a_Text : "");
@@ -85,13 +116,36 @@ void iTriggerChassis::ApplyStaticSettings(tStatus& a_Status)
     });
 }
 
-void iTriggerChassis::StoreReservation(const tClientLabel& a_Label, int32_t a_Bus, int32_t a_Line,
+template <class tChange>
+bool iTriggerChassis::ChangeAndSave(tStatus& a_Status, tChange&& a_Change)
+{
+    bool l_SaveFailed = false;
+    QOR_CATCH_INTO(a_Status, [&] {
+        // A save that fails leaves the file as it was; the entry goes back
+        // with it, so that the next save of any request does not write what
+        // this one was refused, and the refused request can be made again.
+        tEntryRollback l_Rollback(*m_Entry);
+        a_Change();
+        if (a_Status.isError()) {
+            return;
+        }
+        l_SaveFailed = true; // until the save returns without an error
+        m_Configuration.Save(a_Status);
+        if (!a_Status.isError()) {
+            l_SaveFailed = false;
+            l_Rollback.keep();
+        }
+    });
+    return l_SaveFailed;
+}
+
+bool iTriggerChassis::StoreReservation(const tClientLabel& a_Label, int32_t a_Bus, int32_t a_Line,
                                        int32_t a_Reserve, tStatus& a_Status)
 {
     if (a_Status.isError() || !m_Entry) {
-        return;
+        return false;
     }
-    QOR_CATCH_INTO(a_Status, [&] {
+    return ChangeAndSave(a_Status, [&] {
         tStoredReservation l_Record;
         l_Record.clientLabel = a_Label ? *a_Label : std::string();
         l_Record.bus = a_Bus;
@@ -101,18 +155,17 @@ void iTriggerChassis::StoreReservation(const tClientLabel& a_Label, int32_t a_Bu
         } else if (a_Reserve == 0) {
             m_Entry->RemoveReservation(l_Record, a_Status);
         }
-        m_Configuration.Save(a_Status);
     });
 }
 
-void iTriggerChassis::StoreReservations(const tClientLabel& a_Label, int32_t a_Count, const int32_t* a_pBuses,
+bool iTriggerChassis::StoreReservations(const tClientLabel& a_Label, int32_t a_Count, const int32_t* a_pBuses,
                                         const int32_t* a_pLines, int32_t* a_pFailedIndex, tStatus& a_Status)
 {
     if (a_Status.isError() || !m_Entry) {
-        return;
+        return false;
     }
     int32_t l_AddedCount = -1;
-    QOR_CATCH_INTO(a_Status, [&] {
+    const bool l_SaveFailed = ChangeAndSave(a_Status, [&] {
         std::vector<tStoredReservation> l_Records;
         for (int32_t l_Index = 0; l_Index < a_Count && !a_Status.isError(); ++l_Index) {
             tStoredReservation l_Record;
@@ -122,20 +175,20 @@ void iTriggerChassis::StoreReservations(const tClientLabel& a_Label, int32_t a_C
             l_Records.push_back(l_Record);
         }
         m_Entry->AddReservations(l_Records, &l_AddedCount, a_Status);
-        m_Configuration.Save(a_Status);
     });
     if (a_Status.isError() && a_pFailedIndex != nullptr) {
         *a_pFailedIndex = l_AddedCount;
     }
+    return l_SaveFailed;
 }
 
-void iTriggerChassis::StoreRoute(int32_t a_SourceBus, int32_t a_SourceLine, int32_t a_DestinationBus,
+bool iTriggerChassis::StoreRoute(int32_t a_SourceBus, int32_t a_SourceLine, int32_t a_DestinationBus,
                                  int32_t a_DestinationLine, int32_t a_RouteMode, tStatus& a_Status)
 {
     if (a_Status.isError() || !m_Entry) {
-        return;
+        return false;
     }
-    QOR_CATCH_INTO(a_Status, [&] {
+    return ChangeAndSave(a_Status, [&] {
         bool l_DestinationStored = false;
         for (const tStoredReservation& l_Reservation : m_Entry->GetReservations()) {
             if (l_Reservation.bus == a_DestinationBus && l_Reservation.line == a_DestinationLine) {
@@ -154,17 +207,16 @@ void iTriggerChassis::StoreRoute(int32_t a_SourceBus, int32_t a_SourceLine, int3
         l_Route.destinationLine = a_DestinationLine;
         l_Route.routeMode = a_RouteMode;
         m_Entry->AddRoute(l_Route, a_Status);
-        m_Configuration.Save(a_Status);
     });
 }
 
-void iTriggerChassis::RemoveStoredRoute(int32_t a_SourceBus, int32_t a_SourceLine, int32_t a_DestinationBus,
+bool iTriggerChassis::RemoveStoredRoute(int32_t a_SourceBus, int32_t a_SourceLine, int32_t a_DestinationBus,
                                         int32_t a_DestinationLine, tStatus& a_Status)
 {
     if (a_Status.isError() || !m_Entry) {
-        return;
+        return false;
     }
-    QOR_CATCH_INTO(a_Status, [&] {
+    return ChangeAndSave(a_Status, [&] {
         tStoredRoute l_Route;
         l_Route.sourceBus = a_SourceBus;
         l_Route.sourceLine = a_SourceLine;
@@ -172,19 +224,15 @@ void iTriggerChassis::RemoveStoredRoute(int32_t a_SourceBus, int32_t a_SourceLin
         l_Route.destinationLine = a_DestinationLine;
         l_Route.routeMode = 0;
         m_Entry->RemoveRoute(l_Route, a_Status);
-        m_Configuration.Save(a_Status);
     });
 }
 
-void iTriggerChassis::ClearStoredSettings(tStatus& a_Status)
+bool iTriggerChassis::ClearStoredSettings(tStatus& a_Status)
 {
     if (a_Status.isError() || !m_Entry) {
-        return;
+        return false;
     }
-    QOR_CATCH_INTO(a_Status, [&] {
-        m_Entry->Clear(a_Status);
-        m_Configuration.Save(a_Status);
-    });
+    return ChangeAndSave(a_Status, [&] { m_Entry->Clear(a_Status); });
 }
 
 } // namespace nQORPXITRM_4_0_1

@@ -94,25 +94,37 @@ protected:
     iTriggerChassis(const boost::shared_ptr<iChassisIdentifier>& a_Identifier,
                     cBootPersistentTriggerConfiguration& a_Configuration, tStatus& a_Status);
 
-    // Helpers for persistent requests; each ends with the configuration's Save.
+    // Helpers for persistent requests; each ends with the configuration's
+    // Save. When the change or the save fails, the entry is put back as it
+    // was before the call: a request that fails stores nothing, in memory
+    // as on disk. Each returns true when the entry accepted the change and
+    // only the save failed.
     // Reserve 1 stores the reservation (-5 when one is stored for the line),
     // 0 removes the stored one of the line, any other value changes nothing.
-    void StoreReservation(const tClientLabel& a_Label, int32_t a_Bus, int32_t a_Line, int32_t a_Reserve,
+    bool StoreReservation(const tClientLabel& a_Label, int32_t a_Bus, int32_t a_Line, int32_t a_Reserve,
                           tStatus& a_Status);
     // Stores all a_Count reservations or none; on failure *a_pFailedIndex
     // (may be null) receives the index of the record that failed.
-    void StoreReservations(const tClientLabel& a_Label, int32_t a_Count, const int32_t* a_pBuses,
+    bool StoreReservations(const tClientLabel& a_Label, int32_t a_Count, const int32_t* a_pBuses,
                            const int32_t* a_pLines, int32_t* a_pFailedIndex, tStatus& a_Status);
     // -3 when the destination has no stored reservation; the entry refuses
     // route mode 1 (-3) and a second route into the destination (-6).
-    void StoreRoute(int32_t a_SourceBus, int32_t a_SourceLine, int32_t a_DestinationBus, int32_t a_DestinationLine,
+    bool StoreRoute(int32_t a_SourceBus, int32_t a_SourceLine, int32_t a_DestinationBus, int32_t a_DestinationLine,
                     int32_t a_RouteMode, tStatus& a_Status);
     // Removes the stored route into the destination, whatever its source.
-    void RemoveStoredRoute(int32_t a_SourceBus, int32_t a_SourceLine, int32_t a_DestinationBus,
+    bool RemoveStoredRoute(int32_t a_SourceBus, int32_t a_SourceLine, int32_t a_DestinationBus,
                            int32_t a_DestinationLine, tStatus& a_Status);
     // Removes every stored reservation and route of the chassis.
-    void ClearStoredSettings(tStatus& a_Status);
+    bool ClearStoredSettings(tStatus& a_Status);
 
+private:
+    // Runs a_Change on the entry, then the configuration's Save; puts the
+    // entry's lists back when either recorded an error or threw.
+    // True when a_Change succeeded and the save failed.
+    template <class tChange>
+    bool ChangeAndSave(tStatus& a_Status, tChange&& a_Change);
+
+protected:
     uint32_t m_OpenCount;                                // client opens held; use defined by each derived class
     boost::shared_ptr<iChassisIdentifier> m_Identifier;
     cBootPersistentTriggerConfiguration& m_Configuration; // the manager's; outlives every chassis

@@ -8,7 +8,9 @@
 #include "pxiHardwareDatabase/cPxiDeviceDbManager.h"
 #include "qorapal/qorerr.h"
 #include "qorapal/tCatch.h"
+#include "qorapal/tFileLock.h"
 #include "qorpxitrm.h"
+#include "source/BootPersistentStorage/cBootPersistentStorage.h"
 #include "source/cTriggerManagerCache.h"
 
 namespace nQORPXITRM_4_0_1 {
@@ -25,6 +27,15 @@ nQORAPAL000::tLock g_ServiceLock;
 
 cTriggerManagerCache* g_pManager = nullptr;
 cPxiDeviceDbManager* g_pDeviceDatabase = nullptr;
+
+// One service per controller disk: the lock file of the storage folder is
+// held from the initialisation that creates the manager until the
+// finalisation that destroys it. A second service on the disk (another
+// process, or another copy of the library) would read the stored settings
+// once and rewrite them from its own copy, clear the router's routes and
+// grant lines the first one holds; it is refused before it touches any of
+// it. The operating system drops the lock when the process ends.
+nQORAPAL000::tFileLock g_DiskLock;
 
 // Runs one initialisation step of the manager; the step reports through
 // records of its own, so nothing it raises reaches the caller.
@@ -76,10 +87,23 @@ bool tServiceFrame::isAcceptedClientLabel(const char* a_pLabel) noexcept
 int32_t tServiceFrame::initialize(tStatus& a_Status)
 {
     if (g_pManager == nullptr && !a_Status.isError()) {
+        // A disk whose lock file can be neither created nor opened (no
+        // storage folder, a read-only disk without one) cannot hold stored
+        // settings either; the service runs there as before.
+        switch (g_DiskLock.acquire(cBootPersistentStorage::LockFilePath())) {
+        case nQORAPAL000::tFileLock::kHeldElsewhere:
+            return kQorPxiTrm_ErrorNotInitialized;
+        case nQORAPAL000::tFileLock::kOutOfMemory:
+            QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
+            return a_Status.code;
+        default:
+            break;
+        }
         cTriggerManagerCache* l_pManager = nullptr;
         QOR_CATCH_INTO(a_Status, [&] { l_pManager = new cTriggerManagerCache(a_Status); });
         if (a_Status.isError()) {
             delete l_pManager;
+            g_DiskLock.release();
         } else {
             g_pManager = l_pManager;
         }
@@ -112,6 +136,8 @@ void tServiceFrame::finalize() noexcept
         delete g_pManager;
     }
     g_pManager = nullptr;
+    // Only once the manager and its background tasks are gone.
+    g_DiskLock.release();
 }
 
 int32_t tServiceFrame::resultAfterException(tStatus& a_Status, int32_t a_Code) noexcept

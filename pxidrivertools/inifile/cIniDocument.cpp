@@ -2,6 +2,7 @@
 // changes, writing and saving. Driver tools.
 #include "pxidrivertools/inifile/cIniDocument.h"
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -16,9 +17,6 @@ using nQORAPAL000::isAsciiSpace;
 using nQORAPAL000::toAsciiUpper;
 
 const char kDoubleQuote = '"';
-// Win32-style codes of an exclusive creation that found the name taken.
-const uint32_t kErrorFileExists = 80;
-const uint32_t kErrorAlreadyExists = 183;
 
 bool isTerminator(char a_Char) noexcept
 {
@@ -660,29 +658,29 @@ int cIniDocument::saveSafely(const char* a_Path) noexcept
         // rename stays within one file system.
         const std::string l_Folder = folderOf(a_Path);
         std::string l_TempPath;
-        for (int l_Number = 0; l_Number < kTempNameCount && l_TempPath.empty(); ++l_Number) {
+        FILE* l_pTemp = nullptr;
+        for (int l_Number = 0; l_Number < kTempNameCount && l_pTemp == nullptr; ++l_Number) {
             char l_Name[32];
             std::snprintf(l_Name, sizeof(l_Name), "ini$$%d.%s", l_Number, "TMP");
             const std::string l_Candidate = l_Folder + l_Name;
             if (l_Candidate.size() > kMaxPathLength) {
                 return kIniTempNotCreatable;
             }
-            uint32_t l_Error = 0;
-            if (nQORAPAL000::createFileExclusive(l_Candidate.c_str(), l_Error)) {
+            // The stream of the exclusive creation itself is written: a
+            // file opened again by name could be a link put there meanwhile.
+            // Anything already at a name (a link included) is skipped.
+            errno = 0;
+            l_pTemp = nQORAPAL000::createNewFile(l_Candidate.c_str());
+            if (l_pTemp != nullptr) {
                 l_TempPath = l_Candidate;
-            } else if (l_Error != kErrorFileExists && l_Error != kErrorAlreadyExists) {
+            } else if (errno != EEXIST) {
                 return kIniTempNotCreatable;
             }
         }
-        if (l_TempPath.empty()) {
+        if (l_pTemp == nullptr) {
             return kIniNoTempName;
         }
 
-        FILE* l_pTemp = nQORAPAL000::openFile(l_TempPath.c_str(), "wb");
-        if (l_pTemp == nullptr) {
-            nQORAPAL000::removeFile(l_TempPath.c_str());
-            return kIniCannotOpenForWrite;
-        }
         int l_Result = write(l_pTemp);
         // The content reaches the medium before it takes the target's place.
         if (l_Result == kIniOk && !nQORAPAL000::flushToMedium(l_pTemp)) {

@@ -1,7 +1,8 @@
 // POSIX backend of the file services: the mapping of system paths below
 // QOR_RT_ROOT with case-insensitive component matching, stdio streams
-// flushed with fsync, stat, remove, renameat2, open with O_CREAT | O_EXCL,
-// rename, and opendir/readdir with wildcard matching.
+// flushed with fsync, stat, remove, renameat2, open with O_CREAT | O_EXCL
+// (and O_NOFOLLOW for new files written), rename followed by fsync of the
+// folder, and opendir/readdir with wildcard matching.
 #include "qorapal/tFileSystem.h"
 
 #include <dirent.h>
@@ -253,7 +254,11 @@ bool flushToMedium(FILE* a_pFile) noexcept
     if (a_pFile == nullptr || fflush(a_pFile) != 0) {
         return false;
     }
-    return fsync(fileno(a_pFile)) == 0;
+    if (fsync(fileno(a_pFile)) != 0) {
+        return false;
+    }
+    recordFileCall(tFileCall::kFlushFile, a_pFile, std::string(), std::string(), nullptr, 0);
+    return true;
 }
 
 bool getFileStatus(const char* a_Path, tFileStatus& a_rStatus) noexcept
@@ -296,7 +301,15 @@ bool removeFile(const char* a_Path) noexcept
         return false;
     }
     try {
-        return remove(pathAsGiven(a_Path).c_str()) == 0 || remove(mapPath(a_Path).c_str()) == 0;
+        std::string l_Native = pathAsGiven(a_Path);
+        if (remove(l_Native.c_str()) != 0) {
+            l_Native = mapPath(a_Path);
+            if (remove(l_Native.c_str()) != 0) {
+                return false;
+            }
+        }
+        recordFileCall(tFileCall::kRemove, nullptr, l_Native, std::string(), nullptr, 0);
+        return true;
     } catch (const std::bad_alloc&) {
         errno = ENOMEM; // for lastFileFailure
         return false;
@@ -358,6 +371,69 @@ bool createFileExclusive(const char* a_Path, uint32_t& a_rError) noexcept
     }
 }
 
+FILE* createNewFile(const char* a_Path) noexcept
+{
+    if (a_Path == nullptr) {
+        return nullptr;
+    }
+    try {
+        const std::string l_Native = mapPath(a_Path);
+        // O_EXCL refuses whatever is at the name, a symbolic link included,
+        // even one that points nowhere; O_NOFOLLOW says the same twice.
+        const int l_File = open(l_Native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (l_File < 0) {
+            return nullptr;
+        }
+        FILE* l_pFile = fdopen(l_File, "wb");
+        if (l_pFile == nullptr) {
+            const int l_Cause = errno;
+            close(l_File);
+            unlink(l_Native.c_str());
+            errno = l_Cause;
+            return nullptr;
+        }
+        recordFileCall(tFileCall::kCreate, l_pFile, l_Native, std::string(), nullptr, 0);
+        return l_pFile;
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM; // for lastFileFailure
+        return nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+namespace {
+
+// The folder that holds a native path ("." for a bare name).
+std::string folderOfNative(const std::string& a_Native)
+{
+    const size_t l_Slash = a_Native.find_last_of('/');
+    if (l_Slash == std::string::npos) {
+        return ".";
+    }
+    return l_Slash == 0 ? std::string("/") : a_Native.substr(0, l_Slash);
+}
+
+// Puts the changes of names in a folder (a rename, a creation) on the
+// medium. Until then a power cut may undo a rename that has returned.
+bool flushFolder(const std::string& a_Folder) noexcept
+{
+    const int l_Folder = open(a_Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (l_Folder < 0) {
+        return false;
+    }
+    const bool l_Flushed = fsync(l_Folder) == 0;
+    const int l_Cause = errno;
+    close(l_Folder);
+    errno = l_Cause;
+    if (l_Flushed) {
+        recordFileCall(tFileCall::kFlushFolder, nullptr, a_Folder, std::string(), nullptr, 0);
+    }
+    return l_Flushed;
+}
+
+} // namespace
+
 bool replaceFile(const char* a_From, const char* a_To) noexcept
 {
     if (a_From == nullptr || a_To == nullptr) {
@@ -366,12 +442,19 @@ bool replaceFile(const char* a_From, const char* a_To) noexcept
     try {
         std::string l_From = mapPath(a_From);
         std::string l_To = mapPath(a_To);
+        // Found before the rename: once the name is replaced nothing may
+        // fail for want of memory.
+        const std::string l_Folder = folderOfNative(l_To);
         // rename replaces the name in one atomic step: whatever happens, the
         // name stands for the complete old or the complete new content,
-        // which writeTextFileSafely flushed to the medium before. The folder
-        // itself is not flushed: that would cost as much again as the file
-        // and change neither outcome.
-        return rename(l_From.c_str(), l_To.c_str()) == 0;
+        // which the caller flushed to the medium before. The rename itself
+        // is on the medium only once its folder is flushed; success is
+        // reported only then.
+        if (rename(l_From.c_str(), l_To.c_str()) != 0) {
+            return false;
+        }
+        recordFileCall(tFileCall::kRename, nullptr, l_From, l_To, nullptr, 0);
+        return flushFolder(l_Folder);
     } catch (const std::bad_alloc&) {
         errno = ENOMEM; // for lastFileFailure
         return false;

@@ -1,12 +1,14 @@
 // Win32 backend of the file services: system paths placed below QOR_RT_ROOT
 // when it is set, stdio streams with _commit, GetFileAttributesExA and
-// GetFileInformationByHandle, CreateFileA with CREATE_NEW, MoveFileExA with
+// GetFileInformationByHandle, CreateFileA with CREATE_NEW (also for the new
+// files written, as streams through _open_osfhandle), MoveFileExA with
 // replace-existing and write-through, and FindFirstFileA / FindNextFileA.
 #include "qorapal/tFileSystem.h"
 
 #include <windows.h>
 
 #include <errno.h>
+#include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
 
@@ -280,6 +282,49 @@ bool createFileExclusive(const char* a_Path, uint32_t& a_rError) noexcept
     } catch (...) {
         a_rError = ERROR_GEN_FAILURE;
         return false;
+    }
+}
+
+FILE* createNewFile(const char* a_Path) noexcept
+{
+    if (a_Path == nullptr) {
+        return nullptr;
+    }
+    try {
+        const std::string l_Native = mapPath(a_Path);
+        if (!fitsAnsiCalls(l_Native)) {
+            errno = ENAMETOOLONG;
+            return nullptr;
+        }
+        // CREATE_NEW fails on anything at the name, a link included; the
+        // stream then writes to the new file only.
+        HANDLE l_File = CreateFileA(l_Native.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (l_File == INVALID_HANDLE_VALUE) {
+            setErrnoFromLastError();
+            return nullptr;
+        }
+        const int l_Descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(l_File), _O_WRONLY | _O_BINARY);
+        if (l_Descriptor < 0) {
+            CloseHandle(l_File);
+            DeleteFileA(l_Native.c_str());
+            errno = EIO;
+            return nullptr;
+        }
+        FILE* l_pFile = _fdopen(l_Descriptor, "wb");
+        if (l_pFile == nullptr) {
+            _close(l_Descriptor); // closes the handle too
+            DeleteFileA(l_Native.c_str());
+            errno = EIO;
+            return nullptr;
+        }
+        recordFileCall(tFileCall::kCreate, l_pFile, l_Native, std::string(), nullptr, 0);
+        return l_pFile;
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return nullptr;
+    } catch (...) {
+        return nullptr;
     }
 }
 

@@ -45,6 +45,11 @@ cBootPersistentStorage::~cBootPersistentStorage()
 {
 }
 
+const char* cBootPersistentStorage::LockFilePath() noexcept
+{
+    return "C:\\QOR-RT\\SYSTEM\\pxi\\pxitriggers.lock";
+}
+
 void cBootPersistentStorage::Write(const qorjsonlh::tJsonHandle& a_Document)
 {
     WritePrinted(qorjsonlh::cJSONUtils::print(a_Document.get()));

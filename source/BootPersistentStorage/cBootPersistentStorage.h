@@ -24,6 +24,10 @@ public:
     // The system path of the file (mapped below QOR_RT_ROOT by the platform).
     const std::string& GetPath() const noexcept { return m_Path; }
 
+    // The system path of the lock file beside it, which the one service of
+    // a controller disk holds while it runs ("pxitriggers.lock").
+    static const char* LockFilePath() noexcept;
+
 private:
     std::string m_Path; // system path of pxitriggers.json
 };

@@ -296,6 +296,14 @@ int32_t cBootPersistentTriggerEntry::Clear(tStatus& a_Status)
     return l_Count;
 }
 
+void cBootPersistentTriggerEntry::RestoreSettings(std::vector<tStoredReservation>& a_rReservations,
+                                                  std::vector<tStoredRoute>& a_rRoutes) noexcept
+{
+    m_Reservations.swap(a_rReservations);
+    m_Routes.swap(a_rRoutes);
+    m_PrintedValid = false;
+}
+
 const std::string* cBootPersistentTriggerEntry::GetPrintedElement(tStatus& a_Status)
 {
     if (a_Status.isError()) {

@@ -47,6 +47,8 @@ public:
     void AddRoute(const tStoredRoute& a_Route, tStatus& a_Status) override;
     void RemoveRoute(const tStoredRoute& a_Route, tStatus& a_Status) override;
     int32_t Clear(tStatus& a_Status) override;
+    void RestoreSettings(std::vector<tStoredReservation>& a_rReservations,
+                         std::vector<tStoredRoute>& a_rRoutes) noexcept override;
     // Printed once and kept until a record is added or removed.
     const std::string* GetPrintedElement(tStatus& a_Status) override;
 

@@ -64,6 +64,12 @@ public:
     // Removes every reservation and route; returns how many reservations
     // were stored (0 when a_Status already holds an error).
     virtual int32_t Clear(tStatus& a_Status) = 0;
+    // Puts back lists taken from GetReservations and GetRoutes before a
+    // change, by exchanging them with the entry's own (a_rReservations and
+    // a_rRoutes then hold the changed lists). Undoes a change whose save
+    // failed, without allocating.
+    virtual void RestoreSettings(std::vector<tStoredReservation>& a_rReservations,
+                                 std::vector<tStoredRoute>& a_rRoutes) noexcept = 0;
     // The formatted print of ToJson's object as it stands in the storage
     // file, an element of the entry array (each line after the first
     // indented two levels deeper), kept by an entry that can keep it until

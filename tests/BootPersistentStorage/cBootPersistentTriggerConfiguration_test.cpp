@@ -471,6 +471,7 @@ public:
     void AddRoute(const tStoredRoute&, tStatus&) override {}
     void RemoveRoute(const tStoredRoute&, tStatus&) override {}
     int32_t Clear(tStatus&) override { return 0; }
+    void RestoreSettings(std::vector<tStoredReservation>&, std::vector<tStoredRoute>&) noexcept override {}
 
 private:
     std::vector<tStoredReservation> m_Reservations;

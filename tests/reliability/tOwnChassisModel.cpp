@@ -14,6 +14,7 @@ const int32_t kNotReserved = -4;
 const int32_t kSameClient = -5;
 const int32_t kDriven = -6;
 const int32_t kOtherClient = -7;
+const int32_t kSaveFailed = -52008;
 
 bool driven(const tOwnChassisModel::tLine& a_Line)
 {
@@ -54,7 +55,7 @@ bool tModelReservation::operator==(const tModelReservation& a_Other) const
 }
 
 tOwnChassisModel::tOwnChassisModel(const std::vector<int32_t>& a_Buses)
-    : m_Buses(a_Buses), m_Lines(a_Buses.size() * 8, freeLine())
+    : m_Buses(a_Buses), m_Lines(a_Buses.size() * 8, freeLine()), m_SavesFail(false)
 {
 }
 
@@ -112,6 +113,11 @@ int32_t tOwnChassisModel::setReservation(const std::string& a_Label, int32_t a_B
                     return kSameClient; // the stored entry refuses a second record of the line
                 }
             }
+        }
+        if (m_SavesFail) {
+            return kSaveFailed;
+        }
+        if (a_Reserve == 1) {
             m_StoredReservations.push_back(tModelReservation{a_Label, a_Bus, a_Line});
         } else {
             for (size_t l_Index = 0; l_Index < m_StoredReservations.size(); ++l_Index) {
@@ -176,6 +182,13 @@ int32_t tOwnChassisModel::setReservationMultiple(const std::string& a_Label, int
             }
             l_Stored.push_back(tModelReservation{a_Label, l_Pairs[l_Index].first, l_Pairs[l_Index].second});
         }
+        if (m_SavesFail) {
+            // Every record was accepted; only the save failed.
+            if (a_pFailedIndex != nullptr) {
+                *a_pFailedIndex = -1;
+            }
+            return kSaveFailed;
+        }
         m_StoredReservations = l_Stored;
     }
     for (tLine* l_pLine : l_Lines) {
@@ -205,6 +218,9 @@ int32_t tOwnChassisModel::storeRoute(const tModelRoute& a_Route)
         if (l_Stored.m_Values[2] == a_Route.m_Values[2] && l_Stored.m_Values[3] == a_Route.m_Values[3]) {
             return kDriven;
         }
+    }
+    if (m_SavesFail) {
+        return kSaveFailed;
     }
     m_StoredRoutes.push_back(a_Route);
     return 0;
@@ -279,18 +295,30 @@ int32_t tOwnChassisModel::clearRoute(const std::string& a_Label, int32_t a_Sourc
     if (l_pDestination == nullptr) {
         return kInvalid;
     }
-    // The stored route goes first, whatever the chassis then answers.
-    if (a_Persistent) {
-        removeStoredRoute(a_DestinationBus, a_DestinationLine);
-    }
     if (!l_pDestination->m_Owned) {
         return kInvalid;
     }
     if (l_pDestination->m_Owner != a_Label) {
         return kOtherClient;
     }
+    const bool l_First = l_SourceGiven && a_SourceBus == l_pDestination->m_SourceBus &&
+                         a_SourceLine == l_pDestination->m_SourceLine;
+    const bool l_Second = l_SourceGiven && !l_First && a_SourceBus == l_pDestination->m_SecondSourceBus &&
+                          a_SourceLine == l_pDestination->m_SecondSourceLine;
+    if (l_SourceGiven ? (!l_First && !l_Second)
+                      : (l_pDestination->m_SourceBus == -1 || l_pDestination->m_SourceLine == -1)) {
+        return kInvalid; // the given source does not drive the line, or nothing does
+    }
+    // Only a request that passed its checks removes the stored route, and
+    // only when the removal could be saved.
+    if (a_Persistent) {
+        if (m_SavesFail) {
+            return kSaveFailed;
+        }
+        removeStoredRoute(a_DestinationBus, a_DestinationLine);
+    }
     if (l_SourceGiven) {
-        if (a_SourceBus == l_pDestination->m_SourceBus && a_SourceLine == l_pDestination->m_SourceLine) {
+        if (l_First) {
             l_pDestination->m_SourceBus = l_pDestination->m_SecondSourceBus;
             l_pDestination->m_SourceLine = l_pDestination->m_SecondSourceLine;
             l_pDestination->m_SecondSourceBus = -1;
@@ -332,6 +360,9 @@ int32_t tOwnChassisModel::lineInformation(int32_t a_Bus, int32_t a_Line, int32_t
 
 int32_t tOwnChassisModel::clearAll(const std::string& a_Label, bool a_Persistent)
 {
+    if (a_Persistent && m_SavesFail) {
+        return kSaveFailed;
+    }
     if (a_Persistent) {
         m_StoredReservations.clear();
         m_StoredRoutes.clear();

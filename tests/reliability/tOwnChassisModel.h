@@ -62,6 +62,12 @@ public:
     // the stored label (it does when there is a stored reservation).
     bool reboot();
 
+    // While set, every save of the stored settings fails (the storage file
+    // cannot be written): a persistent request that reaches its save
+    // answers -52008 and changes nothing, neither its line nor the stored
+    // settings.
+    void setSavesFail(bool a_Fail) { m_SavesFail = a_Fail; }
+
     // The routes the hardware must hold, sorted.
     std::vector<tModelRoute> connections() const;
     const std::vector<tModelReservation>& storedReservations() const { return m_StoredReservations; }
@@ -79,6 +85,7 @@ private:
     std::vector<tLine> m_Lines; // 8 per bus, in bus order
     std::vector<tModelReservation> m_StoredReservations;
     std::vector<tModelRoute> m_StoredRoutes;
+    bool m_SavesFail;
 };
 
 } // namespace nQorTest

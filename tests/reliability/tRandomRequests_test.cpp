@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
@@ -77,6 +78,13 @@ public:
     bool step(int a_Index)
     {
         m_Last.str(std::string());
+        // Now and then the storage file cannot be written during the
+        // request: a persistent request that reaches its save fails with
+        // -52008 and must change nothing.
+        const bool l_SavesFail = pick(20) == 0;
+        if (l_SavesFail) {
+            blockSaves();
+        }
         const int32_t l_Kind = static_cast<int32_t>(pick(100));
         if (l_Kind < 22) {
             setReservation();
@@ -101,6 +109,10 @@ public:
         } else {
             reboot();
         }
+        if (l_SavesFail) {
+            unblockSaves();
+            m_Last << " (saves failing)";
+        }
         if (::testing::Test::HasFailure()) {
             ADD_FAILURE() << "request " << a_Index << ": " << m_Last.str();
             return false;
@@ -109,6 +121,17 @@ public:
         if (::testing::Test::HasFailure()) {
             ADD_FAILURE() << "after request " << a_Index << ": " << m_Last.str();
             return false;
+        }
+        if (l_SavesFail) {
+            // One persistent request that succeeds: what it saves must be
+            // exactly what the requests that succeeded stored, nothing of
+            // the failed one.
+            saveAfterFailure();
+            checkInvariants();
+            if (::testing::Test::HasFailure()) {
+                ADD_FAILURE() << "after a good save that followed request " << a_Index << ": " << m_Last.str();
+                return false;
+            }
         }
         return true;
     }
@@ -134,13 +157,17 @@ private:
         return pickFrom(kLabels);
     }
 
-    // An open handle most of the time, else one that is not open.
+    // An open handle most of the time, else one that is not open, or now
+    // and then the one the service holds for itself (a client's stale handle
+    // from before a restart, or a guess), which no client reaches.
     uint32_t pickHandle()
     {
         std::vector<uint32_t> l_Open;
         for (const std::map<uint32_t, tClient>::value_type& l_Client : m_Clients) {
             if (!l_Client.second.m_OfService) {
                 l_Open.push_back(l_Client.first);
+            } else if (pick(16) == 0) {
+                return l_Client.first;
             }
         }
         if (!l_Open.empty() && pick(10) < 9) {
@@ -154,11 +181,61 @@ private:
         }
     }
 
-    // The manager's checks before the chassis is asked: -3 unknown handle.
+    // The manager's checks before the chassis is asked: -3 unknown handle,
+    // and so for the service's own handle.
     const tClient* client(uint32_t a_Handle) const
     {
         const std::map<uint32_t, tClient>::const_iterator l_Found = m_Clients.find(a_Handle);
-        return l_Found == m_Clients.end() ? nullptr : &l_Found->second;
+        return (l_Found == m_Clients.end() || l_Found->second.m_OfService) ? nullptr : &l_Found->second;
+    }
+
+    // A folder with a file in it where the temporary file of the storage
+    // file goes: it can be neither removed nor replaced by a new file, so
+    // every save fails, on both targets.
+    void blockSaves()
+    {
+        m_System->root().writeFile(std::string(kStorageFile) + ".tmp/blocker", "x");
+        m_Model.setSavesFail(true);
+    }
+
+    void unblockSaves()
+    {
+        std::error_code l_Error;
+        std::filesystem::remove_all(m_System->root().pathOf(std::string(kStorageFile) + ".tmp"), l_Error);
+        ASSERT_FALSE(m_System->root().exists(std::string(kStorageFile) + ".tmp"));
+        m_Model.setSavesFail(false);
+    }
+
+    // A persistent reservation and its release by a client of its own, on
+    // a line free and not stored; both must succeed.
+    void saveAfterFailure()
+    {
+        int32_t l_Bus = -1;
+        int32_t l_Line = -1;
+        for (int32_t l_Candidate : m_Model.buses()) {
+            for (int32_t l_Number = 0; l_Number < 8 && l_Bus < 0; ++l_Number) {
+                bool l_Stored = false;
+                for (const tModelReservation& l_Record : m_Model.storedReservations()) {
+                    l_Stored = l_Stored || (l_Record.m_Bus == l_Candidate && l_Record.m_Line == l_Number);
+                }
+                if (!m_Model.line(l_Candidate, l_Number)->m_Owned && !l_Stored) {
+                    l_Bus = l_Candidate;
+                    l_Line = l_Number;
+                }
+            }
+        }
+        m_Last << "; then a persistent reservation and release of " << l_Bus << "." << l_Line;
+        if (l_Bus < 0) {
+            return; // every line taken: nothing to save with
+        }
+        uint32_t l_Handle = 0;
+        ASSERT_EQ(0, QORPXI_ChassisTrig_OpenChassis(kOwnKey, "after failure", &l_Handle, 1));
+        EXPECT_EQ(0, m_Model.setReservation("after failure", l_Bus, l_Line, 1, true));
+        EXPECT_EQ(0, PXISA_ChassisTrig_SetReservation(l_Handle, l_Bus, l_Line, 1));
+        checkStoredSettings();
+        EXPECT_EQ(0, m_Model.setReservation("after failure", l_Bus, l_Line, 0, true));
+        EXPECT_EQ(0, PXISA_ChassisTrig_SetReservation(l_Handle, l_Bus, l_Line, 0));
+        PXISA_ChassisTrig_CloseChassis(l_Handle);
     }
 
     uint32_t smallestFreeHandle() const
@@ -396,7 +473,11 @@ private:
         }
         m_Last << "CloseChassis(" << l_Handle << ")";
         PXISA_ChassisTrig_CloseChassis(l_Handle);
-        m_Clients.erase(l_Handle);
+        // The service's own handle is not a client's to close: it stays.
+        const tClient* const l_pClient = client(l_Handle);
+        if (l_pClient != nullptr) {
+            m_Clients.erase(l_Handle);
+        }
     }
 
     void initializeAgain()

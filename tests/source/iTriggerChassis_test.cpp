@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -263,8 +264,54 @@ TEST_F(iTriggerChassisTest, SaveFailureIsReported)
     m_Memory.m_Storage->m_FailWrites = true;
     l_Chassis.StoreReservation(MakeClientLabel("A"), 2, 0, 1, l_Status);
     EXPECT_STATUS_CODE(l_Status, -52008);
-    // The entry keeps the change; only the file is behind.
-    EXPECT_EQ(describe(l_Chassis.GetEntry()->GetReservations()), "[A 2/0]");
+    // A request that is refused stores nothing: the entry is as before, so
+    // that the next save does not write what was refused.
+    EXPECT_EQ(describe(l_Chassis.GetEntry()->GetReservations()), "");
+}
+
+// Every helper whose save fails leaves the entry exactly as before the
+// call, and a later good save writes only what was stored before.
+TEST_F(iTriggerChassisTest, FailedSaveOfEveryHelperLeavesTheEntryAsBefore)
+{
+    struct tCase {
+        const char* m_Name;
+        std::function<void(cRecordingChassis&, tStatus&)> m_Store;
+    };
+    const tCase kCases[] = {
+        {"reserve", [](cRecordingChassis& a_C, tStatus& a_S) { a_C.StoreReservation(MakeClientLabel("B"), 2, 1, 1, a_S); }},
+        {"release", [](cRecordingChassis& a_C, tStatus& a_S) { a_C.StoreReservation(MakeClientLabel("A"), 2, 0, 0, a_S); }},
+        {"reserve several",
+         [](cRecordingChassis& a_C, tStatus& a_S) {
+             const int32_t l_Buses[] = {2, 3};
+             const int32_t l_Lines[] = {4, 4};
+             int32_t l_Failed = 99;
+             a_C.StoreReservations(MakeClientLabel("B"), 2, l_Buses, l_Lines, &l_Failed, a_S);
+         }},
+        {"route", [](cRecordingChassis& a_C, tStatus& a_S) { a_C.StoreRoute(1, 5, 2, 5, 0, a_S); }},
+        {"remove route", [](cRecordingChassis& a_C, tStatus& a_S) { a_C.RemoveStoredRoute(1, 0, 2, 0, a_S); }},
+        {"clear", [](cRecordingChassis& a_C, tStatus& a_S) { a_C.ClearStoredSettings(a_S); }},
+    };
+    for (const tCase& l_Case : kCases) {
+        SCOPED_TRACE(l_Case.m_Name);
+        nQorTest::tMemoryConfiguration l_Memory;
+        tStatus l_Status;
+        cRecordingChassis l_Chassis(m_Identifier, l_Memory.m_Configuration, l_Status);
+        l_Chassis.StoreReservation(MakeClientLabel("A"), 2, 0, 1, l_Status);
+        l_Chassis.StoreReservation(MakeClientLabel("A"), 2, 5, 1, l_Status);
+        l_Chassis.StoreRoute(1, 0, 2, 0, 0, l_Status);
+        ASSERT_STATUS_OK(l_Status);
+        const std::string l_File = l_Memory.m_Storage->m_Text;
+        l_Memory.m_Storage->m_FailWrites = true;
+        l_Case.m_Store(l_Chassis, l_Status);
+        EXPECT_STATUS_CODE(l_Status, -52008);
+        EXPECT_EQ(describe(l_Chassis.GetEntry()->GetReservations()), "[A 2/0][A 2/5]");
+        EXPECT_EQ(describe(l_Chassis.GetEntry()->GetRoutes()), describe(std::vector<nQORPXITRM_4_0_1::tStoredRoute>{storedRoute(1, 0, 2, 0)}));
+        l_Memory.m_Storage->m_FailWrites = false;
+        tStatus l_Good;
+        l_Chassis.StoreReservation(MakeClientLabel("A"), 2, 7, 2, l_Good); // changes nothing, saves
+        EXPECT_STATUS_OK(l_Good);
+        EXPECT_EQ(l_File, l_Memory.m_Storage->m_Text);
+    }
 }
 
 TEST_F(iTriggerChassisTest, ApplyStaticSettingsFollowsEachReservationWithItsRoutes)
