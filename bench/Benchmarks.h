@@ -3,6 +3,9 @@
 #ifndef QORPXITRM_BENCH_BENCHMARKS_H
 #define QORPXITRM_BENCH_BENCHMARKS_H
 
+#include <cstdint>
+#include <ostream>
+
 namespace nQorBench {
 
 // Requests through a handle that is not persistent (RequestBench.cpp).
@@ -13,6 +16,9 @@ void registerPersistentBenchmarks();
 void registerServiceBenchmarks();
 // INI loading and detail appends, growing with their input (GrowthBench.cpp).
 void registerGrowthBenchmarks();
+// Concurrent clients on one chassis and on four, run and printed after the
+// table (ConcurrencyBench.cpp); returns the number of targets missed.
+uint32_t printConcurrencyTable(std::ostream& a_Out);
 
 } // namespace nQorBench
 

@@ -35,8 +35,11 @@ const char kRouterName[] = "qorsimrouter_null";
 const char kExample[] = "qor-3segment.json";
 const char kOwnDescriptionFile[] = "qorchassis-18.ini";
 
+const uint32_t kMostChassis = 4;
+
 std::string g_BinFolder;
 std::string g_SystemText; // the example system, router renamed
+std::string g_SystemTexts[kMostChassis]; // the same with 1 to 4 copies of its chassis
 
 std::string environmentOr(const char* a_pName, const char* a_pDefault)
 {
@@ -94,6 +97,27 @@ std::string benchSystemText(const std::string& a_SourceDir, std::string& a_rErro
     return l_Result;
 }
 
+// The system text with a_Count copies of its one chassis, numbered from 1
+// and keyed by ownChassisKey.
+std::string withChassisCopies(const std::string& a_SystemText, uint32_t a_Count)
+{
+    cJSON* l_pRoot = cJSON_Parse(a_SystemText.c_str());
+    cJSON* l_pChassis = cJSON_GetObjectItemCaseSensitive(l_pRoot, "chassis");
+    cJSON* l_pFirst = cJSON_GetArrayItem(l_pChassis, 0);
+    for (uint32_t l_Index = 1; l_pFirst != nullptr && l_Index < a_Count; ++l_Index) {
+        cJSON* l_pCopy = cJSON_Duplicate(l_pFirst, 1);
+        cJSON_ReplaceItemInObjectCaseSensitive(l_pCopy, "number", cJSON_CreateNumber(l_Index + 1));
+        cJSON* l_pStrings = cJSON_GetObjectItemCaseSensitive(l_pCopy, "strings");
+        cJSON_ReplaceItemInObjectCaseSensitive(l_pStrings, "0x1005", cJSON_CreateString(ownChassisKey(l_Index).c_str()));
+        cJSON_AddItemToArray(l_pChassis, l_pCopy);
+    }
+    char* l_pPrinted = cJSON_Print(l_pRoot);
+    std::string l_Result = l_pPrinted != nullptr ? l_pPrinted : "";
+    cJSON_free(l_pPrinted);
+    cJSON_Delete(l_pRoot);
+    return l_Result;
+}
+
 // The lines of the chassis' own description file in the system text.
 std::string ownDescription(const std::string& a_SystemText)
 {
@@ -136,6 +160,16 @@ cJSON* busLine(int32_t a_Bus, int32_t a_Line)
 
 } // namespace
 
+std::string ownChassisKey(uint32_t a_Index)
+{
+    if (a_Index == 0) {
+        return kOwnChassisKey;
+    }
+    char l_Key[80];
+    std::snprintf(l_Key, sizeof(l_Key), "PXIeChassis(QC18-%06u, Qor, QorChassis-18)", 200u + a_Index);
+    return l_Key;
+}
+
 std::string readFileBytes(const std::string& a_Path)
 {
     std::ifstream l_Stream(std::filesystem::path(a_Path), std::ios::binary);
@@ -166,6 +200,9 @@ bool prepareProcess(std::string& a_rError)
     g_SystemText = benchSystemText(l_SourceDir, a_rError);
     if (g_SystemText.empty()) {
         return false;
+    }
+    for (uint32_t l_Count = 1; l_Count <= kMostChassis; ++l_Count) {
+        g_SystemTexts[l_Count - 1] = withChassisCopies(g_SystemText, l_Count);
     }
     // Loaded by its full path while no disk root is set, so that the path
     // is not placed below one; the library's own load by bare name then
@@ -248,15 +285,19 @@ std::string storedSettingsText(const std::vector<tStoredEntry>& a_Entries)
     return l_Text;
 }
 
-tBenchSystem::tBenchSystem(uint32_t a_DescriptionFiles, const std::string& a_StoredSettings) : m_Driver(nullptr)
+tBenchSystem::tBenchSystem(uint32_t a_DescriptionFiles, const std::string& a_StoredSettings, uint32_t a_Chassis)
+    : m_Driver(nullptr)
 {
     if (g_SystemText.empty()) {
         throw std::runtime_error("prepareProcess was not called");
     }
+    if (a_Chassis < 1 || a_Chassis > kMostChassis) {
+        throw std::runtime_error("a bench system has 1 to 4 chassis");
+    }
     m_Root = makeUniqueFolder().make_preferred().string();
     const std::filesystem::path l_Root(m_Root);
     const std::string l_SystemFile = (l_Root / "qorsim" / "system.json").string();
-    writeFileBytes(l_SystemFile, g_SystemText);
+    writeFileBytes(l_SystemFile, g_SystemTexts[a_Chassis - 1]);
 
     const std::filesystem::path l_Chassis = l_Root / "qor-rt" / "system" / "pxi" / "chassis";
     m_Descriptions.push_back((l_Chassis / kOwnDescriptionFile).string());

@@ -7,11 +7,12 @@
 
 namespace nQorBench {
 
-tRunningService::tRunningService(uint32_t a_DescriptionFiles, const std::string& a_StoredSettings)
+tRunningService::tRunningService(uint32_t a_DescriptionFiles, const std::string& a_StoredSettings,
+                                 uint32_t a_Chassis)
     : m_pSystem(nullptr), m_Initialized(false)
 {
     try {
-        m_pSystem = new tBenchSystem(a_DescriptionFiles, a_StoredSettings);
+        m_pSystem = new tBenchSystem(a_DescriptionFiles, a_StoredSettings, a_Chassis);
     } catch (const std::exception& l_Error) {
         m_Error = l_Error.what();
         return;
@@ -29,10 +30,10 @@ tRunningService::~tRunningService()
     delete m_pSystem;
 }
 
-uint32_t tRunningService::open(const char* a_Label, uint32_t a_Options)
+uint32_t tRunningService::open(const char* a_Label, uint32_t a_Options, uint32_t a_Chassis)
 {
     uint32_t l_Handle = 0;
-    if (!expect(QORPXI_ChassisTrig_OpenChassis(kOwnChassisKey, a_Label, &l_Handle, a_Options),
+    if (!expect(QORPXI_ChassisTrig_OpenChassis(ownChassisKey(a_Chassis).c_str(), a_Label, &l_Handle, a_Options),
                 "QORPXI_ChassisTrig_OpenChassis")) {
         return 0;
     }

@@ -16,7 +16,8 @@ namespace nQorBench {
 // end. ok() is false (with the reason in error()) when either failed.
 class tRunningService {
 public:
-    explicit tRunningService(uint32_t a_DescriptionFiles, const std::string& a_StoredSettings = std::string());
+    explicit tRunningService(uint32_t a_DescriptionFiles, const std::string& a_StoredSettings = std::string(),
+                             uint32_t a_Chassis = 1);
     ~tRunningService();
     tRunningService(const tRunningService&) = delete;
     tRunningService& operator=(const tRunningService&) = delete;
@@ -25,8 +26,9 @@ public:
     const std::string& error() const { return m_Error; }
     tBenchSystem& system() { return *m_pSystem; }
 
-    // Opens the chassis by key; 0 (and the reason in error()) on failure.
-    uint32_t open(const char* a_Label, uint32_t a_Options);
+    // Opens the chassis (own chassis a_Chassis of the system) by key; 0 (and
+    // the reason in error()) on failure.
+    uint32_t open(const char* a_Label, uint32_t a_Options, uint32_t a_Chassis = 0);
     // Records a failure unless a_Code is 0; returns whether it was 0.
     bool expect(int32_t a_Code, const char* a_What);
 

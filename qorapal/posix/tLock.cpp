@@ -25,9 +25,15 @@ struct tLockImpl {
 
 namespace {
 
-// Rounds of the spin before a waiter sleeps in the mutex: some tens of
-// microseconds, far longer than a hold and far shorter than a time slice.
-const uint32_t kSpinRounds = 4000;
+// Pauses a waiter spends before it sleeps in the mutex: some microseconds,
+// far longer than a hold and far shorter than a time slice. Between two
+// looks at the lock it waits longer each time (from kFirstPause to
+// kLastPause pauses), so that a thread making call after call is not made
+// to hand the lock and every cache line the call touches to another core
+// after each call, while a waiter still gets in without a wake-up.
+const uint32_t kSpinRounds = 20000;
+const uint32_t kFirstPause = 8;
+const uint32_t kLastPause = 512;
 
 // A non-zero token of the calling thread, unique among the live threads.
 uintptr_t selfToken() noexcept
@@ -76,11 +82,17 @@ void takeMutex(tLockImpl& a_Impl) noexcept
     if (pthread_mutex_trylock(&a_Impl.m_Mutex) == 0) {
         return;
     }
-    for (uint32_t l_Round = 0; l_Round < kSpinRounds; ++l_Round) {
-        relaxProcessor();
+    uint32_t l_Pause = kFirstPause;
+    for (uint32_t l_Spent = 0; l_Spent < kSpinRounds; l_Spent += l_Pause) {
+        for (uint32_t l_Round = 0; l_Round < l_Pause; ++l_Round) {
+            relaxProcessor();
+        }
         if (a_Impl.m_Owner.load(std::memory_order_relaxed) == 0
             && pthread_mutex_trylock(&a_Impl.m_Mutex) == 0) {
             return;
+        }
+        if (l_Pause < kLastPause) {
+            l_Pause *= 2;
         }
     }
     pthread_mutex_lock(&a_Impl.m_Mutex);

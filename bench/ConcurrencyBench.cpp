@@ -1,0 +1,264 @@
+// Concurrent clients: 1, 2 and 4 client threads making requests through
+// handles of their own, all on one chassis or spread over four, for a fixed
+// time. Every call is timed on its own; the table gives the total calls per
+// second and the 50th, 99th and 99.9th percentile of a call's time. The
+// exported calls are serialised by one lock, so one thread's rate is the
+// ceiling: the targets are that four threads keep most of it and that the
+// slowest calls do not grow by more than a bounded factor. Benchmarks.
+#include "bench/Benchmarks.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/tRunningService.h"
+#include "qorpxitrm.h"
+
+namespace nQorBench {
+
+namespace {
+
+const double kThroughputTarget = 0.8;  // four threads' total over one thread's
+const double kTailTarget = 10.0;       // four threads' p99.9 over one thread's
+const double kSeconds = 0.5;           // measured time per case
+
+// Call times in nanoseconds: exact below 1,024 ns, then 32 steps per
+// doubling up to about 4 s.
+class tLatencyHistogram {
+public:
+    tLatencyHistogram() : m_Counts(kExact + kDoublings * kSteps, 0), m_Total(0) {}
+
+    void add(uint64_t a_Nanoseconds)
+    {
+        ++m_Counts[bucketOf(a_Nanoseconds)];
+        ++m_Total;
+    }
+
+    void merge(const tLatencyHistogram& a_Other)
+    {
+        for (size_t l_Index = 0; l_Index < m_Counts.size(); ++l_Index) {
+            m_Counts[l_Index] += a_Other.m_Counts[l_Index];
+        }
+        m_Total += a_Other.m_Total;
+    }
+
+    uint64_t total() const { return m_Total; }
+
+    // The upper edge of the bucket holding the call at fraction a_Fraction.
+    double percentile(double a_Fraction) const
+    {
+        const uint64_t l_Rank = static_cast<uint64_t>(a_Fraction * static_cast<double>(m_Total));
+        uint64_t l_Seen = 0;
+        for (size_t l_Index = 0; l_Index < m_Counts.size(); ++l_Index) {
+            l_Seen += m_Counts[l_Index];
+            if (l_Seen > l_Rank) {
+                return upperEdge(l_Index);
+            }
+        }
+        return upperEdge(m_Counts.size() - 1);
+    }
+
+private:
+    static const size_t kExact = 1024;
+    static const size_t kDoublings = 22;
+    static const size_t kSteps = 32;
+
+    static size_t bucketOf(uint64_t a_Nanoseconds)
+    {
+        if (a_Nanoseconds < kExact) {
+            return static_cast<size_t>(a_Nanoseconds);
+        }
+        size_t l_Doubling = 0;
+        uint64_t l_Base = kExact;
+        while (l_Doubling + 1 < kDoublings && a_Nanoseconds >= 2 * l_Base) {
+            l_Base *= 2;
+            ++l_Doubling;
+        }
+        uint64_t l_Step = (a_Nanoseconds - l_Base) * kSteps / l_Base;
+        if (l_Step >= kSteps) {
+            l_Step = kSteps - 1;
+        }
+        return kExact + l_Doubling * kSteps + static_cast<size_t>(l_Step);
+    }
+
+    static double upperEdge(size_t a_Bucket)
+    {
+        if (a_Bucket < kExact) {
+            return static_cast<double>(a_Bucket + 1);
+        }
+        const size_t l_Doubling = (a_Bucket - kExact) / kSteps;
+        const size_t l_Step = (a_Bucket - kExact) % kSteps;
+        const double l_Base = static_cast<double>(kExact) * static_cast<double>(uint64_t(1) << l_Doubling);
+        return l_Base + l_Base * static_cast<double>(l_Step + 1) / static_cast<double>(kSteps);
+    }
+
+    std::vector<uint64_t> m_Counts;
+    uint64_t m_Total;
+};
+
+struct tCaseResult {
+    std::string m_Error;
+    double m_CallsPerSecond;
+    double m_P50;
+    double m_P99;
+    double m_P999;
+};
+
+// One client: reserve its own line, read it, release it, until told to
+// stop; every call timed.
+void runClient(uint32_t a_Handle, int32_t a_Line, std::atomic<uint32_t>& a_Ready, std::atomic<bool>& a_Go,
+               std::atomic<bool>& a_Stop, tLatencyHistogram& a_Histogram, std::string& a_rError)
+{
+    typedef std::chrono::steady_clock tClock;
+    ++a_Ready;
+    while (!a_Go.load()) {
+        std::this_thread::yield();
+    }
+    int32_t l_State = 0;
+    int32_t l_SourceBus = 0;
+    int32_t l_SourceLine = 0;
+    char l_Label[256];
+    while (!a_Stop.load(std::memory_order_relaxed)) {
+        for (int l_Call = 0; l_Call < 3; ++l_Call) {
+            const tClock::time_point l_Start = tClock::now();
+            int32_t l_Code = 0;
+            if (l_Call == 0) {
+                l_Code = PXISA_ChassisTrig_SetReservation(a_Handle, 1, a_Line, 1);
+            } else if (l_Call == 1) {
+                l_Code = PXISA_ChassisTrig_GetLineInformation(a_Handle, 1, a_Line, &l_State, &l_SourceBus,
+                                                              &l_SourceLine, l_Label);
+            } else {
+                l_Code = PXISA_ChassisTrig_SetReservation(a_Handle, 1, a_Line, 0);
+            }
+            const tClock::time_point l_End = tClock::now();
+            a_Histogram.add(static_cast<uint64_t>(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(l_End - l_Start).count()));
+            if (l_Code != 0 || (l_Call == 1 && l_State != 1)) {
+                a_rError = "call " + std::to_string(l_Call) + " returned " + std::to_string(l_Code);
+                return;
+            }
+        }
+    }
+}
+
+tCaseResult runCase(uint32_t a_Threads, uint32_t a_Chassis)
+{
+    tCaseResult l_Result{std::string(), 0, 0, 0, 0};
+    tRunningService l_Service(1, std::string(), a_Chassis);
+    std::vector<uint32_t> l_Handles;
+    for (uint32_t l_Index = 0; l_Index < a_Threads && l_Service.ok(); ++l_Index) {
+        const std::string l_Label = "Bench Client " + std::to_string(l_Index);
+        l_Handles.push_back(l_Service.open(l_Label.c_str(), 0, l_Index % a_Chassis));
+    }
+    if (!l_Service.ok()) {
+        l_Result.m_Error = l_Service.error();
+        return l_Result;
+    }
+    std::vector<tLatencyHistogram> l_Histograms(a_Threads);
+    std::vector<std::string> l_Errors(a_Threads);
+    std::atomic<uint32_t> l_Ready(0);
+    std::atomic<bool> l_Go(false);
+    std::atomic<bool> l_Stop(false);
+    std::vector<std::thread> l_Threads;
+    for (uint32_t l_Index = 0; l_Index < a_Threads; ++l_Index) {
+        l_Threads.emplace_back(runClient, l_Handles[l_Index], static_cast<int32_t>(l_Index), std::ref(l_Ready),
+                               std::ref(l_Go), std::ref(l_Stop), std::ref(l_Histograms[l_Index]),
+                               std::ref(l_Errors[l_Index]));
+    }
+    while (l_Ready.load() < a_Threads) {
+        std::this_thread::yield();
+    }
+    const std::chrono::steady_clock::time_point l_Start = std::chrono::steady_clock::now();
+    l_Go = true;
+    std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+    l_Stop = true;
+    for (std::thread& l_Thread : l_Threads) {
+        l_Thread.join();
+    }
+    const double l_Elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - l_Start).count();
+    tLatencyHistogram l_All;
+    for (uint32_t l_Index = 0; l_Index < a_Threads; ++l_Index) {
+        if (!l_Errors[l_Index].empty() && l_Result.m_Error.empty()) {
+            l_Result.m_Error = l_Errors[l_Index];
+        }
+        l_All.merge(l_Histograms[l_Index]);
+    }
+    l_Result.m_CallsPerSecond = static_cast<double>(l_All.total()) / l_Elapsed;
+    l_Result.m_P50 = l_All.percentile(0.5);
+    l_Result.m_P99 = l_All.percentile(0.99);
+    l_Result.m_P999 = l_All.percentile(0.999);
+    return l_Result;
+}
+
+std::string formatNanoseconds(double a_Value)
+{
+    char l_Text[32];
+    if (a_Value >= 10000.0) {
+        std::snprintf(l_Text, sizeof(l_Text), "%.1f us", a_Value / 1000.0);
+    } else {
+        std::snprintf(l_Text, sizeof(l_Text), "%.0f ns", a_Value);
+    }
+    return l_Text;
+}
+
+} // namespace
+
+uint32_t printConcurrencyTable(std::ostream& a_Out)
+{
+    const uint32_t kThreadCounts[] = {1, 2, 4};
+    const uint32_t kChassisCounts[] = {1, 4};
+    char l_Line[256];
+    std::snprintf(l_Line, sizeof(l_Line), "%-34s %11s %7s %9s %9s %9s %8s  %s\n", "clients (reserve, read, release)",
+                  "calls/s", "vs 1", "p50", "p99", "p99.9", "vs 1", "result");
+    a_Out << "\nConcurrent clients, " << kSeconds << " s each, every call timed"
+          << " (targets with 4 threads: calls/s >= " << kThroughputTarget << "x, p99.9 <= " << kTailTarget
+          << "x one thread's)\n"
+          << l_Line << std::string(110, '-') << "\n";
+    uint32_t l_Missed = 0;
+    for (uint32_t l_Chassis : kChassisCounts) {
+        tCaseResult l_Single{std::string(), 0, 0, 0, 0};
+        for (uint32_t l_Threads : kThreadCounts) {
+            const tCaseResult l_Result = runCase(l_Threads, l_Chassis);
+            if (l_Threads == 1) {
+                l_Single = l_Result;
+            }
+            const std::string l_Label = std::to_string(l_Threads) + (l_Threads == 1 ? " thread, " : " threads, ")
+                                        + std::to_string(l_Chassis) + (l_Chassis == 1 ? " chassis" : " chassis");
+            if (!l_Result.m_Error.empty() || !l_Single.m_Error.empty()) {
+                a_Out << "  " << l_Label << ": not measured: "
+                      << (l_Result.m_Error.empty() ? l_Single.m_Error : l_Result.m_Error) << "\n";
+                ++l_Missed;
+                continue;
+            }
+            const double l_Throughput = l_Result.m_CallsPerSecond / l_Single.m_CallsPerSecond;
+            const double l_Tail = l_Result.m_P999 / l_Single.m_P999;
+            std::string l_Verdict;
+            if (l_Threads == 4) {
+                const bool l_Ok = l_Throughput >= kThroughputTarget && l_Tail <= kTailTarget;
+                l_Verdict = l_Ok ? "ok" : "MISSED";
+                l_Missed += l_Ok ? 0 : 1;
+            }
+            char l_Rate[32];
+            std::snprintf(l_Rate, sizeof(l_Rate), "%.2f M", l_Result.m_CallsPerSecond / 1e6);
+            char l_RateRatio[16];
+            std::snprintf(l_RateRatio, sizeof(l_RateRatio), "%.2fx", l_Throughput);
+            char l_TailRatio[16];
+            std::snprintf(l_TailRatio, sizeof(l_TailRatio), "%.2fx", l_Tail);
+            std::snprintf(l_Line, sizeof(l_Line), "  %-32s %11s %7s %9s %9s %9s %8s  %s\n", l_Label.c_str(), l_Rate,
+                          l_RateRatio, formatNanoseconds(l_Result.m_P50).c_str(),
+                          formatNanoseconds(l_Result.m_P99).c_str(), formatNanoseconds(l_Result.m_P999).c_str(),
+                          l_TailRatio, l_Verdict.c_str());
+            a_Out << l_Line;
+        }
+    }
+    a_Out << std::string(110, '-') << "\n"
+          << "times include the two clock readings around each call; 2 targets checked, " << l_Missed
+          << " missed or not measured\n";
+    return l_Missed;
+}
+
+} // namespace nQorBench
