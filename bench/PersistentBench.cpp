@@ -1,7 +1,7 @@
-// Reservations and routes through a persistent handle, with 10, 100 and
-// 1,000 records in the storage file, beside their floor: the same bytes
-// written to a temporary file, flushed to the medium and moved over the old
-// file with plain calls. Benchmarks.
+// Reservations and routes through a persistent handle, with 10 to 10,000
+// records in the storage file, beside their floor: the same bytes written
+// to a temporary file, flushed to the medium, moved over the old file and
+// the folder's names flushed to the medium, with plain calls. Benchmarks.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -17,8 +17,8 @@ namespace nQorBench {
 
 namespace {
 
-const double kTarget = 1.5;
-const uint32_t kSizes[] = {10, 100, 1000};
+const double kTarget = 1.1;
+const uint32_t kSizes[] = {10, 100, 1000, 10000};
 
 enum tKind { kReservation, kRoute };
 
@@ -58,7 +58,8 @@ struct tPersistentSetup {
 };
 
 // What the plain calls do for one save: write, flush to the medium, close,
-// rename over the old file.
+// rename over the old file, flush the folder (whose names the rename
+// changed) to the medium.
 bool replaceWithPlainCalls(const std::string& a_Temporary, const std::string& a_Target, const std::string& a_Bytes)
 {
     FILE* l_pFile = std::fopen(a_Temporary.c_str(), "wb");
@@ -68,7 +69,8 @@ bool replaceWithPlainCalls(const std::string& a_Temporary, const std::string& a_
     bool l_Ok = std::fwrite(a_Bytes.data(), 1, a_Bytes.size(), l_pFile) == a_Bytes.size();
     l_Ok = nQORAPAL000::flushToMedium(l_pFile) && l_Ok;
     l_Ok = std::fclose(l_pFile) == 0 && l_Ok;
-    return l_Ok && std::rename(a_Temporary.c_str(), a_Target.c_str()) == 0;
+    return l_Ok && std::rename(a_Temporary.c_str(), a_Target.c_str()) == 0
+           && nQORAPAL000::flushFolderOfNativeFile(a_Target.c_str());
 }
 
 double secondsSince(std::chrono::steady_clock::time_point a_Start)
@@ -127,15 +129,16 @@ template <tKind tTheKind>
 void registerKind(const char* a_pLabel)
 {
     typedef void (*tFunction)(benchmark::State&);
-    const tFunction l_Requests[] = {requestOf<tTheKind, 10>, requestOf<tTheKind, 100>, requestOf<tTheKind, 1000>};
+    const tFunction l_Requests[] = {requestOf<tTheKind, 10>, requestOf<tTheKind, 100>, requestOf<tTheKind, 1000>,
+                                    requestOf<tTheKind, 10000>};
     for (size_t l_Index = 0; l_Index < sizeof(kSizes) / sizeof(kSizes[0]); ++l_Index) {
         const uint32_t l_Records = kSizes[l_Index];
         addBenchmark(name(tTheKind, l_Records, false), l_Requests[l_Index])->UseManualTime();
         addRatioRow(std::string(a_pLabel) + ", " + withThousands(l_Records) + " records",
                     name(tTheKind, l_Records, false), name(tTheKind, l_Records, true), kTarget);
     }
-    addGrowthRow("  per record, 10 then 1,000 records", name(tTheKind, 10, false), 10,
-                 name(tTheKind, 1000, false), 1000, 1.5);
+    addGrowthRow("  per record, 10 then 10,000 records", name(tTheKind, 10, false), 10,
+                 name(tTheKind, 10000, false), 10000, 1.5);
 }
 
 } // namespace

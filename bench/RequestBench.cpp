@@ -1,8 +1,10 @@
 // The requests through a handle that is not persistent, on the maker's
 // chassis with three segments and the router driver that does nothing,
-// beside their floor: per exported call one uncontended lock and unlock,
-// one lookup in an ordered map and the driver call the request makes,
-// made directly. Benchmarks.
+// beside their floor: per exported call the three locks every request
+// takes (service, handle table, chassis), uncontended, nested and of the
+// platform's own re-entrant kind, one lookup in an ordered map and the
+// driver call the request makes, made directly; for a request over many
+// lines also one array access per line. Benchmarks.
 #include <map>
 #include <mutex>
 #include <string>
@@ -18,7 +20,8 @@ namespace nQorBench {
 
 namespace {
 
-const double kTarget = 3.0;
+const double kLineTarget = 1.3;     // a request on one line
+const double kManyLinesTarget = 1.5; // eight lines and their clear-all; an open and a close
 
 typedef int32_t(QORPXITRM_CALL* tDriverSetRoute)(uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
 typedef int32_t(QORPXITRM_CALL* tDriverClearRoute)(uint32_t, int32_t, int32_t, int32_t, int32_t);
@@ -29,13 +32,17 @@ struct tFloorHandle {
     bool m_Persistent;
 };
 
-// The least one exported call could do: take a lock, find the handle in an
-// ordered map, and (for a route) call the driver.
+// The least one exported call could do: take the service lock, the
+// handle table's lock and the chassis' lock, find the handle in an ordered
+// map, and (for a route) call the driver.
 class tFloor {
 public:
     tFloor() : m_System(1), m_Driver(nullptr), m_SetRoute(nullptr), m_ClearRoute(nullptr)
     {
         m_Handles[1] = tFloorHandle{1, false};
+        for (int32_t& l_Owner : m_Owners) {
+            l_Owner = 0;
+        }
         tJsonStatus l_Status;
         m_Driver = qordynlib::load(kRouterPath, l_Status);
         m_SetRoute = qordynlib::symbolAs<tDriverSetRoute>(m_Driver, "ChassisRoute_SetRoute", l_Status);
@@ -52,35 +59,64 @@ public:
 
     int32_t request(uint32_t a_Handle)
     {
-        std::lock_guard<std::mutex> l_Hold(m_Lock);
-        const std::map<uint32_t, tFloorHandle>::const_iterator l_Found = m_Handles.find(a_Handle);
-        return l_Found == m_Handles.end() ? -3 : l_Found->second.m_Chassis - 1;
-    }
-
-    int32_t setRoute(uint32_t a_Handle)
-    {
-        std::lock_guard<std::mutex> l_Hold(m_Lock);
+        std::lock_guard<std::recursive_mutex> l_Service(m_ServiceLock);
+        std::lock_guard<std::recursive_mutex> l_Table(m_HandleLock);
         const std::map<uint32_t, tFloorHandle>::const_iterator l_Found = m_Handles.find(a_Handle);
         if (l_Found == m_Handles.end()) {
             return -3;
         }
+        std::lock_guard<std::recursive_mutex> l_Chassis(m_ChassisLock);
+        return l_Found->second.m_Chassis - 1;
+    }
+
+    // A request over a_Count lines: one array access per line.
+    int32_t lines(uint32_t a_Handle, const int32_t* a_pLines, int32_t a_Count, int32_t a_Owner)
+    {
+        std::lock_guard<std::recursive_mutex> l_Service(m_ServiceLock);
+        std::lock_guard<std::recursive_mutex> l_Table(m_HandleLock);
+        const std::map<uint32_t, tFloorHandle>::const_iterator l_Found = m_Handles.find(a_Handle);
+        if (l_Found == m_Handles.end()) {
+            return -3;
+        }
+        std::lock_guard<std::recursive_mutex> l_Chassis(m_ChassisLock);
+        for (int32_t l_Index = 0; l_Index < a_Count; ++l_Index) {
+            m_Owners[a_pLines[l_Index] & 31] = a_Owner;
+        }
+        benchmark::ClobberMemory();
+        return l_Found->second.m_Chassis - 1;
+    }
+
+    int32_t setRoute(uint32_t a_Handle)
+    {
+        std::lock_guard<std::recursive_mutex> l_Service(m_ServiceLock);
+        std::lock_guard<std::recursive_mutex> l_Table(m_HandleLock);
+        const std::map<uint32_t, tFloorHandle>::const_iterator l_Found = m_Handles.find(a_Handle);
+        if (l_Found == m_Handles.end()) {
+            return -3;
+        }
+        std::lock_guard<std::recursive_mutex> l_Chassis(m_ChassisLock);
         return m_SetRoute(256, 1, 4, 2, 4, l_Found->second.m_Persistent ? 1 : 0);
     }
 
     int32_t clearRoute(uint32_t a_Handle)
     {
-        std::lock_guard<std::mutex> l_Hold(m_Lock);
+        std::lock_guard<std::recursive_mutex> l_Service(m_ServiceLock);
+        std::lock_guard<std::recursive_mutex> l_Table(m_HandleLock);
         const std::map<uint32_t, tFloorHandle>::const_iterator l_Found = m_Handles.find(a_Handle);
         if (l_Found == m_Handles.end()) {
             return -3;
         }
+        std::lock_guard<std::recursive_mutex> l_Chassis(m_ChassisLock);
         return m_ClearRoute(256, 1, 4, 2, l_Found->second.m_Chassis + 3);
     }
 
 private:
     tBenchSystem m_System;
-    std::mutex m_Lock;
+    std::recursive_mutex m_ServiceLock;
+    std::recursive_mutex m_HandleLock;
+    std::recursive_mutex m_ChassisLock;
     std::map<uint32_t, tFloorHandle> m_Handles;
+    int32_t m_Owners[32];
     qordynlib::tModule m_Driver;
     tDriverSetRoute m_SetRoute;
     tDriverClearRoute m_ClearRoute;
@@ -175,6 +211,22 @@ void routeFloor(benchmark::State& a_State)
     runRequests(a_State, [&] { return l_Floor.setRoute(1) | l_Floor.clearRoute(1); });
 }
 
+const int32_t kMultipleBuses[8] = {1, 1, 1, 1, 2, 2, 3, 3};
+const int32_t kMultipleLines[8] = {0, 1, 2, 3, 0, 1, 6, 7};
+
+// The floor of the eight lines and their clear-all: two calls, each with
+// one array access per line.
+void multipleFloor(benchmark::State& a_State)
+{
+    tFloor l_Floor;
+    if (!mayRun(a_State, l_Floor.error())) {
+        return;
+    }
+    runRequests(a_State, [&] {
+        return l_Floor.lines(1, kMultipleLines, 8, 1) | l_Floor.lines(1, kMultipleLines, 8, 0);
+    });
+}
+
 // Eight lines in one request, given back by the clear-all of the handle.
 void reservationMultiple(benchmark::State& a_State)
 {
@@ -183,11 +235,10 @@ void reservationMultiple(benchmark::State& a_State)
     if (!mayRun(a_State, l_Service.error())) {
         return;
     }
-    const int32_t l_Buses[8] = {1, 1, 1, 1, 2, 2, 3, 3};
-    const int32_t l_Lines[8] = {0, 1, 2, 3, 0, 1, 6, 7};
     runRequests(a_State, [&] {
         int32_t l_Failed = 0;
-        const int32_t l_Code = PXISA_ChassisTrig_SetReservationMultiple(l_Handle, 8, l_Buses, l_Lines, &l_Failed);
+        const int32_t l_Code =
+            PXISA_ChassisTrig_SetReservationMultiple(l_Handle, 8, kMultipleBuses, kMultipleLines, &l_Failed);
         return l_Code != 0 ? l_Code : PXISA_ChassisTrig_ClearAllRoutesAndReservations(l_Handle);
     });
 }
@@ -216,18 +267,22 @@ void registerRequestBenchmarks()
     addHeading("Requests through a handle (maker's chassis, 3 segments, driver that does nothing)");
     addBenchmark("request/GetLineInformation", lineInformation);
     addBenchmark("request/GetLineInformation/floor", lineInformationFloor);
-    addRatioRow("GetLineInformation", "request/GetLineInformation", "request/GetLineInformation/floor", kTarget);
+    addRatioRow("GetLineInformation", "request/GetLineInformation", "request/GetLineInformation/floor",
+                kLineTarget);
     addBenchmark("request/SetReservation", reservation);
     addBenchmark("request/TwoCalls/floor", twoRequestsFloor);
-    addRatioRow("SetReservation reserve + release", "request/SetReservation", "request/TwoCalls/floor", kTarget);
+    addRatioRow("SetReservation reserve + release", "request/SetReservation", "request/TwoCalls/floor",
+                kLineTarget);
     addBenchmark("request/SetRoute", route);
     addBenchmark("request/SetRoute/floor", routeFloor);
-    addRatioRow("SetRoute + ClearRoute", "request/SetRoute", "request/SetRoute/floor", kTarget);
+    addRatioRow("SetRoute + ClearRoute", "request/SetRoute", "request/SetRoute/floor", kLineTarget);
     addBenchmark("request/SetReservationMultiple", reservationMultiple);
+    addBenchmark("request/Multiple/floor", multipleFloor);
     addRatioRow("SetReservationMultiple of 8 lines + ClearAll", "request/SetReservationMultiple",
-                "request/TwoCalls/floor", kTarget);
+                "request/Multiple/floor", kManyLinesTarget);
     addBenchmark("request/OpenClose", openClose);
-    addRatioRow("open (by key) + close of a handle", "request/OpenClose", "request/TwoCalls/floor", kTarget);
+    addRatioRow("open (by key) + close of a handle", "request/OpenClose", "request/TwoCalls/floor",
+                kManyLinesTarget);
 }
 
 } // namespace nQorBench

@@ -20,6 +20,9 @@ std::string mapPath(const char* a_Path);
 FILE* openFile(const char* a_Path, const char* a_Mode) noexcept;
 // Flushes the stream's buffers and the file's data to the medium.
 bool flushToMedium(FILE* a_pFile) noexcept;
+// Puts the names of the folder that holds the file at a_NativePath (a native
+// path, not mapped) on the medium, as after a rename in it.
+bool flushFolderOfNativeFile(const char* a_NativePath) noexcept;
 
 struct tFileStatus {
     uint64_t size;
