@@ -28,6 +28,8 @@ using nQORAPAL000::tLockHolder;
 namespace {
 
 const uint32_t kPersistentOption = 1;
+// Nodes of closed handles kept for the next opens.
+const size_t kSpareHandles = 8;
 
 boost::shared_ptr<iBootPersistentStorage> MakeStorage()
 {
@@ -80,6 +82,7 @@ cTriggerManagerCache::~cTriggerManagerCache()
     {
         tLockHolder l_HandleLock(m_HandleLock);
         m_Handles.clear();
+        m_SpareHandles.clear();
     }
     tLockHolder l_ChassisLock(m_ChassisLock);
     while (!m_Chassis.empty()) {
@@ -165,12 +168,12 @@ void cTriggerManagerCache::OpenChassisById(const char* a_ChassisId, const char* 
     tLockHolder l_HandleLock(m_HandleLock);
     tLockHolder l_ChassisLock(m_ChassisLock);
     QOR_CATCH_INTO(a_Status, [&] {
-        const std::string l_Key(a_ChassisId);
-        const tChassisTable::const_iterator l_Found = m_Chassis.find(l_Key);
+        const tChassisTable::const_iterator l_Found = m_Chassis.find(a_ChassisId);
         if (l_Found != m_Chassis.end()) {
-            AttachClient(l_Key, a_ClientLabel, l_Found->second, a_Options, a_pHandle, a_Status);
+            AttachClient(l_Found->first, a_ClientLabel, l_Found->second, a_Options, a_pHandle, a_Status);
             return;
         }
+        const std::string l_Key(a_ChassisId);
         EnsureSession();
         const qorqpxi::ChassisList l_List = m_Session->getChassis();
         const qorqpxi::Chassis& l_Item = FindChassisItem(l_List, l_Key);
@@ -267,13 +270,33 @@ void cTriggerManagerCache::AttachClient(const std::string& a_Key, const char* a_
         while (m_Handles.count(l_Handle) != 0) {
             ++l_Handle;
         }
-        tChassisHandleEntry l_Entry;
-        l_Entry.m_ClientLabel = MakeClientLabel(a_ClientLabel);
-        l_Entry.m_TriggerChassis = a_Chassis.get();
-        l_Entry.m_Persistent = (a_Options & kPersistentOption) != 0;
-        l_Entry.m_HoldsOpen = true;
-        l_Entry.m_OfService = false;
-        l_Inserted = m_Handles.insert(tHandleTable::value_type(l_Handle, l_Entry)).second;
+        if (m_SpareHandles.capacity() == 0) {
+            m_SpareHandles.reserve(kSpareHandles);
+        }
+        if (!m_SpareHandles.empty()) {
+            // The node of a closed handle. Its label is kept when it has the
+            // same text: labels of one text are one client.
+            tHandleTable::node_type l_Node = std::move(m_SpareHandles.back());
+            m_SpareHandles.pop_back();
+            l_Node.key() = l_Handle;
+            tChassisHandleEntry& l_Entry = l_Node.mapped();
+            if (!l_Entry.m_ClientLabel || *l_Entry.m_ClientLabel != a_ClientLabel) {
+                l_Entry.m_ClientLabel = MakeClientLabel(a_ClientLabel);
+            }
+            l_Entry.m_TriggerChassis = a_Chassis.get();
+            l_Entry.m_Persistent = (a_Options & kPersistentOption) != 0;
+            l_Entry.m_HoldsOpen = true;
+            l_Entry.m_OfService = false;
+            l_Inserted = m_Handles.insert(std::move(l_Node)).inserted;
+        } else {
+            tChassisHandleEntry l_Entry;
+            l_Entry.m_ClientLabel = MakeClientLabel(a_ClientLabel);
+            l_Entry.m_TriggerChassis = a_Chassis.get();
+            l_Entry.m_Persistent = (a_Options & kPersistentOption) != 0;
+            l_Entry.m_HoldsOpen = true;
+            l_Entry.m_OfService = false;
+            l_Inserted = m_Handles.insert(tHandleTable::value_type(l_Handle, l_Entry)).second;
+        }
         if (!a_Status.isError()) {
             *a_pHandle = l_Handle;
         }
@@ -310,7 +333,11 @@ void cTriggerManagerCache::CloseChassis(uint32_t a_Handle, tStatus& a_Status)
         tLockHolder l_ChassisLock(m_ChassisLock);
         l_Found->second.m_TriggerChassis->Close();
     }
-    m_Handles.erase(l_Found);
+    if (m_SpareHandles.size() < m_SpareHandles.capacity()) {
+        m_SpareHandles.push_back(m_Handles.extract(l_Found));
+    } else {
+        m_Handles.erase(l_Found);
+    }
 }
 
 } // namespace nQORPXITRM_4_0_1

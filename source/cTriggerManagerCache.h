@@ -4,6 +4,7 @@
 #define QORPXITRM_SOURCE_CTRIGGERMANAGERCACHE_H
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -74,7 +75,8 @@ public:
     void ApplyStoredStaticSettings();
 
 private:
-    typedef std::map<std::string, boost::shared_ptr<iTriggerChassis> > tChassisTable;
+    // Found by a chassis key given as text without a copy of it.
+    typedef std::map<std::string, boost::shared_ptr<iTriggerChassis>, std::less<> > tChassisTable;
     typedef std::map<uint32_t, tChassisHandleEntry> tHandleTable;
 
     // Replaces the query session when it reports itself invalid.
@@ -99,6 +101,10 @@ private:
     nQORAPAL000::tLock m_ChassisLock;
     std::map<std::string, boost::shared_ptr<cTriggerRouterWrapper> > m_Routers; // by driver name
     tHandleTable m_Handles;                          // guarded by m_HandleLock
+    // Table nodes of closed handles (with their labels), taken again by the
+    // next opens so that an open and a close allocate nothing; guarded by
+    // m_HandleLock.
+    std::vector<tHandleTable::node_type> m_SpareHandles;
     nQORAPAL000::tLock m_HandleLock;
     qorqpxi::DynamicQPXILibrary m_QpxiLibrary;
     boost::shared_ptr<qorqpxi::Session> m_Session;
