@@ -13,6 +13,7 @@ namespace {
 
 std::atomic<int> s_FailingStep(kStepNone);
 std::atomic<iFileCallRecorder*> s_pRecorder(nullptr);
+std::atomic<uint64_t> s_FolderListings(0);
 
 bool stepFails(tWriteStep a_Step) noexcept
 {
@@ -20,6 +21,16 @@ bool stepFails(tWriteStep a_Step) noexcept
 }
 
 } // namespace
+
+uint64_t folderListingCount() noexcept
+{
+    return s_FolderListings.load();
+}
+
+void countFolderListing() noexcept
+{
+    s_FolderListings.fetch_add(1, std::memory_order_relaxed);
+}
 
 // Both translations make one pass without growing the result: a file of
 // the stored settings is rewritten at every persistent request.

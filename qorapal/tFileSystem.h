@@ -52,6 +52,13 @@ FILE* createNewFile(const char* a_Path) noexcept;
 // False when the replace failed or could not be flushed.
 bool replaceFile(const char* a_From, const char* a_To) noexcept;
 
+// The system path spelled as the disk spells it: every component that
+// exists in the spelling the disk holds, so that later calls on the path
+// find each component as given instead of reading its folder. Empty when
+// the folder of the path does not exist. On a disk that ignores case the
+// path as given.
+std::string spelledAsOnDisk(const char* a_Path);
+
 // Text mode: each LF stored as CR LF on write; CR LF read back as LF.
 std::string toTextModeBytes(const std::string& a_Text);
 std::string fromTextModeBytes(const std::string& a_Bytes);
@@ -113,6 +120,12 @@ void setFileCallRecorder(iFileCallRecorder* a_pRecorder) noexcept;
 // Passes a call to the recorder, when one is set.
 void recordFileCall(tFileCall::tKind a_Kind, const void* a_pStream, const std::string& a_Path,
                     const std::string& a_Target, const char* a_pData, size_t a_Size) noexcept;
+
+// Test hook: folders opened to read their entries so far (a search, or a
+// look for a name's spelling). The backends count each with
+// countFolderListing().
+uint64_t folderListingCount() noexcept;
+void countFolderListing() noexcept;
 
 // Directory search with '*' and '?' matched without regard to ASCII case.
 struct tDirectorySearchImpl;

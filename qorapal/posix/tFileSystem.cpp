@@ -91,6 +91,7 @@ bool exists(const std::string& a_Path) noexcept
 std::string findIgnoringCase(const std::string& a_Folder, const std::string& a_Name)
 {
     std::string l_Found;
+    countFolderListing();
     DIR* l_pDir = opendir(a_Folder.c_str());
     if (l_pDir == nullptr) {
         return l_Found;
@@ -164,62 +165,72 @@ std::string pathAsGiven(const char* a_Path)
 
 } // namespace
 
+// Built in place in its result, which is the only allocation unless a
+// component must be looked for in its folder: a persistent request maps
+// the paths of its save at every request.
 std::string mapPath(const char* a_Path)
 {
     if (a_Path == nullptr) {
         return std::string();
     }
-    std::string l_Path(a_Path);
-    if (l_Path.size() >= 2 && l_Path[1] == ':' && isAsciiLetter(l_Path[0])) {
-        l_Path.erase(0, 2);
+    const char* l_p = a_Path;
+    if (isAsciiLetter(l_p[0]) && l_p[1] == ':') {
+        l_p += 2;
     }
-    for (char& l_Char : l_Path) {
-        if (l_Char == '\\') {
-            l_Char = '/';
-        }
+    const size_t l_Length = std::strlen(l_p);
+    if (l_Length == 0) {
+        return std::string();
     }
-    if (l_Path.empty()) {
-        return l_Path;
-    }
+    const auto l_IsSeparator = [](char a_Char) { return a_Char == '/' || a_Char == '\\'; };
+    const bool l_Absolute = l_IsSeparator(l_p[0]);
+    const bool l_TrailingSlash = l_IsSeparator(l_p[l_Length - 1]);
 
-    const bool l_Absolute = l_Path[0] == '/';
-    const bool l_TrailingSlash = l_Path[l_Path.size() - 1] == '/';
+    // The root without its trailing '/' (nothing for "/").
+    const char* l_pRoot = l_Absolute ? std::getenv("QOR_RT_ROOT") : nullptr;
+    size_t l_RootLength = l_pRoot != nullptr ? std::strlen(l_pRoot) : 0;
+    while (l_RootLength > 0 && l_pRoot[l_RootLength - 1] == '/') {
+        --l_RootLength;
+    }
     std::string l_Result;
-    if (l_Absolute) {
-        l_Result = rootFolder();
+    l_Result.reserve(l_RootLength + l_Length + 2);
+    if (l_RootLength > 0) {
+        l_Result.append(l_pRoot, l_RootLength);
     }
 
     // Components below the root: the spelling on disk when one exists,
     // else the given one; once a component is missing, so is the rest.
     bool l_Exists = true;
-    size_t l_Start = 0;
     bool l_First = true;
-    while (l_Start <= l_Path.size()) {
-        size_t l_End = l_Path.find('/', l_Start);
-        if (l_End == std::string::npos) {
-            l_End = l_Path.size();
+    size_t l_Start = 0;
+    while (l_Start < l_Length) {
+        size_t l_End = l_Start;
+        while (l_End < l_Length && !l_IsSeparator(l_p[l_End])) {
+            ++l_End;
         }
-        std::string l_Component = l_Path.substr(l_Start, l_End - l_Start);
-        l_Start = l_End + 1;
-        if (l_Component.empty()) {
-            continue;
-        }
-        std::string l_Prefix = l_Result;
-        if (l_Absolute || !l_First) {
-            l_Prefix += '/';
-        }
-        l_First = false;
-        std::string l_Candidate = l_Prefix + l_Component;
-        if (l_Exists && l_Component != "." && l_Component != ".." && !exists(l_Candidate)) {
-            std::string l_Folder = l_Result.empty() ? (l_Absolute ? "/" : ".") : l_Result;
-            std::string l_Spelling = findIgnoringCase(l_Folder, l_Component);
-            if (l_Spelling.empty()) {
-                l_Exists = false;
-            } else {
-                l_Candidate = l_Prefix + l_Spelling;
+        const size_t l_NameLength = l_End - l_Start;
+        if (l_NameLength > 0) {
+            const size_t l_FolderLength = l_Result.size();
+            if (l_Absolute || !l_First) {
+                l_Result += '/';
+            }
+            l_First = false;
+            const size_t l_NameAt = l_Result.size();
+            l_Result.append(l_p + l_Start, l_NameLength);
+            const bool l_Dots = (l_NameLength == 1 && l_p[l_Start] == '.') ||
+                                (l_NameLength == 2 && l_p[l_Start] == '.' && l_p[l_Start + 1] == '.');
+            if (l_Exists && !l_Dots && !exists(l_Result)) {
+                const std::string l_Folder = l_FolderLength == 0 ? std::string(l_Absolute ? "/" : ".")
+                                                                 : l_Result.substr(0, l_FolderLength);
+                const std::string l_Spelling = findIgnoringCase(l_Folder, l_Result.substr(l_NameAt));
+                if (l_Spelling.empty()) {
+                    l_Exists = false;
+                } else {
+                    l_Result.resize(l_NameAt);
+                    l_Result += l_Spelling;
+                }
             }
         }
-        l_Result = l_Candidate;
+        l_Start = l_End + 1;
     }
     if (l_Result.empty() || l_TrailingSlash) {
         l_Result += '/';
@@ -504,6 +515,7 @@ tDirectorySearch::tResult tDirectorySearch::first(const char* a_Pattern, std::st
         m_pImpl->m_NamePattern = l_Pattern.substr(l_Slash + 1);
     }
     std::string l_Native = pathAsGiven(l_Folder.c_str());
+    countFolderListing();
     m_pImpl->m_pDir = opendir(l_Native.empty() ? "." : l_Native.c_str());
     if (m_pImpl->m_pDir == nullptr) {
         l_Native = mapPath(l_Folder.c_str());

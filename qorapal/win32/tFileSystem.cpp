@@ -374,6 +374,7 @@ tDirectorySearch::tResult tDirectorySearch::first(const char* a_Pattern, std::st
         m_pImpl = new tDirectorySearchImpl;
         m_pImpl->m_Find = INVALID_HANDLE_VALUE;
     }
+    countFolderListing();
     m_pImpl->m_Find = FindFirstFileA(mapPath(a_Pattern).c_str(), &m_pImpl->m_Entry);
     if (m_pImpl->m_Find == INVALID_HANDLE_VALUE) {
         // The folder exists and nothing matches: ERROR_FILE_NOT_FOUND; a

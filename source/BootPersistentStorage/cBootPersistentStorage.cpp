@@ -57,6 +57,25 @@ void cBootPersistentStorage::Write(const qorjsonlh::tJsonHandle& a_Document)
 
 void cBootPersistentStorage::WritePrinted(const std::string& a_Printed)
 {
+    // Found once: the path as the disk spells it reaches the file without a
+    // look at each of its folders for the spelling, at every save.
+    if (m_DiskPath.empty()) {
+        m_DiskPath = nQORAPAL000::spelledAsOnDisk(m_Path.c_str());
+        if (m_DiskPath.empty()) {
+            WriteAt(m_Path, a_Printed);
+            return;
+        }
+    }
+    if (!WriteAt(m_DiskPath, a_Printed)) {
+        // The folders changed since the spelling was found: looked up again
+        // at this save and found anew at the next.
+        m_DiskPath.clear();
+        WriteAt(m_Path, a_Printed);
+    }
+}
+
+bool cBootPersistentStorage::WriteAt(const std::string& a_Path, const std::string& a_Printed)
+{
     // The text goes to the temporary file, is flushed to the medium, and the
     // temporary file then takes the old file's place in one atomic step, so
     // a power loss at any moment leaves either the complete old file or the
@@ -64,12 +83,20 @@ void cBootPersistentStorage::WritePrinted(const std::string& a_Printed)
     // which no stored settings exist at all. Line feeds are stored as CR LF
     // on every target, so the file is byte-identical everywhere.
     nQORAPAL000::clearFileFailure();
-    if (!nQORAPAL000::writeTextFileSafely(m_Path.c_str(), kTempSuffix, a_Printed)) {
-        if (nQORAPAL000::lastFileFailure() == nQORAPAL000::kFileOutOfMemory) {
+    if (!nQORAPAL000::writeTextFileSafely(a_Path.c_str(), kTempSuffix, a_Printed)) {
+        switch (nQORAPAL000::lastFileFailure()) {
+        case nQORAPAL000::kFileOutOfMemory:
             throw std::bad_alloc();
+        case nQORAPAL000::kFileMissing:
+            if (&a_Path == &m_DiskPath) {
+                return false;
+            }
+            QOR_THROW(-52008, kOSFault);
+        default:
+            QOR_THROW(-52008, kOSFault);
         }
-        QOR_THROW(-52008, kOSFault);
     }
+    return true;
 }
 
 void cBootPersistentStorage::Read(qorjsonlh::tJsonHandle& a_rDocument)

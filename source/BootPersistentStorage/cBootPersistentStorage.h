@@ -29,7 +29,12 @@ public:
     static const char* LockFilePath() noexcept;
 
 private:
-    std::string m_Path; // system path of pxitriggers.json
+    // Puts the printed text in place at a_Path; false when that failed
+    // because the file's folder is not there under that spelling.
+    bool WriteAt(const std::string& a_Path, const std::string& a_Printed);
+
+    std::string m_Path;     // system path of pxitriggers.json
+    std::string m_DiskPath; // the same spelled as the disk spells it; empty until found
 };
 
 } // namespace nQORPXITRM_4_0_1

@@ -108,9 +108,13 @@ bool cBootPersistentTriggerConfiguration::SavePrinted()
     // member on its own line after one tab, the elements joined by ", ".
     // Only the entries that changed since they were last printed are
     // printed again.
-    std::string l_Printed = "{\n\t\"";
-    l_Printed += kEntriesMember;
-    l_Printed += "\":\t[";
+    // Two passes: the first prints what changed and sums the sizes, so that
+    // the text is assembled in one block of its final size.
+    const char* const kHead = "{\n\t\"";
+    const char* const kMemberEnd = "\":\t[";
+    const char* const kSeparator = ", ";
+    const char* const kTail = "]\n}";
+    size_t l_Size = std::strlen(kHead) + std::strlen(kEntriesMember) + std::strlen(kMemberEnd) + std::strlen(kTail);
     for (size_t l_Index = 0; l_Index < m_Entries.size(); ++l_Index) {
         const std::string* l_pElement = nullptr;
         {
@@ -120,12 +124,25 @@ bool cBootPersistentTriggerConfiguration::SavePrinted()
         if (l_pElement == nullptr) {
             return false; // an entry that keeps no print: the document is printed whole
         }
+        l_Size += l_pElement->size() + (l_Index > 0 ? std::strlen(kSeparator) : 0);
+    }
+    std::string l_Printed;
+    l_Printed.reserve(l_Size);
+    l_Printed += kHead;
+    l_Printed += kEntriesMember;
+    l_Printed += kMemberEnd;
+    for (size_t l_Index = 0; l_Index < m_Entries.size(); ++l_Index) {
+        tThrowingStatus l_Status; // the print is kept from the first pass
+        const std::string* const l_pElement = m_Entries[l_Index]->GetPrintedElement(l_Status);
+        if (l_pElement == nullptr) {
+            return false;
+        }
         if (l_Index > 0) {
-            l_Printed += ", ";
+            l_Printed += kSeparator;
         }
         l_Printed += *l_pElement;
     }
-    l_Printed += "]\n}";
+    l_Printed += kTail;
     m_Storage->WritePrinted(l_Printed);
     return true;
 }
