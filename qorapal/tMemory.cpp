@@ -32,6 +32,9 @@ static_assert(sizeof(tBlockHeader) <= kHeaderSize, "the header fits its room");
 std::atomic<uint32_t> s_FailCountdown(0);
 // Test hook state: blocks out.
 std::atomic<uint64_t> s_LiveBlocks(0);
+// Test hook state: blocks handed out so far and the bytes asked for.
+std::atomic<uint64_t> s_Allocations(0);
+std::atomic<uint64_t> s_AllocatedBytes(0);
 
 bool injectedFailure() noexcept
 {
@@ -70,6 +73,8 @@ void* rawAllocate(size_t a_Size, tStatus& a_Status) noexcept
         QOR_SET_STATUS(a_Status, -52000);
     } else {
         ++s_LiveBlocks;
+        s_Allocations.fetch_add(1, std::memory_order_relaxed);
+        s_AllocatedBytes.fetch_add(a_Size, std::memory_order_relaxed);
     }
     return l_pBlock;
 }
@@ -158,6 +163,16 @@ uint32_t pendingAllocationFailure() noexcept
 uint64_t liveBlockCount() noexcept
 {
     return s_LiveBlocks.load();
+}
+
+uint64_t allocationCount() noexcept
+{
+    return s_Allocations.load();
+}
+
+uint64_t allocatedBytes() noexcept
+{
+    return s_AllocatedBytes.load();
 }
 
 } // namespace nQORAPAL000

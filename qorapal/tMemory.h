@@ -30,6 +30,10 @@ void failAllocationAfter(uint32_t a_Count) noexcept;
 uint32_t pendingAllocationFailure() noexcept;
 // Test hook: blocks handed out by this allocator and not released yet.
 uint64_t liveBlockCount() noexcept;
+// Test hook: blocks handed out by this allocator so far, and their bytes
+// as asked for (headers not counted).
+uint64_t allocationCount() noexcept;
+uint64_t allocatedBytes() noexcept;
 
 } // namespace nQORAPAL000
 

@@ -1,6 +1,6 @@
 /* The test hooks of qorpxitrm_faultsim, a twin of the library built from
  * the same code for the fault-injection tests: the fifteen exports plus
- * these three calls into its platform allocator. The library itself has no
+ * these calls into its platform allocator and file services. The library itself has no
  * such export; in the twin, as in the library, the global allocation
  * operators serve the module's own code only, so a test program (and
  * GoogleTest, and the stand-ins) keep their normal allocator. */
@@ -22,6 +22,11 @@ QORPXITRM_EXPORT void QORPXITRM_CALL QorTest_FailAllocationAfter(uint32_t a_Nth)
 QORPXITRM_EXPORT uint32_t QORPXITRM_CALL QorTest_PendingAllocationFailure(void);
 /* Blocks of the library's allocator not released yet. */
 QORPXITRM_EXPORT uint64_t QORPXITRM_CALL QorTest_LiveBlocks(void);
+/* Blocks the library's allocator handed out so far, and their bytes. */
+QORPXITRM_EXPORT uint64_t QORPXITRM_CALL QorTest_Allocations(void);
+QORPXITRM_EXPORT uint64_t QORPXITRM_CALL QorTest_AllocatedBytes(void);
+/* Folders the library opened to read their entries so far. */
+QORPXITRM_EXPORT uint64_t QORPXITRM_CALL QorTest_FolderListings(void);
 
 #ifdef __cplusplus
 }

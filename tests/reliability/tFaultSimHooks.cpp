@@ -3,6 +3,7 @@
 // qorpxitrm_faultsim only.
 #include "reliability/QorTestFaultHooks.h"
 
+#include "qorapal/tFileSystem.h"
 #include "qorapal/tMemory.h"
 
 extern "C" {
@@ -20,6 +21,21 @@ uint32_t QORPXITRM_CALL QorTest_PendingAllocationFailure(void)
 uint64_t QORPXITRM_CALL QorTest_LiveBlocks(void)
 {
     return nQORAPAL000::liveBlockCount();
+}
+
+uint64_t QORPXITRM_CALL QorTest_Allocations(void)
+{
+    return nQORAPAL000::allocationCount();
+}
+
+uint64_t QORPXITRM_CALL QorTest_AllocatedBytes(void)
+{
+    return nQORAPAL000::allocatedBytes();
+}
+
+uint64_t QORPXITRM_CALL QorTest_FolderListings(void)
+{
+    return nQORAPAL000::folderListingCount();
 }
 
 } // extern "C"
