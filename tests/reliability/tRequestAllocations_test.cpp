@@ -182,9 +182,10 @@ TEST_F(RequestAllocations, OpenByNumberCostsTheSameEveryTime)
 // the file's text needs (the printed text, its text-mode bytes and the print
 // of the changed entry, each about the file's size or less, and the paths of
 // the save) and reads no folder of the storage path once the first save
-// found it. What is left is the one look for the spelling of the temporary
-// file, which does not exist before the save; before the path was kept, each
-// save read the folders of all its components again.
+// found it. What is left are the two looks for other spellings of the
+// temporary file's name (the removal of a stale one, the creation), which
+// does not exist before the save; before the path was kept, each save read
+// the folders of all its components again (seven listings).
 TEST_F(RequestAllocations, PersistentRequestsAllocateAboutTheTextAndListNoFolderOfThePath)
 {
     uint32_t l_Persistent = 0;
@@ -202,8 +203,8 @@ TEST_F(RequestAllocations, PersistentRequestsAllocateAboutTheTextAndListNoFolder
     ASSERT_GT(l_FileSize, 0u);
     const uint64_t kSaves = 2;
     EXPECT_LE(l_Cost.m_Bytes, kSaves * (4 * l_FileSize + 2048)) << "file of " << l_FileSize << " bytes";
-    EXPECT_LE(l_Cost.m_Allocations, kSaves * 16u);
-    EXPECT_LE(l_Cost.m_Listings, kSaves * 1u);
+    EXPECT_LE(l_Cost.m_Allocations, kSaves * 20u);
+    EXPECT_LE(l_Cost.m_Listings, kSaves * 2u);
     std::printf("persistent reserve and release: %llu allocations, %llu bytes, %llu folder listings, file %llu bytes\n",
                 static_cast<unsigned long long>(l_Cost.m_Allocations),
                 static_cast<unsigned long long>(l_Cost.m_Bytes),
