@@ -2,7 +2,7 @@
 # counts the time left down, replaced at the end by how long it took: the
 # tool runs under script(1), which gives it a terminal, on a controller disk
 # whose other-vendor chassis has stored settings, with the library's twin
-# whose clock runs twenty times faster.
+# whose clock runs ten times faster.
 #   cmake -DTOOL=pxitrig -DQUICKCLOCK=twin -DWORK=folder -P RunTerminalWait.cmake
 cmake_minimum_required(VERSION 3.25)
 

@@ -1,8 +1,8 @@
 // The time base of qorpxitrm_quickclock, the library's twin for the tool's
 // tests: the same code and the same fifteen exports, with a clock that runs
-// twenty times faster than the system's from the moment the twin is
+// ten times faster than the system's from the moment the twin is
 // loaded. The stored-settings task of another vendor's chassis then waits
-// 1.5 s instead of 30 s and gives up after 9 s instead of 3 min, so that
+// 3 s instead of 30 s and gives up after 18 s instead of 3 min, so that
 // the tool's waiting is tested through the exported calls alone. Test
 // support, linked into the twin only.
 #include <cstdint>
@@ -12,7 +12,7 @@
 
 namespace {
 
-const uint64_t kRate = 20;
+const uint64_t kRate = 10;
 
 uint64_t g_StartMs = 0;
 

@@ -719,8 +719,12 @@ tOutcome cTriggerService::release(const tCommand& a_Command)
     if (l_Code < 0) {
         const std::vector<int32_t> l_Bus(1, l_Buses[l_Done]);
         const std::vector<int32_t> l_Line(1, l_Lines[l_Done]);
-        return report("release " + lineName(l_Buses[l_Done], l_Lines[l_Done]) + l_Suffix, l_Code,
-                      explainLines(l_pInfo, l_Bus, l_Line, l_Code));
+        std::string l_Explanation = explainLines(l_pInfo, l_Bus, l_Line, l_Code);
+        if (l_Explanation.empty() && l_Code == kPXISA_ErrorLineDriven) {
+            l_Explanation = lineName(l_Buses[l_Done], l_Lines[l_Done]) +
+                            " is still driven by a route; remove the route first (unroute)";
+        }
+        return report("release " + lineName(l_Buses[l_Done], l_Lines[l_Done]) + l_Suffix, l_Code, l_Explanation);
     }
     return tOutcome{kExitSuccess, 0};
 }
@@ -780,8 +784,12 @@ tOutcome cTriggerService::route(const tCommand& a_Command)
         } else if (l_Code == kPXISA_ErrorLineNotReserved) {
             l_Explanation = "the destination " + l_Destination + " is not reserved by " + quoted(a_Command.m_Label) +
                             "; reserve it first (the source needs no reservation)";
+        } else if (l_Code == kPXISA_ErrorLineDriven && a_Command.m_HasMode && a_Command.m_Mode == 1) {
+            l_Explanation = l_Destination + " is driven already and takes no further source: a second source needs "
+                                            "the first route in mode 1 too, and a line takes two at most";
         } else if (l_Code == kPXISA_ErrorLineDriven) {
-            l_Explanation = l_Destination + " is driven already; a second source needs mode 1 for both routes";
+            l_Explanation = l_Destination + " is driven already; only a route in mode 1 adds a second source, to a "
+                                            "line whose first route is in mode 1";
         }
     }
     m_Library.CloseChassis(l_Handle);

@@ -218,8 +218,12 @@ std::string loadFailure(const std::string& a_Name, const std::string& a_Detail)
         l_Reason = "the system finds no loadable library of that name in its search path";
     }
     cJSON_Delete(l_pDetail);
+    // 126 (not found, or a library it needs is missing), 127 (an entry
+    // point missing) and 193 (not a library for this system) are said in
+    // words above; another code is given as it stands.
+    const bool l_Told = l_Code == 0 || l_Code == 126 || l_Code == 127 || l_Code == 193;
     return "cannot load the trigger manager library " + a_Name + ": " + l_Reason +
-           (l_Code != 0 ? " (system code " + std::to_string(l_Code) + ")" : std::string());
+           (l_Told ? std::string() : " (system code " + std::to_string(l_Code) + ")");
 }
 
 int runTool(int a_Count, char** a_ppArguments)
