@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -109,13 +110,32 @@ void failWriteStep(tWriteStep a_Step) noexcept
     s_FailingStep.store(a_Step);
 }
 
+namespace {
+
+// A refusal of openRegularFileForReading, which no errno value names.
+// kFileMissing stands for none.
+thread_local tFileFailure t_Refusal = kFileMissing;
+thread_local bool t_Refused = false;
+
+} // namespace
+
 void clearFileFailure() noexcept
 {
     errno = 0;
+    t_Refused = false;
+}
+
+void setFileRefusal(tFileFailure a_Refusal) noexcept
+{
+    t_Refusal = a_Refusal;
+    t_Refused = true;
 }
 
 tFileFailure lastFileFailure() noexcept
 {
+    if (t_Refused) {
+        return t_Refusal;
+    }
     // The backends leave errno as the system set it, and ENOMEM where they
     // ran out of memory themselves.
     switch (errno) {

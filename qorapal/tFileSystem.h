@@ -18,6 +18,20 @@ std::string mapPath(const char* a_Path);
 // For text files use a binary mode with toTextModeBytes / fromTextModeBytes,
 // so that both targets store the same bytes. Null on failure.
 FILE* openFile(const char* a_Path, const char* a_Mode) noexcept;
+// Opens a file for reading in binary ("rb") so that the open itself cannot
+// block (a FIFO, a device: POSIX opens with O_NONBLOCK, then looks at the
+// open file), and only when it is a regular file of at most a_MaxSize bytes.
+// Null otherwise; lastFileFailure() then tells why (kFileNotRegular for a
+// folder, FIFO, device or link to one; kFileTooLarge above a_MaxSize).
+// The caller still stops reading after a_MaxSize bytes: the file may grow.
+FILE* openRegularFileForReading(const char* a_Path, uint64_t a_MaxSize) noexcept;
+
+// What a path names, examined without opening it (so nothing can block):
+// kKindMissing, kKindRegular (a_rSize set) or kKindOther (a folder, a FIFO,
+// a device, or it cannot be examined for another reason).
+enum tFileKind { kKindMissing, kKindRegular, kKindOther };
+tFileKind examineFile(const char* a_Path, uint64_t& a_rSize) noexcept;
+
 // Flushes the stream's buffers and the file's data to the medium.
 bool flushToMedium(FILE* a_pFile) noexcept;
 // Puts the names of the folder that holds the file at a_NativePath (a native
@@ -73,9 +87,19 @@ bool writeTextFileSafely(const char* a_Path, const char* a_TempSuffix, const std
 // caller must tell: the file (or a folder of its path) is not there, memory
 // ran out, or anything else. clearFileFailure() before the call, and
 // lastFileFailure() right after it, so that nothing in between changes it.
-enum tFileFailure { kFileMissing, kFileOutOfMemory, kFileOtherFailure };
+// kFileNotRegular and kFileTooLarge come only from openRegularFileForReading.
+enum tFileFailure { kFileMissing, kFileOutOfMemory, kFileOtherFailure, kFileNotRegular, kFileTooLarge };
 void clearFileFailure() noexcept;
 tFileFailure lastFileFailure() noexcept;
+// For the backends: the refusal that lastFileFailure reports until the
+// next clearFileFailure.
+void setFileRefusal(tFileFailure a_Refusal) noexcept;
+
+// Appends a_Line to the file a_Path (a path of the host, not mapped), as
+// one write, without flushing it to the medium and without blocking on a
+// FIFO or device (only a regular file is written). When the file already
+// holds a_MaxSize bytes or more, it is emptied first. False on any failure.
+bool appendLineBounded(const char* a_Path, const std::string& a_Line, uint64_t a_MaxSize) noexcept;
 
 // Test hook: make the given step of writeTextFileSafely fail (kStepNone
 // disables); the temporary file is then removed. kStepStopAfter* simulates a

@@ -1,7 +1,28 @@
 // Loader code shared by both backends: the structured failure detail.
 #include "qordynlib/qordynlibFailure.h"
 
+#include "qorapal/tFileSystem.h"
+#include "qordynlib/qordynlib.h"
+
 namespace qordynlib {
+
+bool mayLoadFile(const char* a_Path, uint32_t& a_rOsCode) noexcept
+{
+    uint64_t l_Size = 0;
+    switch (nQORAPAL000::examineFile(a_Path, l_Size)) {
+    case nQORAPAL000::kKindMissing:
+        return true;
+    case nQORAPAL000::kKindRegular:
+        if (l_Size <= kMaxLibrarySize) {
+            return true;
+        }
+        a_rOsCode = kErrorFileTooLarge;
+        return false;
+    default:
+        a_rOsCode = kErrorBadExeFormat;
+        return false;
+    }
+}
 
 void recordFailure(tJsonStatus& a_Status, const tErrorSite& a_Site, const char* a_DebugText, const char* a_Key,
                    const char* a_Value, uint32_t a_OsCode) noexcept

@@ -10,6 +10,7 @@ namespace {
 
 const char* const kDriverFolder = "c:\\qor-rt\\system\\PXI\\drivers\\";
 const int32_t kEntryPointMissing = -313069;
+const int32_t kLibraryNotLoaded = -52005;
 
 // Looks one entry point up with a status of its own: a missing entry point
 // is no error until it is called.
@@ -90,10 +91,13 @@ bool cTriggerRouterWrapper::IsPlainDriverName(const std::string& a_DriverName)
     return a_DriverName.find_first_of("/\\:") == std::string::npos;
 }
 
-bool cTriggerRouterWrapper::MayCall(bool a_Bound, tStatus& a_Status)
+bool cTriggerRouterWrapper::MayCall(bool a_Bound, tStatus& a_Status) const
 {
+    // A driver that did not load at all lacks every entry point; it is
+    // reported with the loader's code, so that a missing or broken library
+    // reads differently from a driver without one entry point.
     if (!a_Bound) {
-        QOR_SET_STATUS(a_Status, kEntryPointMissing);
+        QOR_SET_STATUS(a_Status, m_Module == nullptr ? kLibraryNotLoaded : kEntryPointMissing);
     }
     return !a_Status.isError();
 }

@@ -13,10 +13,12 @@
 namespace nQORPXITRM_4_0_1 {
 
 // No lock of its own: callers serialise (the own chassis under its lock, all
-// under the process-wide lock). Every operation with a status records
-// -313069 when the driver lacks the entry point, and otherwise the driver's
-// own code (negative error, positive warning); nothing reaches the driver
-// when the status already holds an error.
+// under the process-wide lock). Every operation with a status records the
+// loader's -52005 when the driver library could not be loaded at all (or
+// its name was refused), -313069 when the loaded driver lacks the entry
+// point, and otherwise the driver's own code (negative error, positive
+// warning); nothing reaches the driver when the status already holds an
+// error.
 class cTriggerRouterWrapper {
 public:
     typedef int32_t(QORDYNLIB_CALL* tOpenChassis)(const char* a_Resource, uint32_t* a_pHandle);
@@ -37,7 +39,7 @@ public:
     // when the driver lacks it). A name that is not a plain file name (a
     // folder separator, a drive colon or a ".." part) is refused with -52005
     // and loads nothing. A wrapper whose construction failed stays usable:
-    // its calls fail.
+    // its calls fail (-52005 when nothing was loaded, else -313069).
     cTriggerRouterWrapper(const std::string& a_DriverName, tStatus& a_Status);
     // ChassisRoute_Finalize when bound, then unloads the library.
     ~cTriggerRouterWrapper();
@@ -64,8 +66,9 @@ public:
     void NotifyPowerResumeEvent(uint32_t a_Handle, tStatus& a_Status);
 
 private:
-    // Records -313069 when a_Bound is false; true when the call may go ahead.
-    static bool MayCall(bool a_Bound, tStatus& a_Status);
+    // When a_Bound is false, records -52005 if the library was not loaded,
+    // else -313069; true when the call may go ahead.
+    bool MayCall(bool a_Bound, tStatus& a_Status) const;
 
     qordynlib::tModule m_Module;  // null when not loaded
     tOpenChassis m_OpenChassis;

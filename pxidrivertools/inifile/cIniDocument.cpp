@@ -180,9 +180,22 @@ int cIniDocument::load(const char* a_Path) noexcept
     }
     try {
         nQORAPAL000::tFileStatus l_FileStatus;
-        FILE* l_pFile = nQORAPAL000::openFile(a_Path, "rb");
+        // Only a regular file is read, and its open cannot block: a FIFO or
+        // a link to a device at the name is refused like a file that cannot
+        // be opened, a file above the limit like one that cannot be read.
+        nQORAPAL000::clearFileFailure();
+        FILE* l_pFile = nQORAPAL000::openRegularFileForReading(a_Path, kMaxFileSize);
         if (l_pFile == nullptr) {
-            return nQORAPAL000::getFileStatus(a_Path, l_FileStatus) ? kIniCannotOpen : kIniNoSuchFile;
+            switch (nQORAPAL000::lastFileFailure()) {
+            case nQORAPAL000::kFileMissing:
+                return kIniNoSuchFile;
+            case nQORAPAL000::kFileTooLarge:
+                return kIniReadError;
+            case nQORAPAL000::kFileOutOfMemory:
+                return kIniOutOfMemory;
+            default:
+                return kIniCannotOpen;
+            }
         }
         tStreamCloser l_Closer(l_pFile);
         // The time of the file opened, without looking its path up again.
@@ -200,9 +213,15 @@ int cIniDocument::load(const char* a_Path) noexcept
         // CR or LF at the very start of the file is skipped.
         char l_PreviousTerminator = '\0';
         bool l_AtLineStart = true;
+        uint64_t l_TotalRead = 0;
         for (;;) {
             const size_t l_Count = std::fread(l_Chunk, 1, sizeof(l_Chunk), l_pFile);
             if (l_Count < sizeof(l_Chunk) && std::ferror(l_pFile)) {
+                return kIniReadError;
+            }
+            // A file that grew past the limit since it was opened.
+            l_TotalRead += l_Count;
+            if (l_TotalRead > kMaxFileSize) {
                 return kIniReadError;
             }
             size_t l_Start = 0;

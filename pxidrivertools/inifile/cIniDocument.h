@@ -47,6 +47,14 @@ public:
 
     // Longest path and continuation base name handled; longer ones are refused.
     static const size_t kMaxPathLength = 255;
+    // Largest file loaded, in bytes. The largest real INI files of a
+    // controller are chassis descriptions of a few KB and the
+    // identification file: 32 chassis x (a chassis section, 4 trigger bus
+    // reservation sections of 8 keys and a routing source section), about
+    // 1 KB per chassis, so some 32 KB. 1 MiB leaves a margin of thirty over
+    // that; a larger file is refused unread (-5002), and so is anything
+    // that is not a regular file (-5001: a folder, a FIFO, a device).
+    static const uint64_t kMaxFileSize = 1024u * 1024u;
     // Bytes read from the file at a time.
     static const size_t kReadChunkSize = 2084;
     // Number of temporary names tried by a safe save.
@@ -64,7 +72,9 @@ public:
 
     // Loads the file: sections are replaced by those read. On failure the
     // document keeps what was read before it. Returns kIniOk, -3, -12, -22,
-    // -5001, -5002, or -2 for a continuation base name beyond the limit.
+    // -5001 (not openable, or not a regular file), -5002 (read error, or
+    // more than kMaxFileSize bytes), or -2 for a continuation base name
+    // beyond the limit.
     int load(const char* a_Path) noexcept;
     // Writes the document to a_Path (through a temporary file with safe
     // save) and records the path and the file's new time. Returns kIniOk,

@@ -260,6 +260,117 @@ FILE* openFile(const char* a_Path, const char* a_Mode) noexcept
     }
 }
 
+namespace {
+
+// open() of the path as given, then of the mapped path, as openFile tries.
+int openDescriptor(const char* a_Path, int a_Flags)
+{
+    int l_File = open(pathAsGiven(a_Path).c_str(), a_Flags);
+    if (l_File < 0) {
+        l_File = open(mapPath(a_Path).c_str(), a_Flags);
+    }
+    return l_File;
+}
+
+} // namespace
+
+FILE* openRegularFileForReading(const char* a_Path, uint64_t a_MaxSize) noexcept
+{
+    if (a_Path == nullptr) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    try {
+        // O_NONBLOCK: opening a FIFO without writer, or a device, returns at
+        // once instead of waiting; what was opened is then looked at.
+        const int l_File = openDescriptor(a_Path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (l_File < 0) {
+            return nullptr;
+        }
+        struct stat l_Info;
+        if (fstat(l_File, &l_Info) != 0) {
+            const int l_Cause = errno;
+            close(l_File);
+            errno = l_Cause;
+            return nullptr;
+        }
+        if (!S_ISREG(l_Info.st_mode)) {
+            close(l_File);
+            setFileRefusal(kFileNotRegular);
+            return nullptr;
+        }
+        if (static_cast<uint64_t>(l_Info.st_size) > a_MaxSize) {
+            close(l_File);
+            setFileRefusal(kFileTooLarge);
+            return nullptr;
+        }
+        // Reads of a regular file never wait for a writer; the flag goes all
+        // the same, so the stream behaves as fopen's would.
+        const int l_Flags = fcntl(l_File, F_GETFL);
+        if (l_Flags != -1) {
+            (void)fcntl(l_File, F_SETFL, l_Flags & ~O_NONBLOCK);
+        }
+        FILE* const l_pFile = fdopen(l_File, "rb");
+        if (l_pFile == nullptr) {
+            const int l_Cause = errno;
+            close(l_File);
+            errno = l_Cause;
+        }
+        return l_pFile;
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM; // for lastFileFailure
+        return nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+tFileKind examineFile(const char* a_Path, uint64_t& a_rSize) noexcept
+{
+    a_rSize = 0;
+    if (a_Path == nullptr) {
+        return kKindMissing;
+    }
+    try {
+        struct stat l_Info;
+        if (stat(pathAsGiven(a_Path).c_str(), &l_Info) != 0 && stat(mapPath(a_Path).c_str(), &l_Info) != 0) {
+            return (errno == ENOENT || errno == ENOTDIR) ? kKindMissing : kKindOther;
+        }
+        if (!S_ISREG(l_Info.st_mode)) {
+            return kKindOther;
+        }
+        a_rSize = static_cast<uint64_t>(l_Info.st_size);
+        return kKindRegular;
+    } catch (...) {
+        return kKindOther;
+    }
+}
+
+bool appendLineBounded(const char* a_Path, const std::string& a_Line, uint64_t a_MaxSize) noexcept
+{
+    if (a_Path == nullptr || a_Path[0] == '\0') {
+        return false;
+    }
+    // A host path, used as given. O_NONBLOCK: a FIFO without reader is
+    // refused at once (ENXIO) instead of waiting for one.
+    const int l_File = open(a_Path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (l_File < 0) {
+        return false;
+    }
+    bool l_Ok = false;
+    struct stat l_Info;
+    if (fstat(l_File, &l_Info) == 0 && S_ISREG(l_Info.st_mode)) {
+        l_Ok = true;
+        if (static_cast<uint64_t>(l_Info.st_size) >= a_MaxSize) {
+            l_Ok = ftruncate(l_File, 0) == 0;
+        }
+        // One write with O_APPEND: lines of concurrent writers do not mix.
+        l_Ok = l_Ok && write(l_File, a_Line.data(), a_Line.size()) == static_cast<ssize_t>(a_Line.size());
+    }
+    close(l_File);
+    return l_Ok;
+}
+
 bool flushToMedium(FILE* a_pFile) noexcept
 {
     if (a_pFile == nullptr || fflush(a_pFile) != 0) {

@@ -163,6 +163,120 @@ FILE* openFile(const char* a_Path, const char* a_Mode) noexcept
     }
 }
 
+FILE* openRegularFileForReading(const char* a_Path, uint64_t a_MaxSize) noexcept
+{
+    if (a_Path == nullptr) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    try {
+        const std::string l_Native = mapPath(a_Path);
+        if (!fitsAnsiCalls(l_Native)) {
+            errno = ENAMETOOLONG;
+            return nullptr;
+        }
+        // Opened with every sharing mode, as fopen does; a folder does not
+        // open without backup semantics and is recognised by its attributes.
+        HANDLE l_Handle = CreateFileA(l_Native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (l_Handle == INVALID_HANDLE_VALUE) {
+            const DWORD l_Error = GetLastError();
+            const DWORD l_Attributes = GetFileAttributesA(l_Native.c_str());
+            if (l_Attributes != INVALID_FILE_ATTRIBUTES && (l_Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+                setFileRefusal(kFileNotRegular);
+                return nullptr;
+            }
+            SetLastError(l_Error);
+            setErrnoFromLastError();
+            return nullptr;
+        }
+        BY_HANDLE_FILE_INFORMATION l_Info;
+        const bool l_Disk = GetFileType(l_Handle) == FILE_TYPE_DISK && GetFileInformationByHandle(l_Handle, &l_Info) &&
+                            (l_Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+        if (!l_Disk) {
+            CloseHandle(l_Handle);
+            setFileRefusal(kFileNotRegular);
+            return nullptr;
+        }
+        const uint64_t l_Size = (static_cast<uint64_t>(l_Info.nFileSizeHigh) << 32) | l_Info.nFileSizeLow;
+        if (l_Size > a_MaxSize) {
+            CloseHandle(l_Handle);
+            setFileRefusal(kFileTooLarge);
+            return nullptr;
+        }
+        const int l_File = _open_osfhandle(reinterpret_cast<intptr_t>(l_Handle), _O_RDONLY | _O_BINARY);
+        if (l_File == -1) {
+            CloseHandle(l_Handle);
+            errno = EMFILE;
+            return nullptr;
+        }
+        FILE* const l_pFile = _fdopen(l_File, "rb");
+        if (l_pFile == nullptr) {
+            _close(l_File); // closes the handle too
+        }
+        return l_pFile;
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+tFileKind examineFile(const char* a_Path, uint64_t& a_rSize) noexcept
+{
+    a_rSize = 0;
+    if (a_Path == nullptr) {
+        return kKindMissing;
+    }
+    try {
+        WIN32_FILE_ATTRIBUTE_DATA l_Info;
+        if (!GetFileAttributesExA(mapPath(a_Path).c_str(), GetFileExInfoStandard, &l_Info)) {
+            const DWORD l_Error = GetLastError();
+            return (l_Error == ERROR_FILE_NOT_FOUND || l_Error == ERROR_PATH_NOT_FOUND) ? kKindMissing : kKindOther;
+        }
+        if ((l_Info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+            return kKindOther;
+        }
+        a_rSize = (static_cast<uint64_t>(l_Info.nFileSizeHigh) << 32) | l_Info.nFileSizeLow;
+        return kKindRegular;
+    } catch (...) {
+        return kKindOther;
+    }
+}
+
+bool appendLineBounded(const char* a_Path, const std::string& a_Line, uint64_t a_MaxSize) noexcept
+{
+    if (a_Path == nullptr || a_Path[0] == '\0') {
+        return false;
+    }
+    // A host path, used as given; appended as one write, shared with other
+    // writers and readers.
+    HANDLE l_Handle = CreateFileA(a_Path, FILE_APPEND_DATA | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (l_Handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    bool l_Ok = GetFileType(l_Handle) == FILE_TYPE_DISK;
+    LARGE_INTEGER l_Size;
+    l_Ok = l_Ok && GetFileSizeEx(l_Handle, &l_Size) != 0;
+    if (l_Ok && static_cast<uint64_t>(l_Size.QuadPart) >= a_MaxSize) {
+        LARGE_INTEGER l_Start;
+        l_Start.QuadPart = 0;
+        l_Ok = SetFilePointerEx(l_Handle, l_Start, nullptr, FILE_BEGIN) != 0 && SetEndOfFile(l_Handle) != 0;
+    }
+    if (l_Ok) {
+        LARGE_INTEGER l_End;
+        l_End.QuadPart = 0;
+        DWORD l_Written = 0;
+        l_Ok = SetFilePointerEx(l_Handle, l_End, nullptr, FILE_END) != 0 &&
+               WriteFile(l_Handle, a_Line.data(), static_cast<DWORD>(a_Line.size()), &l_Written, nullptr) != 0 &&
+               l_Written == a_Line.size();
+    }
+    CloseHandle(l_Handle);
+    return l_Ok;
+}
+
 bool flushToMedium(FILE* a_pFile) noexcept
 {
     if (a_pFile == nullptr || fflush(a_pFile) != 0) {

@@ -47,11 +47,16 @@ tModule load(const char* a_Path, tJsonStatus& a_Status) noexcept
     if (a_Status.isError()) {
         return nullptr;
     }
-    void* l_pModule = openModule(a_Path, RTLD_NOW | RTLD_LOCAL);
+    // dlopen has no error number; every failure of its own reads as
+    // "module not found".
+    uint32_t l_OsCode = kErrorModuleNotFound;
+    void* l_pModule = nullptr;
+    if (a_Path == nullptr || a_Path[0] == '\0' || !hasFolderPart(a_Path) || mayLoadFile(a_Path, l_OsCode)) {
+        l_pModule = openModule(a_Path, RTLD_NOW | RTLD_LOCAL);
+    }
     if (l_pModule == nullptr) {
-        // dlopen has no error number; every failure reads as "module not found".
         recordFailure(a_Status, QOR_SITE("qorapalerr_invalidParameter"), "failed to qordynlib_load library", "path",
-                      a_Path, kErrorModuleNotFound);
+                      a_Path, l_OsCode);
     }
     return l_pModule;
 }

@@ -50,8 +50,13 @@ tModule load(const char* a_Path, tJsonStatus& a_Status) noexcept
             l_Module = LoadLibraryA(a_Path);
             l_Error = l_Module == nullptr ? GetLastError() : ERROR_SUCCESS;
         } else if (nativeName(a_Path, l_Native)) {
-            l_Module = LoadLibraryA(l_Native.c_str());
-            l_Error = l_Module == nullptr ? GetLastError() : ERROR_SUCCESS;
+            uint32_t l_Refusal = ERROR_SUCCESS;
+            if (mayLoadFile(a_Path, l_Refusal)) {
+                l_Module = LoadLibraryA(l_Native.c_str());
+                l_Error = l_Module == nullptr ? GetLastError() : ERROR_SUCCESS;
+            } else {
+                l_Error = l_Refusal;
+            }
         } else {
             l_Error = ERROR_NOT_ENOUGH_MEMORY;
         }

@@ -3,6 +3,7 @@
 // Boot-persistent configuration; file access through the platform layer.
 #include "source/BootPersistentStorage/cBootPersistentStorage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -82,6 +83,10 @@ bool cBootPersistentStorage::WriteAt(const std::string& a_Path, const std::strin
     // complete new one. Deleting the old file first would open a window in
     // which no stored settings exist at all. Line feeds are stored as CR LF
     // on every target, so the file is byte-identical everywhere.
+    // The size on disk, each line feed stored as CR LF.
+    if (a_Printed.size() + static_cast<size_t>(std::count(a_Printed.begin(), a_Printed.end(), '\n')) > kMaxFileSize) {
+        QOR_THROW(-52008, kOSFault);
+    }
     nQORAPAL000::clearFileFailure();
     if (!nQORAPAL000::writeTextFileSafely(a_Path.c_str(), kTempSuffix, a_Printed)) {
         switch (nQORAPAL000::lastFileFailure()) {
@@ -102,14 +107,15 @@ bool cBootPersistentStorage::WriteAt(const std::string& a_Path, const std::strin
 void cBootPersistentStorage::Read(qorjsonlh::tJsonHandle& a_rDocument)
 {
     // Opened as bytes and translated here, so CR LF becomes LF the same way
-    // on every target.
+    // on every target. Only a regular file of at most kMaxFileSize bytes is
+    // read, and its open cannot block (a FIFO, a device at the name).
     nQORAPAL000::clearFileFailure();
-    FILE* l_pFile = nQORAPAL000::openFile(m_Path.c_str(), "rb");
+    FILE* l_pFile = nQORAPAL000::openRegularFileForReading(m_Path.c_str(), kMaxFileSize);
     if (l_pFile == nullptr) {
         // Only a file that is not there means no stored settings. A file that
-        // is there but cannot be opened (memory ran out, access refused) is
-        // a failure: taken for none, the next save would replace every
-        // stored setting with the few made since.
+        // is there but cannot be opened (memory ran out, access refused, not
+        // a regular file, too large) is a failure: taken for none, the next
+        // save would replace every stored setting with the few made since.
         switch (nQORAPAL000::lastFileFailure()) {
         case nQORAPAL000::kFileMissing:
             return;
@@ -130,8 +136,13 @@ void cBootPersistentStorage::Read(qorjsonlh::tJsonHandle& a_rDocument)
             if (l_Count < sizeof(l_Chunk)) {
                 break;
             }
+            // A file that grew past the limit since it was opened.
+            if (l_Bytes.size() > kMaxFileSize) {
+                l_Failed = true;
+                break;
+            }
         }
-        l_Failed = std::ferror(l_pFile) != 0;
+        l_Failed = l_Failed || std::ferror(l_pFile) != 0;
     }
     if (l_Failed || l_Bytes.empty()) {
         QOR_THROW(-52008, kOSFault);

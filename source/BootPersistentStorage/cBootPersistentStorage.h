@@ -3,6 +3,7 @@
 #ifndef QORPXITRM_SOURCE_BOOTPERSISTENTSTORAGE_CBOOTPERSISTENTSTORAGE_H
 #define QORPXITRM_SOURCE_BOOTPERSISTENTSTORAGE_CBOOTPERSISTENTSTORAGE_H
 
+#include <cstdint>
 #include <string>
 
 #include "source/BootPersistentStorage/iBootPersistentStorage.h"
@@ -11,6 +12,17 @@ namespace nQORPXITRM_4_0_1 {
 
 class cBootPersistentStorage : public iBootPersistentStorage {
 public:
+    // The largest storage file read or written, in bytes. The largest real
+    // file: 32 chassis x 4 trigger bus segments x 8 lines, each line with a
+    // reservation under a 255-character label (at most 6 bytes a character
+    // once escaped, about 1.6 KB with its members and indentation) and two
+    // routes (about 0.2 KB each), which is 32 x 32 x 2 KB = 2 MiB; a real
+    // controller's file is a few KB. 8 MiB leaves a margin of four over
+    // that. A larger file is refused unread (-52008), and a save that would
+    // print one fails the same way, so that nothing the library writes is
+    // refused at the next start.
+    static const uint64_t kMaxFileSize = 8u * 1024u * 1024u;
+
     // Builds the fixed path. Throws only std::bad_alloc.
     cBootPersistentStorage();
     ~cBootPersistentStorage() override;

@@ -11,6 +11,7 @@
 #include "qorapal/tFileSystem.h"
 #include "qorjsonlh/cJSONUtils.h"
 #include "qorjsonlh/tJsonTestSupport.h"
+#include "support/tHostileFiles.h"
 #include "source/BootPersistentStorage/cBootPersistentStorage.h"
 
 namespace {
@@ -85,6 +86,49 @@ TEST_F(cBootPersistentStorage, EmptyFileIsAnOSFault)
     EXPECT_TRUE(throwsJsonError([&] { m_Storage.Read(l_Document); }, -52008, kOSFault));
     EXPECT_EQ(l_pBefore, l_Document.get());
     EXPECT_FALSE(m_Storage.Exists());
+}
+
+// What a storage file that cannot be read gives: -52008, at once, with the
+// handle and the name left as they were.
+TEST_F(cBootPersistentStorage, FileThatIsNoRegularFileOrTooLargeIsAnOSFault)
+{
+    for (nQorTest::tHostileKind l_Kind : nQorTest::hostileKinds()) {
+        SCOPED_TRACE(nQorTest::hostileName(l_Kind));
+        nQorTest::makeHostile(m_Root, kStorageFile, l_Kind, tStorage::kMaxFileSize + 1);
+        nQorTest::tFifoGuard l_Guard(m_Root.pathOf(kStorageFile), l_Kind);
+        tJsonHandle l_Document = cJSONUtils::parse("{}");
+        cJSON* l_pBefore = l_Document.get();
+        EXPECT_TRUE(throwsJsonError([&] { m_Storage.Read(l_Document); }, -52008, kOSFault));
+        EXPECT_EQ(l_pBefore, l_Document.get());
+        EXPECT_FALSE(l_Guard.fired()) << "the read waited for a writer";
+        EXPECT_TRUE(nQorTest::isStillHostile(m_Root, kStorageFile, l_Kind));
+    }
+}
+
+TEST_F(cBootPersistentStorage, FileAtTheLimitIsReadAndOneByteMoreIsRefused)
+{
+    // A document of exactly the limit, padded with white space.
+    const std::string l_Head = "{\"a\":1}";
+    store(l_Head + std::string(tStorage::kMaxFileSize - l_Head.size(), ' '));
+    tJsonHandle l_Document;
+    EXPECT_NO_THROW(m_Storage.Read(l_Document));
+    EXPECT_TRUE(l_Document);
+    store(l_Head + std::string(tStorage::kMaxFileSize - l_Head.size() + 1, ' '));
+    tJsonHandle l_Refused;
+    EXPECT_TRUE(throwsJsonError([&] { m_Storage.Read(l_Refused); }, -52008, kOSFault));
+    EXPECT_FALSE(l_Refused);
+}
+
+// A save that would give a file the next start refuses fails instead, and
+// the file keeps what it held.
+TEST_F(cBootPersistentStorage, WriteAboveTheLimitFailsAndKeepsTheOldFile)
+{
+    store("{\"old\":1}");
+    const std::string l_Label(tStorage::kMaxFileSize, 'x');
+    tJsonHandle l_Document = cJSONUtils::parse("{\"ClientLabel\":\"" + l_Label + "\"}");
+    EXPECT_TRUE(throwsJsonError([&] { m_Storage.Write(l_Document); }, -52008, kOSFault));
+    EXPECT_EQ("{\"old\":1}", storedBytes());
+    EXPECT_FALSE(m_Root.exists(kStorageTempFile));
 }
 
 TEST_F(cBootPersistentStorage, TextThatIsNotJsonIsInvalidJson)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/tHostileFiles.h"
 #include "support/tTestRoot.h"
 
 using namespace nQORAPAL000;
@@ -227,6 +228,71 @@ TEST_F(tFileSystemFixture, FileStatusGivesSizeAndChangesWithContent)
     ASSERT_TRUE(getFileStatus("/dir/a.txt", l_Again));
     EXPECT_EQ(l_Status.lastWriteTime, l_Again.lastWriteTime);
     EXPECT_FALSE(getFileStatus("/dir/none.txt", l_Status));
+}
+
+// Every kind of file a reader must not trust is refused at once with the
+// reason; the name keeps what it held.
+TEST_F(tFileSystemFixture, ReadingOpenRefusesWhatIsNoRegularFileOrTooLarge)
+{
+    const uint64_t l_Limit = 1000;
+    for (nQorTest::tHostileKind l_Kind : nQorTest::hostileKinds()) {
+        SCOPED_TRACE(nQorTest::hostileName(l_Kind));
+        nQorTest::makeHostile(m_Root, "pxi/file.bin", l_Kind, l_Limit + 1);
+        nQorTest::tFifoGuard l_Guard(m_Root.pathOf("pxi/file.bin"), l_Kind);
+        clearFileFailure();
+        FILE* const l_pFile = openRegularFileForReading("C:\\PXI\\FILE.BIN", l_Limit);
+        EXPECT_EQ(nullptr, l_pFile);
+        if (l_pFile != nullptr) {
+            std::fclose(l_pFile);
+        }
+        EXPECT_EQ(l_Kind == nQorTest::kHostileHugeFile ? kFileTooLarge : kFileNotRegular, lastFileFailure());
+        EXPECT_FALSE(l_Guard.fired()) << "the open waited for a writer";
+        EXPECT_TRUE(nQorTest::isStillHostile(m_Root, "pxi/file.bin", l_Kind));
+        uint64_t l_Size = 0;
+        EXPECT_EQ(l_Kind == nQorTest::kHostileHugeFile ? kKindRegular : kKindOther,
+                  examineFile("/pxi/file.bin", l_Size));
+    }
+}
+
+TEST_F(tFileSystemFixture, ReadingOpenTakesARegularFileUpToTheLimit)
+{
+    m_Root.writeFile("pxi/file.bin", std::string(1000, 'x'));
+    clearFileFailure();
+    FILE* const l_pFile = openRegularFileForReading("/pxi/FILE.bin", 1000);
+    ASSERT_NE(nullptr, l_pFile);
+    char l_Buffer[2000];
+    EXPECT_EQ(1000u, std::fread(l_Buffer, 1, sizeof(l_Buffer), l_pFile));
+    std::fclose(l_pFile);
+
+    clearFileFailure();
+    EXPECT_EQ(nullptr, openRegularFileForReading("/pxi/none.bin", 1000));
+    EXPECT_EQ(kFileMissing, lastFileFailure());
+    uint64_t l_Size = 0;
+    EXPECT_EQ(kKindRegular, examineFile("/pxi/file.bin", l_Size));
+    EXPECT_EQ(1000u, l_Size);
+    EXPECT_EQ(kKindMissing, examineFile("/pxi/none.bin", l_Size));
+}
+
+// The diagnostic log's writer: lines are appended; past the limit the file
+// starts afresh with the new line; a FIFO or folder is refused at once.
+TEST_F(tFileSystemFixture, BoundedAppendStartsAfreshPastItsLimit)
+{
+    const std::string l_Path = m_Root.pathOf("log.txt");
+    EXPECT_TRUE(appendLineBounded(l_Path.c_str(), "one\n", 10));
+    EXPECT_TRUE(appendLineBounded(l_Path.c_str(), "two\n", 10));
+    EXPECT_EQ("one\ntwo\n", m_Root.readFile("log.txt"));
+    EXPECT_TRUE(appendLineBounded(l_Path.c_str(), "three\n", 10));
+    EXPECT_EQ("one\ntwo\nthree\n", m_Root.readFile("log.txt"));
+    EXPECT_TRUE(appendLineBounded(l_Path.c_str(), "four\n", 10));
+    EXPECT_EQ("four\n", m_Root.readFile("log.txt"));
+    for (nQorTest::tHostileKind l_Kind : nQorTest::hostileKinds()) {
+        if (l_Kind == nQorTest::kHostileHugeFile || l_Kind == nQorTest::kHostileZeroLink) {
+            continue;
+        }
+        SCOPED_TRACE(nQorTest::hostileName(l_Kind));
+        nQorTest::makeHostile(m_Root, "bad.txt", l_Kind, 0);
+        EXPECT_FALSE(appendLineBounded(m_Root.pathOf("bad.txt").c_str(), "line\n", 10));
+    }
 }
 
 TEST_F(tFileSystemFixture, DirectorySearchMatchesWildcardsWithoutCase)

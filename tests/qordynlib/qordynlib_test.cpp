@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/tHostileFiles.h"
 #include "support/tStatusAssert.h"
 #include "support/tTestRoot.h"
 
@@ -69,6 +70,28 @@ TEST_F(tLoaderFixture, MissingFileGivesTheLoadDetail)
                       l_Case.m_EscapedPath + "\"},\"internal_error\":{\"api\":\"win32\",\"code\":126}}",
                   withoutLine(l_Status.detail(), l_Line));
         EXPECT_GT(l_Line, 0);
+    }
+}
+
+// A library path that names no regular file, or one above the size limit,
+// is refused before the system loader sees it (a FIFO would make it wait):
+// the load detail with 193 (not a loadable file) or 223 (too large).
+TEST_F(tLoaderFixture, PathThatIsNoRegularFileOrTooLargeIsRefusedAtOnce)
+{
+    for (nQorTest::tHostileKind l_Kind : nQorTest::hostileKinds()) {
+        SCOPED_TRACE(nQorTest::hostileName(l_Kind));
+        nQorTest::makeHostile(m_Root, "qor-rt/system/pxi/drivers/hostile.dll", l_Kind, qordynlib::kMaxLibrarySize + 1);
+        nQorTest::tFifoGuard l_Guard(m_Root.pathOf("qor-rt/system/pxi/drivers/hostile.dll"), l_Kind);
+        tJsonStatus l_Status;
+        EXPECT_EQ(nullptr, qordynlib::load("c:\\qor-rt\\system\\PXI\\drivers\\hostile.dll", l_Status));
+        EXPECT_STATUS_CODE(l_Status, -52005);
+        long l_Line = 0;
+        EXPECT_EQ(siteDetail() + "\"qordynlib_debug\":{\"debug\":\"failed to qordynlib_load library\",\"path\":\"" +
+                      "c:\\\\qor-rt\\\\system\\\\PXI\\\\drivers\\\\hostile.dll\"},\"internal_error\":{\"api\":\"win32\",\"code\":" +
+                      (l_Kind == nQorTest::kHostileHugeFile ? "223" : "193") + "}}",
+                  withoutLine(l_Status.detail(), l_Line));
+        EXPECT_FALSE(l_Guard.fired()) << "the load waited for a writer";
+        EXPECT_TRUE(nQorTest::isStillHostile(m_Root, "qor-rt/system/pxi/drivers/hostile.dll", l_Kind));
     }
 }
 

@@ -157,8 +157,16 @@ TEST_F(cTriggerRouterWrapperTest, MissingLibraryGivesTheLoadersCodeAndNoEntryPoi
     EXPECT_FALSE(l_Wrapper.HasCloseChassis());
     tStatus l_Call;
     uint32_t l_Handle = 0;
+    // Every call of a driver that never loaded answers with the loader's
+    // code, not with the missing-entry-point code of a loaded driver.
     l_Wrapper.OpenChassis("chassis", &l_Handle, l_Call);
-    EXPECT_STATUS_CODE(l_Call, -313069);
+    EXPECT_STATUS_CODE(l_Call, -52005);
+    tStatus l_Route;
+    l_Wrapper.SetRoute(l_Handle, 1, 1, 2, 1, 0, l_Route);
+    EXPECT_STATUS_CODE(l_Route, -52005);
+    tStatus l_Resume;
+    l_Wrapper.NotifyPowerResumeEvent(l_Handle, l_Resume);
+    EXPECT_STATUS_CODE(l_Resume, -52005);
     l_Wrapper.CloseChassis(l_Handle); // nothing bound: nothing happens
 }
 

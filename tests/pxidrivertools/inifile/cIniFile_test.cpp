@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pxidrivertools/inifile/cIniDocument.h"
+#include "support/tHostileFiles.h"
 #include "support/tStatusAssert.h"
 #include "support/tTestRoot.h"
 
@@ -276,6 +277,48 @@ TEST_F(cIniFileTest, OpenFailsForAMissingFileButStaysOpen)
     l_Ini.save(l_Lookup);
     EXPECT_STATUS_OK(l_Lookup);
     EXPECT_EQ("[S]\r\nk = \"v\"\r\n", m_Root.readFile("ini/missing.ini"));
+}
+
+// A description or identification file that is no regular file, or is
+// above the limit, fails to load at once, as a file that cannot be read.
+TEST_F(cIniFileTest, OpenRefusesWhatIsNoRegularFileOrTooLarge)
+{
+    for (nQorTest::tHostileKind l_Kind : nQorTest::hostileKinds()) {
+        SCOPED_TRACE(nQorTest::hostileName(l_Kind));
+        nQorTest::makeHostile(m_Root, "ini/hostile.ini", l_Kind, cIniDocument::kMaxFileSize + 1);
+        nQorTest::tFifoGuard l_Guard(m_Root.pathOf("ini/hostile.ini"), l_Kind);
+        cIniFile l_Ini;
+        tStatus l_Status;
+        l_Ini.open("/ini/hostile.ini", 1, l_Status);
+        EXPECT_STATUS_CODE(l_Status, kLoadFailed);
+        EXPECT_FALSE(l_Guard.fired()) << "the open waited for a writer";
+        tStatus l_Lookup;
+        std::vector<std::string> l_Names;
+        l_Ini.getSectionNames(l_Names, l_Lookup);
+        EXPECT_TRUE(l_Names.empty());
+        EXPECT_TRUE(nQorTest::isStillHostile(m_Root, "ini/hostile.ini", l_Kind));
+    }
+}
+
+// NUL bytes end lines; a file of nothing else up to the limit is read in one
+// pass, and one byte more is refused unread.
+TEST_F(cIniFileTest, FileOfNulBytesLoadsUpToTheLimit)
+{
+    const std::string l_Tail = "\n[S]\nk=v\n";
+    m_Root.writeFile("ini/nul.ini", std::string(cIniDocument::kMaxFileSize - l_Tail.size(), '\0') + l_Tail);
+    cIniFile l_Ini;
+    tStatus l_Status;
+    l_Ini.open("/ini/nul.ini", 1, l_Status);
+    EXPECT_STATUS_OK(l_Status);
+    std::string l_Value;
+    l_Ini.getString("S", "k", l_Value, l_Status);
+    EXPECT_STATUS_OK(l_Status);
+    EXPECT_EQ("v", l_Value);
+
+    m_Root.writeFile("ini/nul.ini", std::string(cIniDocument::kMaxFileSize + 1 - l_Tail.size(), '\0') + l_Tail);
+    tStatus l_Refused;
+    l_Ini.open("/ini/nul.ini", 1, l_Refused);
+    EXPECT_STATUS_CODE(l_Refused, kLoadFailed);
 }
 
 TEST_F(cIniFileTest, OpenRefusesAbsentOrEmptyPaths)
