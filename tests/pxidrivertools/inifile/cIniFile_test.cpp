@@ -305,19 +305,19 @@ TEST_F(cIniFileTest, OpenRefusesWhatIsNoRegularFileOrTooLarge)
 TEST_F(cIniFileTest, FileOfNulBytesLoadsUpToTheLimit)
 {
     const std::string l_Tail = "\n[S]\nk=v\n";
-    m_Root.writeFile("ini/nul.ini", std::string(cIniDocument::kMaxFileSize - l_Tail.size(), '\0') + l_Tail);
+    m_Root.writeFile("ini/zeros.ini", std::string(cIniDocument::kMaxFileSize - l_Tail.size(), '\0') + l_Tail);
     cIniFile l_Ini;
     tStatus l_Status;
-    l_Ini.open("/ini/nul.ini", 1, l_Status);
+    l_Ini.open("/ini/zeros.ini", 1, l_Status);
     EXPECT_STATUS_OK(l_Status);
     std::string l_Value;
     l_Ini.getString("S", "k", l_Value, l_Status);
     EXPECT_STATUS_OK(l_Status);
     EXPECT_EQ("v", l_Value);
 
-    m_Root.writeFile("ini/nul.ini", std::string(cIniDocument::kMaxFileSize + 1 - l_Tail.size(), '\0') + l_Tail);
+    m_Root.writeFile("ini/zeros.ini", std::string(cIniDocument::kMaxFileSize + 1 - l_Tail.size(), '\0') + l_Tail);
     tStatus l_Refused;
-    l_Ini.open("/ini/nul.ini", 1, l_Refused);
+    l_Ini.open("/ini/zeros.ini", 1, l_Refused);
     EXPECT_STATUS_CODE(l_Refused, kLoadFailed);
 }
 
