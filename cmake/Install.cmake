@@ -125,6 +125,21 @@ endforeach()
 file(GLOB l_Examples CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.json)
 install(FILES ${l_Examples}
     DESTINATION ${QORPXITRM_INSTALL_EXAMPLESDIR} COMPONENT sim EXCLUDE_FROM_ALL)
+# The same files in the same place relative to the build's module folder, so
+# that the tool finds them from its own location in both layouts.
+get_filename_component(l_BuildExamples ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${QORPXITRM_BIN_TO_EXAMPLES} ABSOLUTE)
+set(l_Copies)
+foreach(l_Example IN LISTS l_Examples)
+    get_filename_component(l_Name ${l_Example} NAME)
+    add_custom_command(OUTPUT ${l_BuildExamples}/${l_Name}
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${l_Example} ${l_BuildExamples}/${l_Name}
+        DEPENDS ${l_Example})
+    list(APPEND l_Copies ${l_BuildExamples}/${l_Name})
+endforeach()
+add_custom_target(qorpxitrm_build_examples ALL DEPENDS ${l_Copies})
+if(TARGET pxitrig)
+    add_dependencies(pxitrig qorpxitrm_build_examples)
+endif()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/consumer/
     DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/consumer COMPONENT docs)
 

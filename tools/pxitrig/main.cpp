@@ -5,6 +5,7 @@
 #include <cjson/cJSON.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -159,8 +160,9 @@ bool readText(const fs::path& a_Path, std::string& a_rText)
 }
 
 // The system file given with --sim: a path, or a file of the example
-// systems' folder (examples/ of the source tree, or the installed one).
-// False with where it looked, or why the file found cannot be used.
+// systems' folder (share/qorpxitrm/examples of the installation or of the
+// build tree). False with where it looked, or why the file found cannot be
+// used.
 bool readSystem(const std::string& a_Name, const std::string& a_Examples, std::string& a_rText,
                 std::string& a_rError)
 {
@@ -224,6 +226,27 @@ std::string loadFailure(const std::string& a_Name, const std::string& a_Detail)
     const bool l_Told = l_Code == 0 || l_Code == 126 || l_Code == 127 || l_Code == 193;
     return "cannot load the trigger manager library " + a_Name + ": " + l_Reason +
            (l_Told ? std::string() : " (system code " + std::to_string(l_Code) + ")");
+}
+
+// On Windows the library's description folder "/qor-rt/system/pxi/" has no
+// drive letter: without QOR_RT_ROOT it is the folder on the current drive.
+// When that drive holds none, the maker's chassis have no description (their
+// routes answer -2 and stored routes are not applied): say so before the
+// service starts.
+void warnWithoutDescriptionFolder()
+{
+#if defined(_WIN32)
+    const char* l_pRoot = std::getenv("QOR_RT_ROOT");
+    std::error_code l_Error;
+    if ((l_pRoot != nullptr && l_pRoot[0] != '\0') || fs::is_directory("/qor-rt/system/pxi/", l_Error)) {
+        return;
+    }
+    const std::string l_Drive = fs::current_path(l_Error).root_name().string();
+    std::cerr << "pxitrig: warning: the current drive" << (l_Drive.empty() ? std::string() : " " + l_Drive)
+              << " holds no description folder \\qor-rt\\system\\pxi\\; the library looks for it on the "
+                 "current drive, so the maker's chassis have no description there (start pxitrig from the "
+                 "controller's system drive)\n";
+#endif
 }
 
 int runTool(int a_Count, char** a_ppArguments)
@@ -294,8 +317,8 @@ int runTool(int a_Count, char** a_ppArguments)
     // The library first, by a path of the host: nothing may place it below
     // a controller disk. The library, the stand-ins and the examples are
     // found in the build's module folder or in an installed tree.
-    const tToolFolders l_Folders = findToolFolders(a_Count > 0 ? a_ppArguments[0] : nullptr,
-                                                   cTriggerLibrary::kFileName, PXITRIG_BIN_DIR, PXITRIG_EXAMPLES_DIR);
+    const tToolFolders l_Folders =
+        findToolFolders(a_Count > 0 ? a_ppArguments[0] : nullptr, cTriggerLibrary::kFileName);
     std::string l_LibraryName = l_Options.m_Library;
     if (l_LibraryName.empty()) {
         std::error_code l_FsError;
@@ -343,6 +366,9 @@ int runTool(int a_Count, char** a_ppArguments)
         setEnvironment("QOR_RT_ROOT", l_Root.c_str());
     }
 
+    if (!l_Simulated) {
+        warnWithoutDescriptionFolder();
+    }
     std::ostream& l_Errors = l_Demo ? std::cout : std::cerr;
     cTriggerService l_Service(l_Library, l_Simulated ? &l_Disk : nullptr, std::cout, l_Errors);
     l_Service.setWaitWhenBusy(!l_Options.m_NoWait);

@@ -40,32 +40,27 @@ std::string programFolder(const char* a_pProgram)
     return l_Program.has_parent_path() ? l_Program.parent_path().string() : std::string();
 }
 
-tToolFolders findToolFolders(const char* a_pProgram, const std::string& a_LibraryFile,
-                             const std::string& a_BuildFolder, const std::string& a_BuildExamples)
+tToolFolders findToolFolders(const char* a_pProgram, const std::string& a_LibraryFile)
 {
     std::error_code l_Error;
-    tToolFolders l_Folders;
-    l_Folders.m_Library = a_BuildFolder;
-    l_Folders.m_StandIns = a_BuildFolder;
-    l_Folders.m_Examples = a_BuildExamples;
-
-    const std::string l_Folder = programFolder(a_pProgram);
+    std::string l_Folder = programFolder(a_pProgram);
     if (l_Folder.empty()) {
-        return l_Folders;
+        l_Folder = ".";
     }
+    tToolFolders l_Folders;
+    l_Folders.m_Library = l_Folder;
+    l_Folders.m_StandIns = l_Folder;
+    l_Folders.m_Examples = below(l_Folder, QORPXITRM_INSTALL_BIN_TO_EXAMPLES);
     // A build tree: the library beside the program, and no installed
     // stand-in folder (on Windows an installed library lies beside it too).
     if (fs::is_regular_file(fs::path(l_Folder) / a_LibraryFile, l_Error) &&
         !fs::is_directory(below(l_Folder, QORPXITRM_INSTALL_BIN_TO_SIM), l_Error)) {
-        l_Folders.m_Library = l_Folder;
-        l_Folders.m_StandIns = l_Folder;
         return l_Folders;
     }
     const std::string l_Library = below(l_Folder, QORPXITRM_INSTALL_BIN_TO_LIBRARY);
     if (fs::is_regular_file(fs::path(l_Library) / a_LibraryFile, l_Error)) {
         l_Folders.m_Library = l_Library;
         l_Folders.m_StandIns = below(l_Folder, QORPXITRM_INSTALL_BIN_TO_SIM);
-        l_Folders.m_Examples = below(l_Folder, QORPXITRM_INSTALL_BIN_TO_EXAMPLES);
     }
     return l_Folders;
 }

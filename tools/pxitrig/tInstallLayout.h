@@ -19,15 +19,17 @@ struct tToolFolders {
 // empty when neither tells.
 std::string programFolder(const char* a_pProgram);
 
-// The folders for a tool started as a_pProgram, in this order:
+// The folders for a tool started as a_pProgram, all found from the
+// program's own folder (nothing of the machine that built it):
 // - the program's folder holds a_LibraryFile and no installed stand-in
-//   folder: a build tree, library and stand-ins there, the examples in
-//   a_BuildExamples;
+//   folder: a build tree, library and stand-ins there;
 // - the library lies where an installation puts it relative to the
-//   program's folder: the installed tree's folders;
-// - otherwise the build's folders a_BuildFolder and a_BuildExamples.
-tToolFolders findToolFolders(const char* a_pProgram, const std::string& a_LibraryFile,
-                             const std::string& a_BuildFolder, const std::string& a_BuildExamples);
+//   program's folder: the installed tree's library and stand-in folders;
+// - otherwise the program's folder for both (the library is then loaded by
+//   its bare name when it is not there).
+// The examples are in the installed place relative to the program's folder
+// in every case: the build copies them to the same place in the build tree.
+tToolFolders findToolFolders(const char* a_pProgram, const std::string& a_LibraryFile);
 
 } // namespace nPxiTrig_1_0
 
