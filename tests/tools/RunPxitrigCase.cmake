@@ -11,7 +11,8 @@
 # invocation, the line "$ pxitrig ARGUMENTS", the tool's standard output
 # and error merged in the order written, and "(exit N)". Line ends are
 # compared without carriage returns; in the output, the case's work folder
-# reads @WORK@, the source tree (-DSOURCE) @SOURCE@ and the project's version
+# reads @WORK@, the build's example systems folder (-DEXAMPLES) @EXAMPLES@,
+# the source tree (-DSOURCE) @SOURCE@ and the project's version
 # (-DVERSION) @VERSION@. The expected file is NAME.expected.
 cmake_minimum_required(VERSION 3.25)
 
@@ -55,6 +56,13 @@ foreach(l_Line IN LISTS l_Lines)
         TIMEOUT 100)
     string(REPLACE "\r\n" "\n" l_Output "${l_Output}")
     string(REPLACE "${WORK}" "@WORK@" l_Output "${l_Output}")
+    if(DEFINED EXAMPLES)
+        # The tool names the folder it found from its own location: under
+        # Wine in its Windows form on drive Z:, which maps the host's /.
+        string(REPLACE "/" "\\" l_WindowsExamples "Z:${EXAMPLES}")
+        string(REPLACE "${EXAMPLES}" "@EXAMPLES@" l_Output "${l_Output}")
+        string(REPLACE "${l_WindowsExamples}" "@EXAMPLES@" l_Output "${l_Output}")
+    endif()
     if(DEFINED SOURCE)
         string(REPLACE "${SOURCE}" "@SOURCE@" l_Output "${l_Output}")
     endif()
