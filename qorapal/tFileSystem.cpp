@@ -80,6 +80,11 @@ void setFileCallRecorder(iFileCallRecorder* a_pRecorder) noexcept
     s_pRecorder.store(a_pRecorder);
 }
 
+bool isRecordingFileCalls() noexcept
+{
+    return s_pRecorder.load() != nullptr;
+}
+
 void recordFileCall(tFileCall::tKind a_Kind, const void* a_pStream, const std::string& a_Path,
                     const std::string& a_Target, const char* a_pData, size_t a_Size) noexcept
 {

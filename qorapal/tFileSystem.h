@@ -124,7 +124,7 @@ struct tFileCall {
     enum tKind {
         kCreate,      // m_Path created empty, open as m_pStream
         kWrite,       // m_Data handed to m_pStream, not yet on the medium
-        kFlushFile,   // m_pStream's data on the medium
+        kFlushFile,   // m_pStream's data on the medium; m_Data the whole file as it is then
         kRename,      // m_Path renamed to m_Target, replacing it
         kRemove,      // m_Path removed
         kFlushFolder  // the changes of names in the folder m_Path on the medium
@@ -141,6 +141,7 @@ public:
     virtual void record(const tFileCall& a_Call) noexcept = 0;
 };
 void setFileCallRecorder(iFileCallRecorder* a_pRecorder) noexcept;
+bool isRecordingFileCalls() noexcept;
 // Passes a call to the recorder, when one is set.
 void recordFileCall(tFileCall::tKind a_Kind, const void* a_pStream, const std::string& a_Path,
                     const std::string& a_Target, const char* a_pData, size_t a_Size) noexcept;

@@ -238,6 +238,34 @@ std::string mapPath(const char* a_Path)
     return l_Result;
 }
 
+namespace {
+
+// For the recorder: the whole content of the file a stream writes, read
+// through a descriptor of its own (the stream's may be write-only).
+void recordFlushedContent(FILE* a_pFile) noexcept
+{
+    const int l_Errno = errno;
+    try {
+        const std::string l_Link = "/proc/self/fd/" + std::to_string(fileno(a_pFile));
+        const int l_File = open(l_Link.c_str(), O_RDONLY | O_CLOEXEC);
+        std::string l_Content;
+        if (l_File >= 0) {
+            char l_Chunk[4096];
+            ssize_t l_Count;
+            while ((l_Count = read(l_File, l_Chunk, sizeof(l_Chunk))) > 0) {
+                l_Content.append(l_Chunk, static_cast<size_t>(l_Count));
+            }
+            close(l_File);
+        }
+        recordFileCall(tFileCall::kFlushFile, a_pFile, std::string(), std::string(), l_Content.data(),
+                       l_Content.size());
+    } catch (...) {
+    }
+    errno = l_Errno;
+}
+
+} // namespace
+
 FILE* openFile(const char* a_Path, const char* a_Mode) noexcept
 {
     if (a_Path == nullptr || a_Mode == nullptr) {
@@ -379,7 +407,9 @@ bool flushToMedium(FILE* a_pFile) noexcept
     if (fsync(fileno(a_pFile)) != 0) {
         return false;
     }
-    recordFileCall(tFileCall::kFlushFile, a_pFile, std::string(), std::string(), nullptr, 0);
+    if (isRecordingFileCalls()) {
+        recordFlushedContent(a_pFile);
+    }
     return true;
 }
 

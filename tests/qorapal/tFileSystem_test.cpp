@@ -7,10 +7,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "qorapal/tFileLock.h"
 #include "support/tHostileFiles.h"
+#include "support/tPowerCutModel.h"
 #include "support/tTestRoot.h"
 
 using namespace nQORAPAL000;
@@ -176,6 +181,108 @@ TEST_F(tFileSystemFixture, SafeWriteLeavesTheOldFileUnderEveryFault)
     EXPECT_TRUE(writeTextFileSafely("/qor-rt/system/pxi/pxitriggers.json", ".tmp", "new\n"));
     EXPECT_EQ("new\r\n", m_Root.readFile("qor-rt/system/pxi/pxitriggers.json"));
 }
+
+// Whatever is at the temporary name is never written through: a link to
+// another file (hard, or symbolic on POSIX, dangling or not), an old file.
+TEST_F(tFileSystemFixture, SafeWriteNeverWritesThroughWhatIsAtTheTemporaryName)
+{
+    namespace fs = std::filesystem;
+    struct tCase {
+        const char* m_Name;
+        bool m_Symbolic;
+        bool m_Dangling;
+    };
+    const tCase l_Cases[] = {
+        {"an old temporary file that is a hard link to another file", false, false},
+#ifndef _WIN32
+        {"a symbolic link to another file", true, false},
+        {"a symbolic link to a file not there", true, true},
+#endif
+    };
+    const std::string l_Temp = "qor-rt/system/pxi/pxitriggers.json.tmp";
+    for (const tCase& l_Case : l_Cases) {
+        SCOPED_TRACE(l_Case.m_Name);
+        m_Root.writeFile("qor-rt/system/pxi/pxitriggers.json", "old\r\n");
+        m_Root.writeFile("victim/other.txt", "someone else's\r\n");
+        std::error_code l_Error;
+        fs::remove(m_Root.pathOf(l_Temp), l_Error);
+        fs::remove(m_Root.pathOf("victim/gone.txt"), l_Error);
+        const std::string l_Aim = m_Root.pathOf(l_Case.m_Dangling ? "victim/gone.txt" : "victim/other.txt");
+        if (l_Case.m_Symbolic) {
+            fs::create_symlink(l_Aim, m_Root.pathOf(l_Temp), l_Error);
+        } else {
+            fs::create_hard_link(l_Aim, m_Root.pathOf(l_Temp), l_Error);
+        }
+        if (l_Error) {
+            GTEST_SKIP() << "this file system cannot make the link: " << l_Error.message();
+        }
+        EXPECT_TRUE(writeTextFileSafely("/qor-rt/system/pxi/pxitriggers.json", ".tmp", "new\n"));
+        EXPECT_EQ("new\r\n", m_Root.readFile("qor-rt/system/pxi/pxitriggers.json"));
+        EXPECT_EQ("someone else's\r\n", m_Root.readFile("victim/other.txt"));
+        EXPECT_FALSE(m_Root.exists("victim/gone.txt"));
+        EXPECT_FALSE(m_Root.exists(l_Temp));
+    }
+}
+
+TEST_F(tFileSystemFixture, NewFileIsRefusedWhereAnythingIsAlready)
+{
+    m_Root.writeFile("dir/file.txt", "kept");
+    m_Root.makeFolder("dir/folder");
+    for (const char* l_pName : {"/dir/file.txt", "/dir/folder"}) {
+        SCOPED_TRACE(l_pName);
+        EXPECT_EQ(nullptr, createNewFile(l_pName));
+    }
+    EXPECT_EQ("kept", m_Root.readFile("dir/file.txt"));
+    FILE* l_pFile = createNewFile("/dir/new.txt");
+    ASSERT_NE(nullptr, l_pFile);
+    EXPECT_EQ(3u, std::fwrite("abc", 1, 3, l_pFile));
+    EXPECT_EQ(0, std::fclose(l_pFile));
+    EXPECT_EQ("abc", m_Root.readFile("dir/new.txt"));
+}
+
+// One holder at a time, whichever object of whichever library copy or
+// process asks; given back on release and when the holder goes.
+TEST_F(tFileSystemFixture, LockFileHasOneHolderAtATime)
+{
+    m_Root.makeFolder("qor-rt/system/pxi");
+    const char* const l_pPath = "C:\\QOR-RT\\SYSTEM\\pxi\\pxitriggers.lock";
+    tFileLock l_First;
+    EXPECT_EQ(tFileLock::kLocked, l_First.acquire(l_pPath));
+    EXPECT_EQ(tFileLock::kLocked, l_First.acquire(l_pPath)) << "the holder asking again";
+    {
+        tFileLock l_Second;
+        EXPECT_EQ(tFileLock::kHeldElsewhere, l_Second.acquire(l_pPath));
+        EXPECT_FALSE(l_Second.isHeld());
+        l_First.release();
+        EXPECT_EQ(tFileLock::kLocked, l_Second.acquire(l_pPath));
+        EXPECT_EQ(tFileLock::kHeldElsewhere, l_First.acquire(l_pPath));
+    }
+    EXPECT_EQ(tFileLock::kLocked, l_First.acquire(l_pPath)) << "the second holder went";
+    EXPECT_TRUE(m_Root.exists("qor-rt/system/pxi/pxitriggers.lock"));
+    tFileLock l_Nowhere;
+    EXPECT_EQ(tFileLock::kUnavailable, l_Nowhere.acquire("/no/such/folder/x.lock"));
+}
+
+#ifndef _WIN32
+// The replace returns only once it is on the medium: a cut at any moment of
+// the safe write leaves the old or the new file, and once the call returned
+// only the new one.
+TEST_F(tFileSystemFixture, SafeWriteIsOnTheMediumWhenItReturns)
+{
+    m_Root.writeFile("qor-rt/system/pxi/pxitriggers.json", "old\r\n");
+    const std::map<std::string, std::string> l_Initial = {{"pxitriggers.json", "old\r\n"}};
+    nQorTest::tPowerCutRecorder l_Recorder(m_Root.pathOf("qor-rt/system/pxi"), l_Initial);
+    ASSERT_TRUE(writeTextFileSafely("/qor-rt/system/pxi/pxitriggers.json", ".tmp", "new\n"));
+    for (size_t l_Count = 0; l_Count < l_Recorder.eventCount(); ++l_Count) {
+        for (const std::string& l_Content : l_Recorder.contentsAfterCut("pxitriggers.json", l_Count)) {
+            EXPECT_TRUE(l_Content == "old\r\n" || l_Content == "new\r\n") << l_Count << ": " << l_Content;
+        }
+    }
+    EXPECT_EQ(std::set<std::string>({"new\r\n"}),
+              l_Recorder.contentsAfterCut("pxitriggers.json", l_Recorder.eventCount()))
+        << l_Recorder.eventText();
+}
+#endif
 
 TEST_F(tFileSystemFixture, SafeWriteIntoMissingFolderFails)
 {

@@ -10,12 +10,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "pxidrivertools/inifile/cIniDocument.h"
 #include "support/tHostileFiles.h"
+#include "support/tPowerCutModel.h"
 #include "support/tStatusAssert.h"
 #include "support/tTestRoot.h"
 
@@ -935,6 +939,33 @@ TEST_F(cIniFileTest, SafeSaveFailsWhenEveryTemporaryNameExists)
     EXPECT_EQ("[S]\r\nk = \"new\"\r\n", m_Root.readFile("ini/target.ini"));
     EXPECT_EQ(1000u, filesInFolder().size());
 }
+
+#ifndef _WIN32
+// The safe save returns only once the new file is on the medium: a cut at any
+// moment leaves the old file or the new one, after the return the new one.
+TEST_F(cIniFileTest, SafeSaveIsOnTheMediumWhenItReturns)
+{
+    const std::string l_Path = writeIni("durable.ini", "[S]\r\nk=old\r\n");
+    cIniFile l_Ini;
+    tStatus l_Status;
+    l_Ini.open(l_Path.c_str(), 0, l_Status);
+    l_Ini.clear(l_Status);
+    l_Ini.setString("S", "k", "new", l_Status);
+    std::unique_ptr<nQorTest::tPowerCutRecorder> l_Recorder(new nQorTest::tPowerCutRecorder(
+        m_Root.pathOf("ini"), std::map<std::string, std::string>{{"durable.ini", "[S]\r\nk=old\r\n"}}));
+    l_Ini.save(l_Status);
+    ASSERT_STATUS_OK(l_Status);
+    const std::string l_New = m_Root.readFile("ini/durable.ini");
+    ASSERT_EQ("[S]\r\nk = \"new\"\r\n", l_New);
+    for (size_t l_Count = 0; l_Count < l_Recorder->eventCount(); ++l_Count) {
+        for (const std::string& l_Content : l_Recorder->contentsAfterCut("durable.ini", l_Count)) {
+            EXPECT_TRUE(l_Content == "[S]\r\nk=old\r\n" || l_Content == l_New) << l_Count << ": " << l_Content;
+        }
+    }
+    EXPECT_EQ(std::set<std::string>({l_New}), l_Recorder->contentsAfterCut("durable.ini", l_Recorder->eventCount()))
+        << l_Recorder->eventText();
+}
+#endif
 
 TEST_F(cIniFileTest, SaveAfterOpenWritesDirectly)
 {
