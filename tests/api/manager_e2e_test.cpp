@@ -267,6 +267,34 @@ TEST_F(ManagerEndToEnd, PersistentHandleChecksAndStoredDocument)
     EXPECT_EQ(std::string::npos, storedSettings().find("Routes"));
 }
 
+// The stored settings keep the client's 8-bit label byte for byte (JSON
+// escapes only for the quote, the backslash and control characters) and a
+// route's mode as it was asked for; both come back after a reboot.
+TEST_F(ManagerEndToEnd, StoredSettingsKeepTheLabelBytesAndTheRouteModeAsked)
+{
+    start("qor-3segment.json");
+    const std::string l_Label = "caf\xe9 \"q\" a\\b\x01\xff";
+    const uint32_t l_P = openByKey(kOwnKey, l_Label.c_str(), 1);
+    ASSERT_EQ(0, PXISA_ChassisTrig_SetReservation(l_P, 2, 3, 1));
+    ASSERT_EQ(0, QORPXI_ChassisTrig_SetRoute(l_P, 1, 3, 2, 3, 2));
+
+    const std::string l_Stored = storedSettings();
+    EXPECT_NE(std::string::npos, l_Stored.find("\"ClientLabel\":\t\"caf\xe9 \\\"q\\\" a\\\\b\\u0001\xff\",\r\n"))
+        << l_Stored;
+    EXPECT_NE(std::string::npos, l_Stored.find("\"Flag\":\t2\r\n")) << l_Stored;
+
+    PXISA_ChassisTrig_CloseChassis(l_P);
+    reboot();
+    const uint32_t l_Reader = openOwn("reader");
+    const tLine l_Line = lineInformation(l_Reader, 2, 3);
+    EXPECT_EQ(0, l_Line.m_Code);
+    EXPECT_EQ(2, l_Line.m_State);
+    EXPECT_EQ(1, l_Line.m_SourceBus);
+    EXPECT_EQ(3, l_Line.m_SourceLine);
+    EXPECT_EQ(l_Label, l_Line.m_Label);
+    EXPECT_NE(std::string::npos, hardwareRoutes().find("1.3>2.3/2")) << hardwareRoutes();
+}
+
 TEST_F(ManagerEndToEnd, RebootReappliesStoredSettingsUnderTheirLabels)
 {
     start("qor-3segment.json");
@@ -357,6 +385,37 @@ TEST_F(ManagerEndToEnd, ClearAllReleasesWhatTheClientHolds)
     EXPECT_EQ(0, lineInformation(l_B, 1, 1).m_State);
     EXPECT_EQ(0, lineInformation(l_B, 2, 1).m_State);
     EXPECT_EQ(1, lineInformation(l_B, 3, 1).m_State);
+    EXPECT_EQ("", hardwareRoutes());
+}
+
+// A clear-all whose route removal the router driver refuses answers -8 and
+// drops the chassis: the other clients' lines go with it, every handle on it
+// answers -8 until it is closed, and the next open starts afresh.
+TEST_F(ManagerEndToEnd, ClearAllRefusedByTheDriverDropsTheChassisWithEveryClientsLines)
+{
+    start("qor-3segment.json");
+    const uint32_t l_A = openOwn("A");
+    const uint32_t l_B = openOwn("B");
+    ASSERT_EQ(0, PXISA_ChassisTrig_SetReservation(l_A, 2, 0, 1));
+    ASSERT_EQ(0, PXISA_ChassisTrig_SetRoute(l_A, 1, 0, 2, 0));
+    ASSERT_EQ(0, PXISA_ChassisTrig_SetReservation(l_B, 3, 1, 1));
+    ASSERT_EQ(0, PXISA_ChassisTrig_SetRoute(l_B, 1, 1, 3, 1));
+    tQorSimRouter_SetResult l_SetResult = routerSymbol<tQorSimRouter_SetResult>("QorSimRouter_SetResult");
+    l_SetResult("ChassisRoute_ClearRoute", -77);
+    EXPECT_EQ(-8, PXISA_ChassisTrig_ClearAllRoutesAndReservations(l_A));
+    l_SetResult("ChassisRoute_ClearRoute", 0);
+
+    // The other client's handle lost the chassis as well.
+    EXPECT_EQ(-8, lineInformation(l_B, 3, 1).m_Code);
+    EXPECT_EQ(-8, PXISA_ChassisTrig_SetReservation(l_B, 3, 2, 1));
+    EXPECT_EQ(-8, lineInformation(l_A, 2, 0).m_Code);
+    PXISA_ChassisTrig_CloseChassis(l_A);
+    PXISA_ChassisTrig_CloseChassis(l_B);
+
+    // A new chassis: no line reserved, the routes the hardware kept cleared.
+    const uint32_t l_Again = openOwn("B");
+    EXPECT_EQ(0, lineInformation(l_Again, 3, 1).m_State);
+    EXPECT_EQ(0, lineInformation(l_Again, 2, 0).m_State);
     EXPECT_EQ("", hardwareRoutes());
 }
 
