@@ -49,11 +49,11 @@ int main(int argc, char** argv)
     const int32_t l_SourceBus = (int32_t)argument(argc, argv, 2, 1);
     const int32_t l_DestinationBus = (int32_t)argument(argc, argv, 3, 2);
     const int32_t l_Line = (int32_t)argument(argc, argv, 4, 0);
-    uint32_t l_Handle = 0;
+    uint32_t l_Handle = kQorPxiTrm_NoHandle;
     int32_t l_State = -1;
     int32_t l_FromBus = -1;
     int32_t l_FromLine = -1;
-    char l_Label[256];
+    char l_Label[kQorPxiTrm_ClientLabelBufferSize];
     char l_Call[128];
 
     /* Before the service is initialised every call answers -52003. */
@@ -74,9 +74,10 @@ int main(int argc, char** argv)
         /* The client reserves the destination line, then drives it. */
         snprintf(l_Call, sizeof l_Call, "PXISA_ChassisTrig_SetReservation(bus %d, line %d, 1)", (int)l_DestinationBus,
                  (int)l_Line);
-        expect(l_Call, PXISA_ChassisTrig_SetReservation(l_Handle, l_DestinationBus, l_Line, 1), kQorPxiTrm_Success);
+        expect(l_Call, PXISA_ChassisTrig_SetReservation(l_Handle, l_DestinationBus, l_Line, kQorPxiTrm_Reserve),
+               kQorPxiTrm_Success);
         expect("PXISA_ChassisTrig_SetReservation (again)",
-               PXISA_ChassisTrig_SetReservation(l_Handle, l_DestinationBus, l_Line, 1),
+               PXISA_ChassisTrig_SetReservation(l_Handle, l_DestinationBus, l_Line, kQorPxiTrm_Reserve),
                kPXISA_ErrorLineAlreadyReserved);
         snprintf(l_Call, sizeof l_Call, "PXISA_ChassisTrig_SetRoute(%d.%d -> %d.%d)", (int)l_SourceBus, (int)l_Line,
                  (int)l_DestinationBus, (int)l_Line);
@@ -91,14 +92,15 @@ int main(int argc, char** argv)
                kQorPxiTrm_Success);
         printf("    state %d, driven from %d.%d, held by \"%s\"\n", (int)l_State, (int)l_FromBus, (int)l_FromLine,
                l_Label);
-        if (l_State != 2 || l_FromBus != l_SourceBus || l_FromLine != l_Line || strcmp(l_Label, "consumer") != 0) {
+        if (l_State != kQorPxiTrm_LineStateDriven || l_FromBus != l_SourceBus || l_FromLine != l_Line || strcmp(l_Label, "consumer") != 0) {
             printf("    expected state 2, driven from %d.%d, held by \"consumer\"\n", (int)l_SourceBus, (int)l_Line);
             ++g_Failures;
         }
 
         /* A line driven by a route cannot be released. */
         expect("PXISA_ChassisTrig_SetReservation (release, driven)",
-               PXISA_ChassisTrig_SetReservation(l_Handle, l_DestinationBus, l_Line, 0), kPXISA_ErrorLineDriven);
+               PXISA_ChassisTrig_SetReservation(l_Handle, l_DestinationBus, l_Line, kQorPxiTrm_Release),
+               kPXISA_ErrorLineDriven);
 
         /* Everything this client holds on the chassis goes at once. */
         expect("PXISA_ChassisTrig_ClearAllRoutesAndReservations", PXISA_ChassisTrig_ClearAllRoutesAndReservations(l_Handle),
@@ -107,7 +109,7 @@ int main(int argc, char** argv)
                PXISA_ChassisTrig_GetLineInformation(l_Handle, l_DestinationBus, l_Line, &l_State, NULL, NULL, l_Label),
                kQorPxiTrm_Success);
         printf("    state %d, held by \"%s\"\n", (int)l_State, l_Label);
-        if (l_State != 0 || l_Label[0] != '\0') {
+        if (l_State != kQorPxiTrm_LineStateNotReserved || l_Label[0] != '\0') {
             printf("    expected state 0, held by \"\"\n");
             ++g_Failures;
         }
@@ -115,7 +117,8 @@ int main(int argc, char** argv)
         PXISA_ChassisTrig_CloseChassis(l_Handle);
         printf("PXISA_ChassisTrig_CloseChassis\n");
         expect("PXISA_ChassisTrig_SetReservation (closed handle)",
-               PXISA_ChassisTrig_SetReservation(l_Handle, l_DestinationBus, l_Line, 1), kPXISA_ErrorInvalidParameter);
+               PXISA_ChassisTrig_SetReservation(l_Handle, l_DestinationBus, l_Line, kQorPxiTrm_Reserve),
+               kPXISA_ErrorInvalidParameter);
     }
 
     QORPXI_ChassisTrig_StopService();

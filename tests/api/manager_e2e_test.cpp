@@ -168,6 +168,67 @@ TEST_F(ManagerEndToEnd, HandlesAreTheSmallestFreeNumbersOnOneChassis)
     EXPECT_EQ("B", l_Line.m_Label);
 }
 
+// The header's named values are the numbers that the calls take and give.
+TEST_F(ManagerEndToEnd, NamedValuesAreTheNumbersTheCallsUse)
+{
+    start("qor-3segment.json");
+    const std::string l_Longest(kQorPxiTrm_ClientLabelMaxLength, 'L');
+    uint32_t l_Handle = kQorPxiTrm_NoHandle;
+    ASSERT_EQ(kQorPxiTrm_Success, PXISA_ChassisTrig_OpenChassis(1, l_Longest.c_str(), &l_Handle));
+    EXPECT_NE(static_cast<uint32_t>(kQorPxiTrm_NoHandle), l_Handle);
+    uint32_t l_Refused = kQorPxiTrm_NoHandle;
+    EXPECT_EQ(kPXISA_ErrorInvalidParameter, PXISA_ChassisTrig_OpenChassis(1, (l_Longest + "L").c_str(), &l_Refused));
+
+    // Lines 0 to kQorPxiTrm_LinesPerBus - 1.
+    EXPECT_EQ(kQorPxiTrm_Success, PXISA_ChassisTrig_SetReservation(l_Handle, 2, kQorPxiTrm_LinesPerBus - 1, kQorPxiTrm_Reserve));
+    EXPECT_EQ(kPXISA_ErrorInvalidParameter,
+              PXISA_ChassisTrig_SetReservation(l_Handle, 2, kQorPxiTrm_LinesPerBus, kQorPxiTrm_Reserve));
+
+    char l_Label[kQorPxiTrm_ClientLabelBufferSize];
+    int32_t l_State = -9;
+    int32_t l_SourceBus = -9;
+    int32_t l_SourceLine = -9;
+    std::memset(l_Label, 'x', sizeof(l_Label));
+    ASSERT_EQ(kQorPxiTrm_Success, PXISA_ChassisTrig_GetLineInformation(l_Handle, 2, 0, &l_State, nullptr, nullptr, l_Label));
+    EXPECT_EQ(kQorPxiTrm_LineStateNotReserved, l_State);
+    EXPECT_EQ('\0', l_Label[0]);
+
+    ASSERT_EQ(kQorPxiTrm_Success, PXISA_ChassisTrig_SetReservation(l_Handle, 2, 0, kQorPxiTrm_Reserve));
+    std::memset(l_Label, 'x', sizeof(l_Label));
+    ASSERT_EQ(kQorPxiTrm_Success, PXISA_ChassisTrig_GetLineInformation(l_Handle, 2, 0, &l_State, nullptr, nullptr, l_Label));
+    EXPECT_EQ(kQorPxiTrm_LineStateReserved, l_State);
+    EXPECT_EQ(l_Longest, std::string(l_Label));
+    EXPECT_EQ('\0', l_Label[kQorPxiTrm_ClientLabelMaxLength]);
+
+    // Two sources in the second route mode, both cleared by "any source".
+    EXPECT_EQ(kQorPxiTrm_Success, QORPXI_ChassisTrig_SetRoute(l_Handle, 1, 0, 2, 0, kQorPxiTrm_RouteModeTwoSources));
+    EXPECT_EQ(kQorPxiTrm_Success, QORPXI_ChassisTrig_SetRoute(l_Handle, 3, 0, 2, 0, kQorPxiTrm_RouteModeTwoSources));
+    ASSERT_EQ(kQorPxiTrm_Success,
+              PXISA_ChassisTrig_GetLineInformation(l_Handle, 2, 0, &l_State, &l_SourceBus, &l_SourceLine, nullptr));
+    EXPECT_EQ(kQorPxiTrm_LineStateDriven, l_State);
+    EXPECT_EQ(1, l_SourceBus);
+    EXPECT_EQ(0, l_SourceLine);
+    EXPECT_EQ(kQorPxiTrm_Success, QORPXI_ChassisTrig_ClearRoute(l_Handle, kQorPxiTrm_AnySource, kQorPxiTrm_AnySource, 2, 0));
+    EXPECT_EQ(kQorPxiTrm_LineStateReserved, lineInformation(l_Handle, 2, 0).m_State);
+    EXPECT_EQ("", hardwareRoutes());
+    EXPECT_EQ(kQorPxiTrm_Success, PXISA_ChassisTrig_SetReservation(l_Handle, 2, 0, kQorPxiTrm_Release));
+    EXPECT_EQ(kQorPxiTrm_LineStateNotReserved, lineInformation(l_Handle, 2, 0).m_State);
+
+    const int32_t l_Buses[] = {1, 3};
+    const int32_t l_Lines[] = {5, 5};
+    int32_t l_Failed = 9;
+    EXPECT_EQ(kQorPxiTrm_Success, PXISA_ChassisTrig_SetReservationMultiple(l_Handle, 2, l_Buses, l_Lines, &l_Failed));
+    EXPECT_EQ(kQorPxiTrm_NoFailedIndex, l_Failed);
+
+    // Only the persistent option stores.
+    const uint32_t l_Standard = openByKey(kOwnKey, "standard", kQorPxiTrm_OpenStandard);
+    EXPECT_EQ(kQorPxiTrm_Success, PXISA_ChassisTrig_SetReservation(l_Standard, 1, 6, kQorPxiTrm_Reserve));
+    EXPECT_FALSE(m_System->root().exists(kStorageFile));
+    const uint32_t l_Persistent = openByKey(kOwnKey, "persistent", kQorPxiTrm_OpenPersistent);
+    EXPECT_EQ(kQorPxiTrm_Success, PXISA_ChassisTrig_SetReservation(l_Persistent, 1, 7, kQorPxiTrm_Reserve));
+    EXPECT_NE(std::string::npos, storedSettings().find("\"persistent\""));
+}
+
 TEST_F(ManagerEndToEnd, OpenRefusesWhatItCannotServe)
 {
     start("qor-3segment.json");

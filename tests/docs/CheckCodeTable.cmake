@@ -1,17 +1,25 @@
-# Compares the rows between "<!-- codes:begin" and "<!-- codes:end -->" in
-# DOCUMENT with what PRINTER prints from the public header; on a difference it
-# fails and prints the table to paste.
-#   cmake -DPRINTER=... -DDOCUMENT=docs/api.md -P CheckCodeTable.cmake
-execute_process(COMMAND ${PRINTER} OUTPUT_VARIABLE l_Expected RESULT_VARIABLE l_Result)
+# Compares the rows between "<!-- TABLE:begin" and "<!-- TABLE:end -->" in
+# DOCUMENT with what PRINTER prints from the public header for TABLE (codes,
+# the default, or values); on a difference it fails and prints the table to
+# paste.
+#   cmake -DPRINTER=... -DDOCUMENT=docs/api.md [-DTABLE=values] -P CheckCodeTable.cmake
+if(NOT TABLE)
+    set(TABLE codes)
+endif()
+set(l_Mode)
+if(TABLE STREQUAL "values")
+    set(l_Mode values)
+endif()
+execute_process(COMMAND ${PRINTER} ${l_Mode} OUTPUT_VARIABLE l_Expected RESULT_VARIABLE l_Result)
 if(NOT l_Result EQUAL 0)
     message(FATAL_ERROR "${PRINTER} failed: ${l_Result}")
 endif()
 file(READ ${DOCUMENT} l_Text)
 string(REPLACE "\r\n" "\n" l_Text "${l_Text}")
-string(FIND "${l_Text}" "<!-- codes:begin" l_Begin)
-string(FIND "${l_Text}" "<!-- codes:end -->" l_End)
+string(FIND "${l_Text}" "<!-- ${TABLE}:begin" l_Begin)
+string(FIND "${l_Text}" "<!-- ${TABLE}:end -->" l_End)
 if(l_Begin LESS 0 OR l_End LESS l_Begin)
-    message(FATAL_ERROR "${DOCUMENT}: no codes:begin / codes:end markers")
+    message(FATAL_ERROR "${DOCUMENT}: no ${TABLE}:begin / ${TABLE}:end markers")
 endif()
 string(SUBSTRING "${l_Text}" ${l_Begin} -1 l_Rest)
 string(FIND "${l_Rest}" "\n" l_LineEnd)
@@ -19,7 +27,7 @@ math(EXPR l_Start "${l_Begin} + ${l_LineEnd} + 1")
 math(EXPR l_Length "${l_End} - ${l_Start}")
 string(SUBSTRING "${l_Text}" ${l_Start} ${l_Length} l_Actual)
 if(NOT l_Actual STREQUAL l_Expected)
-    message(FATAL_ERROR "the code table of ${DOCUMENT} differs from QORPXITRM_CODES in qorpxitrm.h; "
+    message(FATAL_ERROR "the ${TABLE} table of ${DOCUMENT} differs from the list in qorpxitrm.h; "
                         "it should read:\n${l_Expected}\nbut reads:\n${l_Actual}")
 endif()
-message(STATUS "code table of ${DOCUMENT} matches QORPXITRM_CODES")
+message(STATUS "${TABLE} table of ${DOCUMENT} matches qorpxitrm.h")

@@ -18,6 +18,14 @@ string(REPLACE "\n" ";" l_Listed "${l_Output}")
 # The entries of the header's code list (its lines end in backslashes,
 # which would escape CMake's list separators: match in the whole text).
 file(READ ${HEADER} l_HeaderText)
+# Only the code list: the header's named values use the same entry form.
+string(FIND "${l_HeaderText}" "#define QORPXITRM_CODES(X)" l_ListStart)
+string(FIND "${l_HeaderText}" "#define QORPXITRM_DEFINE_CODE" l_ListEnd)
+if(l_ListStart LESS 0 OR l_ListEnd LESS l_ListStart)
+    message(FATAL_ERROR "${HEADER}: no QORPXITRM_CODES list followed by QORPXITRM_DEFINE_CODE")
+endif()
+math(EXPR l_ListLength "${l_ListEnd} - ${l_ListStart}")
+string(SUBSTRING "${l_HeaderText}" ${l_ListStart} ${l_ListLength} l_HeaderText)
 string(REGEX MATCHALL "X\\([A-Za-z0-9_]+, -?[0-9]+, \"[^\"]*\"\\)" l_Entries "${l_HeaderText}")
 set(l_Wanted "")
 foreach(l_Entry IN LISTS l_Entries)
