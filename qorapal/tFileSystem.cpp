@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -171,7 +172,12 @@ bool writeTextFileSafely(const char* a_Path, const char* a_TempSuffix, const std
         // write can reach no other file.
         FILE* l_pFile = nullptr;
         if (!stepFails(kStepOpenTemp)) {
-            removeFile(l_TempPath.c_str());
+            // The temporary name is the library's own: removed and created
+            // by exactly that name (see mapOwnFileName).
+            const std::string l_NativeTemp = mapOwnFileName(l_TempPath.c_str());
+            if (std::remove(l_NativeTemp.c_str()) == 0) {
+                recordFileCall(tFileCall::kRemove, nullptr, l_NativeTemp, std::string(), nullptr, 0);
+            }
             l_pFile = createNewFile(l_TempPath.c_str());
         }
         if (l_pFile == nullptr) {

@@ -13,6 +13,11 @@ namespace nQORAPAL000 {
 
 // The native path of a system path (see CONVENTIONS.md).
 std::string mapPath(const char* a_Path);
+// The native path of a file the library names itself (a temporary file):
+// its folders found as mapPath finds them, its name as given, never looked
+// for in other spellings. No other hand makes such a name, and while it does
+// not exist the look would read the whole folder at every save.
+std::string mapOwnFileName(const char* a_Path);
 
 // fopen on the mapped path; the mode is passed as given ("rb", "wb", ...).
 // For text files use a binary mode with toTextModeBytes / fromTextModeBytes,
@@ -54,7 +59,8 @@ bool renameFile(const char* a_From, const char* a_To) noexcept;
 // Creates a new empty file; false when it exists or cannot be created.
 // a_rError receives the Win32-style code (80 when the file exists).
 bool createFileExclusive(const char* a_Path, uint32_t& a_rError) noexcept;
-// Creates a_Path as a new file and opens it for writing in binary mode.
+// Creates a_Path (a name of the library's own, mapped by mapOwnFileName) as
+// a new file and opens it for writing in binary mode.
 // Fails, without touching it, when anything is at the path already (a
 // file, a folder, a symbolic link, dangling or not), so that a write through
 // the stream can never reach another file. Null on failure (errno EEXIST

@@ -238,6 +238,27 @@ std::string mapPath(const char* a_Path)
     return l_Result;
 }
 
+std::string mapOwnFileName(const char* a_Path)
+{
+    if (a_Path == nullptr) {
+        return std::string();
+    }
+    const char* l_pName = a_Path;
+    for (const char* l_p = a_Path; *l_p != '\0'; ++l_p) {
+        if (*l_p == '/' || *l_p == '\\') {
+            l_pName = l_p + 1;
+        }
+    }
+    if (l_pName == a_Path || *l_pName == '\0') {
+        return mapPath(a_Path); // a bare name, or a folder
+    }
+    // The folder with its trailing separator maps to a folder path ending
+    // in '/'.
+    std::string l_Native = mapPath(std::string(a_Path, static_cast<size_t>(l_pName - a_Path)).c_str());
+    l_Native += l_pName;
+    return l_Native;
+}
+
 namespace {
 
 // For the recorder: the whole content of the file a stream writes, read
@@ -529,7 +550,7 @@ FILE* createNewFile(const char* a_Path) noexcept
         return nullptr;
     }
     try {
-        const std::string l_Native = mapPath(a_Path);
+        const std::string l_Native = mapOwnFileName(a_Path);
         // O_EXCL refuses whatever is at the name, a symbolic link included,
         // even one that points nowhere; O_NOFOLLOW says the same twice.
         const int l_File = open(l_Native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);

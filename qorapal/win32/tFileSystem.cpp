@@ -143,6 +143,12 @@ std::string mapPath(const char* a_Path)
     return l_Result + normalisedBelowRoot(l_Rest);
 }
 
+std::string mapOwnFileName(const char* a_Path)
+{
+    // The file system ignores case: no spelling is ever looked for.
+    return mapPath(a_Path);
+}
+
 FILE* openFile(const char* a_Path, const char* a_Mode) noexcept
 {
     if (a_Path == nullptr || a_Mode == nullptr) {

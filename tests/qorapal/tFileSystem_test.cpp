@@ -116,6 +116,51 @@ TEST_F(tFileSystemFixture, ExactSpellingWinsOverOtherCase)
     EXPECT_EQ(m_Root.path() + "/Data", mapPath("/DATA")); // the smallest spelling
 }
 
+// A name of the library's own keeps its spelling even where the folder
+// holds the same name in another case; its folders are still found
+// ignoring case.
+TEST_F(tFileSystemFixture, OwnFileNamesKeepTheirSpellingInFoldersFoundIgnoringCase)
+{
+    m_Root.writeFile("QOR-RT/SYSTEM/pxi/PXITRIGGERS.JSON.TMP", "stale");
+    struct tCase {
+        const char* m_Input;
+        const char* m_Expected; // below the root
+    };
+    const tCase l_Cases[] = {
+        {"C:\\qor-rt\\system\\PXI\\pxitriggers.json.tmp", "/QOR-RT/SYSTEM/pxi/pxitriggers.json.tmp"},
+        {"/qor-rt/system/pxi/PXITRIGGERS.JSON.TMP", "/QOR-RT/SYSTEM/pxi/PXITRIGGERS.JSON.TMP"},
+        {"c:/Qor-Rt/missing/Name.tmp", "/QOR-RT/missing/Name.tmp"},
+    };
+    for (const tCase& l_Case : l_Cases) {
+        SCOPED_TRACE(l_Case.m_Input);
+        EXPECT_EQ(m_Root.path() + l_Case.m_Expected, mapOwnFileName(l_Case.m_Input));
+    }
+    // A folder path maps as mapPath maps it.
+    EXPECT_EQ(mapPath("/qor-rt/system/"), mapOwnFileName("/qor-rt/system/"));
+    // The save's temporary file is created by its own name beside the other
+    // spelling, which it never writes.
+    ASSERT_TRUE(writeTextFileSafely("C:\\qor-rt\\system\\PXI\\pxitriggers.json", ".tmp", "new\n"));
+    EXPECT_EQ("stale", m_Root.readFile("QOR-RT/SYSTEM/pxi/PXITRIGGERS.JSON.TMP"));
+    EXPECT_EQ("new\r\n", m_Root.readFile("QOR-RT/SYSTEM/pxi/pxitriggers.json"));
+    EXPECT_FALSE(m_Root.exists("QOR-RT/SYSTEM/pxi/pxitriggers.json.tmp"));
+}
+
+// The disk's spelling of a path is a system path that maps to the same file
+// with every component found as given; empty while its folder is missing.
+TEST_F(tFileSystemFixture, DiskSpellingNamesTheSameFileWithoutALookAtAnyFolder)
+{
+    m_Root.writeFile("QOR-RT/SYSTEM/pxi/pxitriggers.json", "{}");
+    const std::string l_Spelled = spelledAsOnDisk("C:\\qor-rt\\system\\PXI\\pxitriggers.json");
+    EXPECT_EQ("/QOR-RT/SYSTEM/pxi/pxitriggers.json", l_Spelled);
+    const uint64_t l_Listings = folderListingCount();
+    EXPECT_EQ(m_Root.pathOf("QOR-RT/SYSTEM/pxi/pxitriggers.json"), mapPath(l_Spelled.c_str()));
+    EXPECT_EQ(l_Listings, folderListingCount());
+    // A file not there yet keeps the name given, in its folder's spelling.
+    EXPECT_EQ("/QOR-RT/SYSTEM/pxi/New.json", spelledAsOnDisk("/qor-rt/system/pxi/New.json"));
+    EXPECT_EQ("", spelledAsOnDisk("/qor-rt/no-such-folder/x.json"));
+    EXPECT_EQ("", spelledAsOnDisk(nullptr));
+}
+
 TEST_F(tFileSystemFixture, UnsetOrEmptyRootMeansSlash)
 {
     const char* const l_Values[] = {nullptr, ""};

@@ -182,10 +182,8 @@ TEST_F(RequestAllocations, OpenByNumberCostsTheSameEveryTime)
 // the file's text needs (the printed text, its text-mode bytes and the print
 // of the changed entry, each about the file's size or less, and the paths of
 // the save) and reads no folder of the storage path once the first save
-// found it. What is left are the two looks for other spellings of the
-// temporary file's name (the removal of a stale one, the creation), which
-// does not exist before the save; before the path was kept, each save read
-// the folders of all its components again (seven listings).
+// found it (before the path was kept, each save read the folders of all its
+// components again, and of the temporary file's name).
 TEST_F(RequestAllocations, PersistentRequestsAllocateAboutTheTextAndListNoFolderOfThePath)
 {
     uint32_t l_Persistent = 0;
@@ -204,7 +202,7 @@ TEST_F(RequestAllocations, PersistentRequestsAllocateAboutTheTextAndListNoFolder
     const uint64_t kSaves = 2;
     EXPECT_LE(l_Cost.m_Bytes, kSaves * (4 * l_FileSize + 2048)) << "file of " << l_FileSize << " bytes";
     EXPECT_LE(l_Cost.m_Allocations, kSaves * 20u);
-    EXPECT_LE(l_Cost.m_Listings, kSaves * 2u);
+    EXPECT_EQ(0u, l_Cost.m_Listings);
     std::printf("persistent reserve and release: %llu allocations, %llu bytes, %llu folder listings, file %llu bytes\n",
                 static_cast<unsigned long long>(l_Cost.m_Allocations),
                 static_cast<unsigned long long>(l_Cost.m_Bytes),
