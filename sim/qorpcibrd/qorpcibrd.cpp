@@ -18,38 +18,41 @@
 #include <string>
 #include <vector>
 
-#include "qorpxitrm.h"
+#include "common/tSimCommon.h"
 
 #define QORSIM_PCIBRD_ENTRY extern "C" QORSIM_PCIBRD_EXPORT
 
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_OpenSession(uint32_t, uint32_t*);
-QORSIM_PCIBRD_ENTRY void QORPXITRM_CALL QorPciBrd_CloseSession(uint32_t);
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_FindBridgesByPciIds(uint32_t, const uint32_t*, const uint32_t*,
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_OpenSession(uint32_t, uint32_t*);
+QORSIM_PCIBRD_ENTRY void QORSIM_PCIBRD_CALL QorPciBrd_CloseSession(uint32_t);
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_FindBridgesByPciIds(uint32_t, const uint32_t*, const uint32_t*,
                                                                          const uint32_t*, const uint32_t*, uint32_t*,
                                                                          uint32_t*);
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_FindBridgeByAddress(uint32_t, uint32_t, uint32_t, uint32_t,
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_FindBridgeByAddress(uint32_t, uint32_t, uint32_t, uint32_t,
                                                                          uint32_t*);
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_FindBridgeBySlotPath(uint32_t, const char*, uint32_t*);
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_FindParentBridgeForBus(uint32_t, uint32_t, uint32_t*);
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_GetBridgeParent(uint32_t, uint32_t, uint32_t*);
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_GetBridgeChildren(uint32_t, uint32_t, uint32_t*, uint32_t*);
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_GetBusChildren(uint32_t, uint32_t, uint32_t*, uint32_t*);
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_GetRootBuses(uint32_t, uint8_t*, uint32_t*);
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_GetBridgeAddress(uint32_t, uint32_t, uint32_t*, uint32_t*,
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_FindBridgeBySlotPath(uint32_t, const char*, uint32_t*);
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_FindParentBridgeForBus(uint32_t, uint32_t, uint32_t*);
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_GetBridgeParent(uint32_t, uint32_t, uint32_t*);
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_GetBridgeChildren(uint32_t, uint32_t, uint32_t*, uint32_t*);
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_GetBusChildren(uint32_t, uint32_t, uint32_t*, uint32_t*);
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_GetRootBuses(uint32_t, uint8_t*, uint32_t*);
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_GetBridgeAddress(uint32_t, uint32_t, uint32_t*, uint32_t*,
                                                                       uint32_t*);
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_GetBridgeSlotPath(uint32_t, uint32_t, char*, uint32_t*);
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_GetBridgeIds(uint32_t, uint32_t, uint32_t*, uint32_t*,
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_GetBridgeSlotPath(uint32_t, uint32_t, char*, uint32_t*);
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_GetBridgeIds(uint32_t, uint32_t, uint32_t*, uint32_t*,
                                                                   uint32_t*, uint32_t*);
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_SetAttributeU32(uint32_t, uint32_t, uint32_t, uint32_t);
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_GetAttributeU32(uint32_t, uint32_t, uint32_t, uint32_t*);
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_OpenBridge(uint32_t, uint32_t);
-QORSIM_PCIBRD_ENTRY void QORPXITRM_CALL QorPciBrd_CloseBridge(uint32_t, uint32_t);
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_SetAttributeU32(uint32_t, uint32_t, uint32_t, uint32_t);
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_GetAttributeU32(uint32_t, uint32_t, uint32_t, uint32_t*);
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_OpenBridge(uint32_t, uint32_t);
+QORSIM_PCIBRD_ENTRY void QORSIM_PCIBRD_CALL QorPciBrd_CloseBridge(uint32_t, uint32_t);
 #if !defined(QORSIM_PCIBRD_WITHOUT_EEPROM_UPDATE)
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_EepromUpdate(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_EepromUpdate(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
                                                                   uint32_t, uint32_t, const uint8_t*);
 #endif
 
 namespace {
+
+using nQorSim::optionalNumber;
+using nQorSim::parseNumber;
 
 const int32_t kBufferTooSmall = -313002;
 const uint32_t kNoBridge = 0xFFFFFFFFu;
@@ -115,30 +118,6 @@ tState& state()
 {
     static tState s_State;
     return s_State;
-}
-
-bool parseNumber(const cJSON* a_pItem, int64_t& a_rValue)
-{
-    if (cJSON_IsNumber(a_pItem)) {
-        a_rValue = static_cast<int64_t>(a_pItem->valuedouble);
-        return true;
-    }
-    if (cJSON_IsString(a_pItem) && a_pItem->valuestring != nullptr && a_pItem->valuestring[0] != '\0') {
-        char* l_pEnd = nullptr;
-        const long long l_Value = std::strtoll(a_pItem->valuestring, &l_pEnd, 0);
-        if (l_pEnd != nullptr && *l_pEnd == '\0') {
-            a_rValue = l_Value;
-            return true;
-        }
-    }
-    return false;
-}
-
-// An optional number member; false when present but not a number.
-bool optionalNumber(const cJSON* a_pObject, const char* a_pName, int64_t& a_rValue)
-{
-    const cJSON* l_pValue = cJSON_GetObjectItemCaseSensitive(a_pObject, a_pName);
-    return l_pValue == nullptr || parseNumber(l_pValue, a_rValue);
 }
 
 std::string upper(const char* a_pText)
@@ -314,21 +293,12 @@ bool parseSystem(const cJSON* a_pRoot, tBusSystem& a_rSystem, std::vector<tFault
 
 std::shared_ptr<tBusSystem> loadSystem(std::vector<tFault>& a_rFaults)
 {
-    const char* l_pPath = std::getenv("QOR_SIM_SYSTEM");
-    if (l_pPath == nullptr || l_pPath[0] == '\0') {
-        return nullptr;
-    }
-    FILE* l_pFile = std::fopen(l_pPath, "rb");
-    if (l_pFile == nullptr) {
-        return nullptr;
-    }
     std::string l_Text;
-    char l_Buffer[4096];
-    size_t l_Read = 0;
-    while ((l_Read = std::fread(l_Buffer, 1, sizeof(l_Buffer), l_pFile)) > 0) {
-        l_Text.append(l_Buffer, l_Read);
+    std::string l_Path;
+    std::string l_Error;
+    if (!nQorSim::readSystemFile(l_Text, l_Path, l_Error)) {
+        return nullptr;
     }
-    std::fclose(l_pFile);
     cJSON* l_pRoot = cJSON_Parse(l_Text.c_str());
     std::shared_ptr<tBusSystem> l_pSystem = std::make_shared<tBusSystem>();
     const bool l_Parsed = l_pRoot != nullptr && parseSystem(l_pRoot, *l_pSystem, a_rFaults);
@@ -339,13 +309,16 @@ std::shared_ptr<tBusSystem> loadSystem(std::vector<tFault>& a_rFaults)
 // One call: counted, logged when it ends, and matched against the faults.
 class tCall {
 public:
-    tCall(tState& a_rState, const char* a_pEntry) : m_rState(a_rState), m_pEntry(a_pEntry)
+    // Every entry point opens with its call: the module's state, locked
+    // until the call has been logged.
+    explicit tCall(const char* a_pEntry) : m_rState(state()), m_Guard(m_rState.m_Lock), m_pEntry(a_pEntry)
     {
         ++m_rState.m_CallCounts[a_pEntry];
         ++m_rState.m_TotalCalls;
         m_Line = std::string(a_pEntry) + "(";
     }
 
+    tState& lockedState() const { return m_rState; }
     void argument(uint32_t a_Value) { separate(std::to_string(a_Value)); }
     void argument(const uint32_t* a_pValue) { separate(a_pValue != nullptr ? std::to_string(*a_pValue) : "null"); }
     void text(const char* a_pText) { separate(a_pText != nullptr ? a_pText : "null"); }
@@ -420,6 +393,7 @@ private:
     }
 
     tState& m_rState;
+    std::lock_guard<std::mutex> m_Guard; // released after the destructor's log
     const char* m_pEntry;
     std::string m_Line;
 };
@@ -496,11 +470,10 @@ int32_t run(tCall& a_rCall, tState& a_rState, uint32_t a_Session, const char* a_
 
 } // namespace
 
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_OpenSession(uint32_t a_Flags, uint32_t* a_pSession)
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_OpenSession(uint32_t a_Flags, uint32_t* a_pSession)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "QorPciBrd_OpenSession");
+    tCall l_Call("QorPciBrd_OpenSession");
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Flags);
     std::vector<tFault> l_FileFaults;
     std::shared_ptr<tBusSystem> l_pSystem = loadSystem(l_FileFaults);
@@ -525,25 +498,23 @@ QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_OpenSession(uint32_t a_Flag
     return l_Call.result(l_Injected);
 }
 
-QORSIM_PCIBRD_ENTRY void QORPXITRM_CALL QorPciBrd_CloseSession(uint32_t a_Session)
+QORSIM_PCIBRD_ENTRY void QORSIM_PCIBRD_CALL QorPciBrd_CloseSession(uint32_t a_Session)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "QorPciBrd_CloseSession");
+    tCall l_Call("QorPciBrd_CloseSession");
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Session);
     l_State.m_Sessions.erase(a_Session);
     l_Call.done();
 }
 
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_FindBridgesByPciIds(uint32_t a_Session, const uint32_t* a_pVid,
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_FindBridgesByPciIds(uint32_t a_Session, const uint32_t* a_pVid,
                                                                          const uint32_t* a_pPid,
                                                                          const uint32_t* a_pSsVid,
                                                                          const uint32_t* a_pSsPid,
                                                                          uint32_t* a_pBridges, uint32_t* a_pCount)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "QorPciBrd_FindBridgesByPciIds");
+    tCall l_Call("QorPciBrd_FindBridgesByPciIds");
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Session);
     l_Call.argument(a_pVid);
     l_Call.argument(a_pPid);
@@ -568,13 +539,12 @@ QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_FindBridgesByPciIds(uint32_
     });
 }
 
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_FindBridgeByAddress(uint32_t a_Session, uint32_t a_Bus,
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_FindBridgeByAddress(uint32_t a_Session, uint32_t a_Bus,
                                                                          uint32_t a_Dev, uint32_t a_Func,
                                                                          uint32_t* a_pBridgeRef)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "QorPciBrd_FindBridgeByAddress");
+    tCall l_Call("QorPciBrd_FindBridgeByAddress");
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Session);
     l_Call.argument(a_Bus);
     l_Call.argument(a_Dev);
@@ -592,12 +562,11 @@ QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_FindBridgeByAddress(uint32_
     });
 }
 
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_FindBridgeBySlotPath(uint32_t a_Session, const char* a_pSlotPath,
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_FindBridgeBySlotPath(uint32_t a_Session, const char* a_pSlotPath,
                                                                           uint32_t* a_pBridgeRef)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "QorPciBrd_FindBridgeBySlotPath");
+    tCall l_Call("QorPciBrd_FindBridgeBySlotPath");
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Session);
     l_Call.text(a_pSlotPath);
     return run(l_Call, l_State, a_Session, a_pSlotPath, -1, [&](tBusSystem& a_rSystem) {
@@ -614,12 +583,11 @@ QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_FindBridgeBySlotPath(uint32
     });
 }
 
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_FindParentBridgeForBus(uint32_t a_Session, uint32_t a_Bus,
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_FindParentBridgeForBus(uint32_t a_Session, uint32_t a_Bus,
                                                                             uint32_t* a_pBridgeRef)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "QorPciBrd_FindParentBridgeForBus");
+    tCall l_Call("QorPciBrd_FindParentBridgeForBus");
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Session);
     l_Call.argument(a_Bus);
     return run(l_Call, l_State, a_Session, nullptr, -1, [&](tBusSystem& a_rSystem) {
@@ -635,12 +603,11 @@ QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_FindParentBridgeForBus(uint
     });
 }
 
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_GetBridgeParent(uint32_t a_Session, uint32_t a_Child,
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_GetBridgeParent(uint32_t a_Session, uint32_t a_Child,
                                                                      uint32_t* a_pBridgeRef)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "QorPciBrd_GetBridgeParent");
+    tCall l_Call("QorPciBrd_GetBridgeParent");
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Session);
     l_Call.argument(a_Child);
     return run(l_Call, l_State, a_Session, nullptr, a_Child, [&](tBusSystem& a_rSystem) {
@@ -655,12 +622,11 @@ QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_GetBridgeParent(uint32_t a_
     });
 }
 
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_GetBridgeChildren(uint32_t a_Session, uint32_t a_Parent,
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_GetBridgeChildren(uint32_t a_Session, uint32_t a_Parent,
                                                                        uint32_t* a_pChildren, uint32_t* a_pCount)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "QorPciBrd_GetBridgeChildren");
+    tCall l_Call("QorPciBrd_GetBridgeChildren");
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Session);
     l_Call.argument(a_Parent);
     l_Call.text(a_pChildren != nullptr ? "array" : nullptr);
@@ -679,12 +645,11 @@ QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_GetBridgeChildren(uint32_t 
     });
 }
 
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_GetBusChildren(uint32_t a_Session, uint32_t a_Bus,
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_GetBusChildren(uint32_t a_Session, uint32_t a_Bus,
                                                                     uint32_t* a_pChildren, uint32_t* a_pCount)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "QorPciBrd_GetBusChildren");
+    tCall l_Call("QorPciBrd_GetBusChildren");
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Session);
     l_Call.argument(a_Bus);
     l_Call.text(a_pChildren != nullptr ? "array" : nullptr);
@@ -700,12 +665,11 @@ QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_GetBusChildren(uint32_t a_S
     });
 }
 
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_GetRootBuses(uint32_t a_Session, uint8_t* a_pBuses,
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_GetRootBuses(uint32_t a_Session, uint8_t* a_pBuses,
                                                                   uint32_t* a_pCount)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "QorPciBrd_GetRootBuses");
+    tCall l_Call("QorPciBrd_GetRootBuses");
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Session);
     l_Call.text(a_pBuses != nullptr ? "array" : nullptr);
     l_Call.argument(a_pCount);
@@ -714,13 +678,12 @@ QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_GetRootBuses(uint32_t a_Ses
     });
 }
 
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_GetBridgeAddress(uint32_t a_Session, uint32_t a_BridgeRef,
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_GetBridgeAddress(uint32_t a_Session, uint32_t a_BridgeRef,
                                                                       uint32_t* a_pBus, uint32_t* a_pDev,
                                                                       uint32_t* a_pFunc)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "QorPciBrd_GetBridgeAddress");
+    tCall l_Call("QorPciBrd_GetBridgeAddress");
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Session);
     l_Call.argument(a_BridgeRef);
     return run(l_Call, l_State, a_Session, nullptr, a_BridgeRef, [&](tBusSystem& a_rSystem) {
@@ -738,12 +701,11 @@ QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_GetBridgeAddress(uint32_t a
     });
 }
 
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_GetBridgeSlotPath(uint32_t a_Session, uint32_t a_BridgeRef,
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_GetBridgeSlotPath(uint32_t a_Session, uint32_t a_BridgeRef,
                                                                        char* a_pBuffer, uint32_t* a_pSize)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "QorPciBrd_GetBridgeSlotPath");
+    tCall l_Call("QorPciBrd_GetBridgeSlotPath");
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Session);
     l_Call.argument(a_BridgeRef);
     l_Call.text(a_pBuffer != nullptr ? "buffer" : nullptr);
@@ -767,13 +729,12 @@ QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_GetBridgeSlotPath(uint32_t 
     });
 }
 
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_GetBridgeIds(uint32_t a_Session, uint32_t a_BridgeRef,
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_GetBridgeIds(uint32_t a_Session, uint32_t a_BridgeRef,
                                                                   uint32_t* a_pVid, uint32_t* a_pPid,
                                                                   uint32_t* a_pSsVid, uint32_t* a_pSsPid)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "QorPciBrd_GetBridgeIds");
+    tCall l_Call("QorPciBrd_GetBridgeIds");
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Session);
     l_Call.argument(a_BridgeRef);
     return run(l_Call, l_State, a_Session, nullptr, a_BridgeRef, [&](tBusSystem& a_rSystem) {
@@ -791,12 +752,11 @@ QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_GetBridgeIds(uint32_t a_Ses
     });
 }
 
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_SetAttributeU32(uint32_t a_Session, uint32_t a_BridgeRef,
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_SetAttributeU32(uint32_t a_Session, uint32_t a_BridgeRef,
                                                                      uint32_t a_AttributeId, uint32_t a_Value)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "QorPciBrd_SetAttributeU32");
+    tCall l_Call("QorPciBrd_SetAttributeU32");
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Session);
     l_Call.argument(a_BridgeRef);
     l_Call.argument(a_AttributeId);
@@ -811,12 +771,11 @@ QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_SetAttributeU32(uint32_t a_
     });
 }
 
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_GetAttributeU32(uint32_t a_Session, uint32_t a_BridgeRef,
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_GetAttributeU32(uint32_t a_Session, uint32_t a_BridgeRef,
                                                                      uint32_t a_AttributeId, uint32_t* a_pValue)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "QorPciBrd_GetAttributeU32");
+    tCall l_Call("QorPciBrd_GetAttributeU32");
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Session);
     l_Call.argument(a_BridgeRef);
     l_Call.argument(a_AttributeId);
@@ -837,11 +796,10 @@ QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_GetAttributeU32(uint32_t a_
     });
 }
 
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_OpenBridge(uint32_t a_Session, uint32_t a_BridgeRef)
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_OpenBridge(uint32_t a_Session, uint32_t a_BridgeRef)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "QorPciBrd_OpenBridge");
+    tCall l_Call("QorPciBrd_OpenBridge");
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Session);
     l_Call.argument(a_BridgeRef);
     return run(l_Call, l_State, a_Session, nullptr, a_BridgeRef, [&](tBusSystem& a_rSystem) {
@@ -849,26 +807,23 @@ QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_OpenBridge(uint32_t a_Sessi
     });
 }
 
-QORSIM_PCIBRD_ENTRY void QORPXITRM_CALL QorPciBrd_CloseBridge(uint32_t a_Session, uint32_t a_Bridge)
+QORSIM_PCIBRD_ENTRY void QORSIM_PCIBRD_CALL QorPciBrd_CloseBridge(uint32_t a_Session, uint32_t a_Bridge)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "QorPciBrd_CloseBridge");
+    tCall l_Call("QorPciBrd_CloseBridge");
     l_Call.argument(a_Session);
     l_Call.argument(a_Bridge);
     l_Call.done();
 }
 
 #if !defined(QORSIM_PCIBRD_WITHOUT_EEPROM_UPDATE)
-QORSIM_PCIBRD_ENTRY int32_t QORPXITRM_CALL QorPciBrd_EepromUpdate(uint32_t a_Session, uint32_t a_Bridge,
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_EepromUpdate(uint32_t a_Session, uint32_t a_Bridge,
                                                                   uint32_t a_Vid, uint32_t a_Pid,
                                                                   uint32_t a_AlwaysOverwrite,
                                                                   uint32_t a_UpdateMethod, uint32_t a_ByteCount,
                                                                   const uint8_t* a_pBuffer)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "QorPciBrd_EepromUpdate");
+    tCall l_Call("QorPciBrd_EepromUpdate");
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Session);
     l_Call.argument(a_Bridge);
     l_Call.argument(a_Vid);
@@ -935,10 +890,5 @@ QORSIM_PCIBRD_EXPORT uint32_t QORSIM_PCIBRD_CALL QorSimPciBrd_GetCallLog(char* a
 {
     tState& l_State = state();
     std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    if (a_pBuffer != nullptr && a_Size > 0) {
-        const size_t l_Copied = l_State.m_Log.size() < a_Size - 1 ? l_State.m_Log.size() : a_Size - 1;
-        std::memcpy(a_pBuffer, l_State.m_Log.data(), l_Copied);
-        a_pBuffer[l_Copied] = '\0';
-    }
-    return static_cast<uint32_t>(l_State.m_Log.size());
+    return nQorSim::copyLog(l_State.m_Log, a_pBuffer, a_Size);
 }

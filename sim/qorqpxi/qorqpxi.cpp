@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "qorpxitrm.h"
+#include "common/tSimCommon.h"
 
 // The caller's status record, laid out as the library under test declares
 // it: the stand-in writes its code (by the recording rule) and a JSON
@@ -39,26 +39,29 @@ struct tSimDeviceAddress {
 
 #define QORSIM_QPXI_ENTRY extern "C" QORSIM_QPXI_EXPORT
 
-QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_openPXISession(uint32_t, tSimJsonStatus*);
-QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_openChassisByNumber(uint32_t, uint32_t, tSimJsonStatus*);
-QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_openSlotByNumber(uint32_t, uint32_t, tSimJsonStatus*);
-QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_openDeviceByAddr(uint32_t, const tSimDeviceAddress*,
+QORSIM_QPXI_ENTRY uint32_t QORSIM_QPXI_CALL qorqpxi_openPXISession(uint32_t, tSimJsonStatus*);
+QORSIM_QPXI_ENTRY uint32_t QORSIM_QPXI_CALL qorqpxi_openChassisByNumber(uint32_t, uint32_t, tSimJsonStatus*);
+QORSIM_QPXI_ENTRY uint32_t QORSIM_QPXI_CALL qorqpxi_openSlotByNumber(uint32_t, uint32_t, tSimJsonStatus*);
+QORSIM_QPXI_ENTRY uint32_t QORSIM_QPXI_CALL qorqpxi_openDeviceByAddr(uint32_t, const tSimDeviceAddress*,
                                                                    tSimJsonStatus*);
-QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_openContainingItem(uint32_t, uint32_t, tSimJsonStatus*);
-QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_getU32Attribute(uint32_t, uint32_t, tSimJsonStatus*);
-QORSIM_QPXI_ENTRY const char* QORPXITRM_CALL qorqpxi_getStringAttribute(uint32_t, uint32_t, tSimJsonStatus*);
-QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_getItemContainer(uint32_t, uint32_t, tSimJsonStatus*);
-QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_duplicateItemContainer(uint32_t, tSimJsonStatus*);
-QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_ItemIterator_begin(uint32_t, tSimJsonStatus*);
-QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_ItemIterator_nextItem(uint32_t, uint32_t*, tSimJsonStatus*);
-QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_ItemIterator_end(uint32_t, tSimJsonStatus*);
-QORSIM_QPXI_ENTRY void QORPXITRM_CALL qorqpxi_destroyItemContainer(uint32_t);
-QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_duplicate(uint32_t, tSimJsonStatus*);
-QORSIM_QPXI_ENTRY void QORPXITRM_CALL qorqpxi_close(uint32_t);
-QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_waitForSessionInvalidation(uint32_t, uint32_t, tSimJsonStatus*);
-QORSIM_QPXI_ENTRY void QORPXITRM_CALL qorqpxi_cancelWaitForInvalidation(uint32_t);
+QORSIM_QPXI_ENTRY uint32_t QORSIM_QPXI_CALL qorqpxi_openContainingItem(uint32_t, uint32_t, tSimJsonStatus*);
+QORSIM_QPXI_ENTRY uint32_t QORSIM_QPXI_CALL qorqpxi_getU32Attribute(uint32_t, uint32_t, tSimJsonStatus*);
+QORSIM_QPXI_ENTRY const char* QORSIM_QPXI_CALL qorqpxi_getStringAttribute(uint32_t, uint32_t, tSimJsonStatus*);
+QORSIM_QPXI_ENTRY uint32_t QORSIM_QPXI_CALL qorqpxi_getItemContainer(uint32_t, uint32_t, tSimJsonStatus*);
+QORSIM_QPXI_ENTRY uint32_t QORSIM_QPXI_CALL qorqpxi_duplicateItemContainer(uint32_t, tSimJsonStatus*);
+QORSIM_QPXI_ENTRY uint32_t QORSIM_QPXI_CALL qorqpxi_ItemIterator_begin(uint32_t, tSimJsonStatus*);
+QORSIM_QPXI_ENTRY uint32_t QORSIM_QPXI_CALL qorqpxi_ItemIterator_nextItem(uint32_t, uint32_t*, tSimJsonStatus*);
+QORSIM_QPXI_ENTRY uint32_t QORSIM_QPXI_CALL qorqpxi_ItemIterator_end(uint32_t, tSimJsonStatus*);
+QORSIM_QPXI_ENTRY void QORSIM_QPXI_CALL qorqpxi_destroyItemContainer(uint32_t);
+QORSIM_QPXI_ENTRY uint32_t QORSIM_QPXI_CALL qorqpxi_duplicate(uint32_t, tSimJsonStatus*);
+QORSIM_QPXI_ENTRY void QORSIM_QPXI_CALL qorqpxi_close(uint32_t);
+QORSIM_QPXI_ENTRY uint32_t QORSIM_QPXI_CALL qorqpxi_waitForSessionInvalidation(uint32_t, uint32_t, tSimJsonStatus*);
+QORSIM_QPXI_ENTRY void QORSIM_QPXI_CALL qorqpxi_cancelWaitForInvalidation(uint32_t);
 
 namespace {
+
+using nQorSim::parseKey;
+using nQorSim::parseNumber;
 
 // ---------------------------------------------------------------------------
 // The simulated system, as read from the file.
@@ -152,37 +155,6 @@ tState& state()
 
 // ---------------------------------------------------------------------------
 // Reading the file.
-
-bool parseNumber(const cJSON* a_pItem, int64_t& a_rValue)
-{
-    if (cJSON_IsNumber(a_pItem)) {
-        a_rValue = static_cast<int64_t>(a_pItem->valuedouble);
-        return true;
-    }
-    if (cJSON_IsString(a_pItem) && a_pItem->valuestring != nullptr && a_pItem->valuestring[0] != '\0') {
-        char* l_pEnd = nullptr;
-        const long long l_Value = std::strtoll(a_pItem->valuestring, &l_pEnd, 0);
-        if (l_pEnd != nullptr && *l_pEnd == '\0') {
-            a_rValue = l_Value;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool parseKey(const char* a_pKey, uint32_t& a_rValue)
-{
-    if (a_pKey == nullptr || a_pKey[0] == '\0') {
-        return false;
-    }
-    char* l_pEnd = nullptr;
-    const unsigned long l_Value = std::strtoul(a_pKey, &l_pEnd, 0);
-    if (l_pEnd == nullptr || *l_pEnd != '\0') {
-        return false;
-    }
-    a_rValue = static_cast<uint32_t>(l_Value);
-    return true;
-}
 
 bool parseAttributes(const cJSON* a_pObject, tAttributes& a_rAttributes)
 {
@@ -396,23 +368,11 @@ bool parseSystem(const cJSON* a_pRoot, tSimSystem& a_rSystem)
 
 std::shared_ptr<tSimSystem> loadSystem(std::string& a_rError)
 {
-    const char* l_pPath = std::getenv("QOR_SIM_SYSTEM");
-    if (l_pPath == nullptr || l_pPath[0] == '\0') {
-        a_rError = "QOR_SIM_SYSTEM is not set";
-        return nullptr;
-    }
-    FILE* l_pFile = std::fopen(l_pPath, "rb");
-    if (l_pFile == nullptr) {
-        a_rError = std::string("cannot open ") + l_pPath;
-        return nullptr;
-    }
     std::string l_Text;
-    char l_Buffer[4096];
-    size_t l_Read = 0;
-    while ((l_Read = std::fread(l_Buffer, 1, sizeof(l_Buffer), l_pFile)) > 0) {
-        l_Text.append(l_Buffer, l_Read);
+    std::string l_Path;
+    if (!nQorSim::readSystemFile(l_Text, l_Path, a_rError)) {
+        return nullptr;
     }
-    std::fclose(l_pFile);
 #if defined(QORSIM_QPXI_QUIET)
     // Every session still gets a system of its own (its faults count per
     // session), copied from the one parsed last time the text was the same.
@@ -424,14 +384,14 @@ std::shared_ptr<tSimSystem> loadSystem(std::string& a_rError)
 #endif
     cJSON* l_pRoot = cJSON_Parse(l_Text.c_str());
     if (l_pRoot == nullptr) {
-        a_rError = std::string("not JSON: ") + l_pPath;
+        a_rError = "not JSON: " + l_Path;
         return nullptr;
     }
     std::shared_ptr<tSimSystem> l_pSystem = std::make_shared<tSimSystem>();
     const bool l_Parsed = parseSystem(l_pRoot, *l_pSystem);
     cJSON_Delete(l_pRoot);
     if (!l_Parsed) {
-        a_rError = std::string("not a simulated system description: ") + l_pPath;
+        a_rError = "not a simulated system description: " + l_Path;
         return nullptr;
     }
 #if defined(QORSIM_QPXI_QUIET)
@@ -493,8 +453,10 @@ void answer(tSimJsonStatus* a_pStatus, int32_t a_Code, const char* a_pEntry, con
 
 class tCall {
 public:
-    tCall(tState& a_rState, const char* a_pEntry, tSimJsonStatus* a_pStatus)
-        : m_rState(a_rState), m_pEntry(a_pEntry), m_pStatus(a_pStatus), m_Failed(0)
+    // Every entry point opens with its call: the module's state, locked
+    // until the call has been logged.
+    tCall(const char* a_pEntry, tSimJsonStatus* a_pStatus)
+        : m_rState(state()), m_Guard(m_rState.m_Lock), m_pEntry(a_pEntry), m_pStatus(a_pStatus), m_Failed(0)
     {
 #if !defined(QORSIM_QPXI_QUIET)
         ++m_rState.m_CallCounts[a_pEntry];
@@ -502,6 +464,8 @@ public:
         m_Line = std::string(a_pEntry) + "(";
 #endif
     }
+
+    tState& lockedState() const { return m_rState; }
 
     void argument(uint32_t a_Value)
     {
@@ -599,6 +563,7 @@ private:
     }
 
     tState& m_rState;
+    std::lock_guard<std::mutex> m_Guard; // released after the destructor's log
     const char* m_pEntry;
     tSimJsonStatus* m_pStatus;
     int32_t m_Failed; // the code the call failed with, 0 while it has not
@@ -680,11 +645,10 @@ tTarget containerTarget(const tContainer& a_Container)
 // ---------------------------------------------------------------------------
 // Entry points.
 
-QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_openPXISession(uint32_t a_Reserved, tSimJsonStatus* a_pStatus)
+QORSIM_QPXI_ENTRY uint32_t QORSIM_QPXI_CALL qorqpxi_openPXISession(uint32_t a_Reserved, tSimJsonStatus* a_pStatus)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "qorqpxi_openPXISession", a_pStatus);
+    tCall l_Call("qorqpxi_openPXISession", a_pStatus);
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Reserved);
     std::string l_Error;
     std::shared_ptr<tSimSystem> l_pSystem = loadSystem(l_Error);
@@ -706,12 +670,11 @@ QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_openPXISession(uint32_t a_Rese
     return l_Call.result(newHandle(l_State, l_Ref));
 }
 
-QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_openChassisByNumber(uint32_t a_Session, uint32_t a_Number,
+QORSIM_QPXI_ENTRY uint32_t QORSIM_QPXI_CALL qorqpxi_openChassisByNumber(uint32_t a_Session, uint32_t a_Number,
                                                                       tSimJsonStatus* a_pStatus)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "qorqpxi_openChassisByNumber", a_pStatus);
+    tCall l_Call("qorqpxi_openChassisByNumber", a_pStatus);
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Session);
     l_Call.argument(a_Number);
     const tItemRef* l_pSession = findItem(l_State, l_Call, a_Session);
@@ -740,12 +703,11 @@ QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_openChassisByNumber(uint32_t a
     return l_Call.result(0);
 }
 
-QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_openSlotByNumber(uint32_t a_Chassis, uint32_t a_Number,
+QORSIM_QPXI_ENTRY uint32_t QORSIM_QPXI_CALL qorqpxi_openSlotByNumber(uint32_t a_Chassis, uint32_t a_Number,
                                                                    tSimJsonStatus* a_pStatus)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "qorqpxi_openSlotByNumber", a_pStatus);
+    tCall l_Call("qorqpxi_openSlotByNumber", a_pStatus);
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Chassis);
     l_Call.argument(a_Number);
     const tItemRef* l_pChassis = findItem(l_State, l_Call, a_Chassis);
@@ -774,13 +736,12 @@ QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_openSlotByNumber(uint32_t a_Ch
     return l_Call.result(0);
 }
 
-QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_openDeviceByAddr(uint32_t a_Session,
+QORSIM_QPXI_ENTRY uint32_t QORSIM_QPXI_CALL qorqpxi_openDeviceByAddr(uint32_t a_Session,
                                                                    const tSimDeviceAddress* a_pAddress,
                                                                    tSimJsonStatus* a_pStatus)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "qorqpxi_openDeviceByAddr", a_pStatus);
+    tCall l_Call("qorqpxi_openDeviceByAddr", a_pStatus);
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Session);
     if (a_pAddress != nullptr) {
         l_Call.argument(a_pAddress->m_Bus);
@@ -826,12 +787,11 @@ QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_openDeviceByAddr(uint32_t a_Se
     return l_Call.result(0);
 }
 
-QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_openContainingItem(uint32_t a_Item, uint32_t a_Kind,
+QORSIM_QPXI_ENTRY uint32_t QORSIM_QPXI_CALL qorqpxi_openContainingItem(uint32_t a_Item, uint32_t a_Kind,
                                                                      tSimJsonStatus* a_pStatus)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "qorqpxi_openContainingItem", a_pStatus);
+    tCall l_Call("qorqpxi_openContainingItem", a_pStatus);
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Item);
     l_Call.argument(a_Kind);
     const tItemRef* l_pItem = findItem(l_State, l_Call, a_Item);
@@ -854,12 +814,11 @@ QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_openContainingItem(uint32_t a_
     return l_Call.result(0);
 }
 
-QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_getU32Attribute(uint32_t a_Item, uint32_t a_Id,
+QORSIM_QPXI_ENTRY uint32_t QORSIM_QPXI_CALL qorqpxi_getU32Attribute(uint32_t a_Item, uint32_t a_Id,
                                                                   tSimJsonStatus* a_pStatus)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "qorqpxi_getU32Attribute", a_pStatus);
+    tCall l_Call("qorqpxi_getU32Attribute", a_pStatus);
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Item);
     l_Call.argument(a_Id);
     const tItemRef* l_pItem = findItem(l_State, l_Call, a_Item);
@@ -885,12 +844,11 @@ QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_getU32Attribute(uint32_t a_Ite
     return l_Call.result(0);
 }
 
-QORSIM_QPXI_ENTRY const char* QORPXITRM_CALL qorqpxi_getStringAttribute(uint32_t a_Item, uint32_t a_Id,
+QORSIM_QPXI_ENTRY const char* QORSIM_QPXI_CALL qorqpxi_getStringAttribute(uint32_t a_Item, uint32_t a_Id,
                                                                         tSimJsonStatus* a_pStatus)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "qorqpxi_getStringAttribute", a_pStatus);
+    tCall l_Call("qorqpxi_getStringAttribute", a_pStatus);
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Item);
     l_Call.argument(a_Id);
     const tItemRef* l_pItem = findItem(l_State, l_Call, a_Item);
@@ -919,12 +877,11 @@ QORSIM_QPXI_ENTRY const char* QORPXITRM_CALL qorqpxi_getStringAttribute(uint32_t
     return nullptr;
 }
 
-QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_getItemContainer(uint32_t a_Item, uint32_t a_Id,
+QORSIM_QPXI_ENTRY uint32_t QORSIM_QPXI_CALL qorqpxi_getItemContainer(uint32_t a_Item, uint32_t a_Id,
                                                                    tSimJsonStatus* a_pStatus)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "qorqpxi_getItemContainer", a_pStatus);
+    tCall l_Call("qorqpxi_getItemContainer", a_pStatus);
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Item);
     l_Call.argument(a_Id);
     const tItemRef* l_pItem = findItem(l_State, l_Call, a_Item);
@@ -980,12 +937,11 @@ QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_getItemContainer(uint32_t a_It
     return l_Call.result(l_Handle);
 }
 
-QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_duplicateItemContainer(uint32_t a_Container,
+QORSIM_QPXI_ENTRY uint32_t QORSIM_QPXI_CALL qorqpxi_duplicateItemContainer(uint32_t a_Container,
                                                                          tSimJsonStatus* a_pStatus)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "qorqpxi_duplicateItemContainer", a_pStatus);
+    tCall l_Call("qorqpxi_duplicateItemContainer", a_pStatus);
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Container);
     tContainer* l_pContainer = findContainer(l_State, l_Call, a_Container);
     if (l_pContainer == nullptr || l_Call.injected(containerTarget(*l_pContainer))) {
@@ -997,11 +953,10 @@ QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_duplicateItemContainer(uint32_
     return l_Call.result(l_Handle);
 }
 
-QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_ItemIterator_begin(uint32_t a_Container, tSimJsonStatus* a_pStatus)
+QORSIM_QPXI_ENTRY uint32_t QORSIM_QPXI_CALL qorqpxi_ItemIterator_begin(uint32_t a_Container, tSimJsonStatus* a_pStatus)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "qorqpxi_ItemIterator_begin", a_pStatus);
+    tCall l_Call("qorqpxi_ItemIterator_begin", a_pStatus);
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Container);
     tContainer* l_pContainer = findContainer(l_State, l_Call, a_Container);
     if (l_pContainer == nullptr || l_Call.injected(containerTarget(*l_pContainer))) {
@@ -1010,12 +965,11 @@ QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_ItemIterator_begin(uint32_t a_
     return l_Call.result(0);
 }
 
-QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_ItemIterator_nextItem(uint32_t a_Container, uint32_t* a_pIterator,
+QORSIM_QPXI_ENTRY uint32_t QORSIM_QPXI_CALL qorqpxi_ItemIterator_nextItem(uint32_t a_Container, uint32_t* a_pIterator,
                                                                         tSimJsonStatus* a_pStatus)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "qorqpxi_ItemIterator_nextItem", a_pStatus);
+    tCall l_Call("qorqpxi_ItemIterator_nextItem", a_pStatus);
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Container);
     if (a_pIterator != nullptr) {
         l_Call.argument(*a_pIterator);
@@ -1037,11 +991,10 @@ QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_ItemIterator_nextItem(uint32_t
     return l_Call.result(newHandle(l_State, l_Ref));
 }
 
-QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_ItemIterator_end(uint32_t a_Container, tSimJsonStatus* a_pStatus)
+QORSIM_QPXI_ENTRY uint32_t QORSIM_QPXI_CALL qorqpxi_ItemIterator_end(uint32_t a_Container, tSimJsonStatus* a_pStatus)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "qorqpxi_ItemIterator_end", a_pStatus);
+    tCall l_Call("qorqpxi_ItemIterator_end", a_pStatus);
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Container);
     tContainer* l_pContainer = findContainer(l_State, l_Call, a_Container);
     if (l_pContainer == nullptr || l_Call.injected(containerTarget(*l_pContainer))) {
@@ -1050,11 +1003,10 @@ QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_ItemIterator_end(uint32_t a_Co
     return l_Call.result(static_cast<uint32_t>(l_pContainer->m_Items.size()));
 }
 
-QORSIM_QPXI_ENTRY void QORPXITRM_CALL qorqpxi_destroyItemContainer(uint32_t a_Container)
+QORSIM_QPXI_ENTRY void QORSIM_QPXI_CALL qorqpxi_destroyItemContainer(uint32_t a_Container)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "qorqpxi_destroyItemContainer", nullptr);
+    tCall l_Call("qorqpxi_destroyItemContainer", nullptr);
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Container);
     if (l_State.m_Containers.erase(a_Container) == 0) {
         ++l_State.m_UnknownCloses;
@@ -1062,11 +1014,10 @@ QORSIM_QPXI_ENTRY void QORPXITRM_CALL qorqpxi_destroyItemContainer(uint32_t a_Co
     l_Call.done();
 }
 
-QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_duplicate(uint32_t a_Item, tSimJsonStatus* a_pStatus)
+QORSIM_QPXI_ENTRY uint32_t QORSIM_QPXI_CALL qorqpxi_duplicate(uint32_t a_Item, tSimJsonStatus* a_pStatus)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "qorqpxi_duplicate", a_pStatus);
+    tCall l_Call("qorqpxi_duplicate", a_pStatus);
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Item);
     const tItemRef* l_pItem = findItem(l_State, l_Call, a_Item);
     if (l_pItem == nullptr || l_Call.injected(targetOf(*l_pItem))) {
@@ -1076,11 +1027,10 @@ QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_duplicate(uint32_t a_Item, tSi
     return l_Call.result(newHandle(l_State, l_Copy));
 }
 
-QORSIM_QPXI_ENTRY void QORPXITRM_CALL qorqpxi_close(uint32_t a_Item)
+QORSIM_QPXI_ENTRY void QORSIM_QPXI_CALL qorqpxi_close(uint32_t a_Item)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "qorqpxi_close", nullptr);
+    tCall l_Call("qorqpxi_close", nullptr);
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Item);
     if (l_State.m_Items.erase(a_Item) == 0) {
         ++l_State.m_UnknownCloses;
@@ -1088,13 +1038,12 @@ QORSIM_QPXI_ENTRY void QORPXITRM_CALL qorqpxi_close(uint32_t a_Item)
     l_Call.done();
 }
 
-QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_waitForSessionInvalidation(uint32_t a_Session, uint32_t a_Value,
+QORSIM_QPXI_ENTRY uint32_t QORSIM_QPXI_CALL qorqpxi_waitForSessionInvalidation(uint32_t a_Session, uint32_t a_Value,
                                                                              tSimJsonStatus* a_pStatus)
 {
     // Never blocks: answers at once whether the session is already invalid.
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "qorqpxi_waitForSessionInvalidation", a_pStatus);
+    tCall l_Call("qorqpxi_waitForSessionInvalidation", a_pStatus);
+    tState& l_State = l_Call.lockedState();
     l_Call.argument(a_Session);
     l_Call.argument(a_Value);
     const tItemRef* l_pSession = findItem(l_State, l_Call, a_Session);
@@ -1108,11 +1057,9 @@ QORSIM_QPXI_ENTRY uint32_t QORPXITRM_CALL qorqpxi_waitForSessionInvalidation(uin
     return l_Call.result(l_State.m_SessionValid[l_pSession->m_Session] ? 0 : 1);
 }
 
-QORSIM_QPXI_ENTRY void QORPXITRM_CALL qorqpxi_cancelWaitForInvalidation(uint32_t a_Session)
+QORSIM_QPXI_ENTRY void QORSIM_QPXI_CALL qorqpxi_cancelWaitForInvalidation(uint32_t a_Session)
 {
-    tState& l_State = state();
-    std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    tCall l_Call(l_State, "qorqpxi_cancelWaitForInvalidation", nullptr);
+    tCall l_Call("qorqpxi_cancelWaitForInvalidation", nullptr);
     l_Call.argument(a_Session);
     l_Call.done();
 }
@@ -1211,10 +1158,5 @@ QORSIM_QPXI_EXPORT uint32_t QORSIM_QPXI_CALL QorSimQpxi_GetCallLog(char* a_pBuff
 {
     tState& l_State = state();
     std::lock_guard<std::mutex> l_Guard(l_State.m_Lock);
-    if (a_pBuffer != nullptr && a_Size > 0) {
-        const size_t l_Copied = l_State.m_Log.size() < a_Size - 1 ? l_State.m_Log.size() : a_Size - 1;
-        std::memcpy(a_pBuffer, l_State.m_Log.data(), l_Copied);
-        a_pBuffer[l_Copied] = '\0';
-    }
-    return static_cast<uint32_t>(l_State.m_Log.size());
+    return nQorSim::copyLog(l_State.m_Log, a_pBuffer, a_Size);
 }

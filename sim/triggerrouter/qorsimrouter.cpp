@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "qorpxitrm.h"
+#include "common/tSimCommon.h"
 #include "triggerrouter/QorSimRouter.h"
 
 #if defined(_WIN32)
@@ -132,7 +132,7 @@ bool validLine(int32_t a_Line)
 extern "C" {
 
 #if !defined(QORSIM_ROUTER_WITHOUT_INITIALIZE)
-QORSIM_DRIVER_EXPORT int32_t QORPXITRM_CALL ChassisRoute_Initialize(void)
+QORSIM_DRIVER_EXPORT int32_t QORSIM_ROUTER_CALL ChassisRoute_Initialize(void)
 {
     tState& l_State = state();
     std::lock_guard<std::mutex> l_Hold(l_State.m_Mutex);
@@ -142,7 +142,7 @@ QORSIM_DRIVER_EXPORT int32_t QORPXITRM_CALL ChassisRoute_Initialize(void)
 }
 #endif
 
-QORSIM_DRIVER_EXPORT void QORPXITRM_CALL ChassisRoute_Finalize(void)
+QORSIM_DRIVER_EXPORT void QORSIM_ROUTER_CALL ChassisRoute_Finalize(void)
 {
     tState& l_State = state();
     std::lock_guard<std::mutex> l_Hold(l_State.m_Mutex);
@@ -150,7 +150,7 @@ QORSIM_DRIVER_EXPORT void QORPXITRM_CALL ChassisRoute_Finalize(void)
     logCall(l_State, "ChassisRoute_Finalize()", false, 0);
 }
 
-QORSIM_DRIVER_EXPORT int32_t QORPXITRM_CALL ChassisRoute_OpenChassis(const char* a_Resource, uint32_t* a_pHandle)
+QORSIM_DRIVER_EXPORT int32_t QORSIM_ROUTER_CALL ChassisRoute_OpenChassis(const char* a_Resource, uint32_t* a_pHandle)
 {
     tState& l_State = state();
     std::lock_guard<std::mutex> l_Hold(l_State.m_Mutex);
@@ -172,7 +172,7 @@ QORSIM_DRIVER_EXPORT int32_t QORPXITRM_CALL ChassisRoute_OpenChassis(const char*
     return l_Result;
 }
 
-QORSIM_DRIVER_EXPORT void QORPXITRM_CALL ChassisRoute_CloseChassis(uint32_t a_Handle)
+QORSIM_DRIVER_EXPORT void QORSIM_ROUTER_CALL ChassisRoute_CloseChassis(uint32_t a_Handle)
 {
     tState& l_State = state();
     std::lock_guard<std::mutex> l_Hold(l_State.m_Mutex);
@@ -181,7 +181,7 @@ QORSIM_DRIVER_EXPORT void QORPXITRM_CALL ChassisRoute_CloseChassis(uint32_t a_Ha
     logCall(l_State, "ChassisRoute_CloseChassis(" + joined({a_Handle}) + ")", false, 0);
 }
 
-QORSIM_DRIVER_EXPORT int32_t QORPXITRM_CALL ChassisRoute_SetRoute(uint32_t a_Handle, int32_t a_SourceBus,
+QORSIM_DRIVER_EXPORT int32_t QORSIM_ROUTER_CALL ChassisRoute_SetRoute(uint32_t a_Handle, int32_t a_SourceBus,
                                                                   int32_t a_SourceLine, int32_t a_DestinationBus,
                                                                   int32_t a_DestinationLine, int32_t a_RouteMode)
 {
@@ -222,7 +222,7 @@ QORSIM_DRIVER_EXPORT int32_t QORPXITRM_CALL ChassisRoute_SetRoute(uint32_t a_Han
     return l_Result;
 }
 
-QORSIM_DRIVER_EXPORT int32_t QORPXITRM_CALL ChassisRoute_ClearRoute(uint32_t a_Handle, int32_t a_SourceBus,
+QORSIM_DRIVER_EXPORT int32_t QORSIM_ROUTER_CALL ChassisRoute_ClearRoute(uint32_t a_Handle, int32_t a_SourceBus,
                                                                     int32_t a_SourceLine, int32_t a_DestinationBus,
                                                                     int32_t a_DestinationLine)
 {
@@ -259,7 +259,7 @@ QORSIM_DRIVER_EXPORT int32_t QORPXITRM_CALL ChassisRoute_ClearRoute(uint32_t a_H
     return l_Result;
 }
 
-QORSIM_DRIVER_EXPORT int32_t QORPXITRM_CALL ChassisRoute_ClearAllRoutes(uint32_t a_Handle)
+QORSIM_DRIVER_EXPORT int32_t QORSIM_ROUTER_CALL ChassisRoute_ClearAllRoutes(uint32_t a_Handle)
 {
     tState& l_State = state();
     std::lock_guard<std::mutex> l_Hold(l_State.m_Mutex);
@@ -274,7 +274,7 @@ QORSIM_DRIVER_EXPORT int32_t QORPXITRM_CALL ChassisRoute_ClearAllRoutes(uint32_t
 }
 
 #if !defined(QORSIM_ROUTER_WITHOUT_POWER_RESUME)
-QORSIM_DRIVER_EXPORT int32_t QORPXITRM_CALL ChassisRoute_NotifyPowerResumeEvent(uint32_t a_Handle)
+QORSIM_DRIVER_EXPORT int32_t QORSIM_ROUTER_CALL ChassisRoute_NotifyPowerResumeEvent(uint32_t a_Handle)
 {
     tState& l_State = state();
     std::lock_guard<std::mutex> l_Hold(l_State.m_Mutex);
@@ -325,12 +325,7 @@ QORSIM_ROUTER_EXPORT uint32_t QORSIM_ROUTER_CALL QorSimRouter_GetCallLog(char* a
 {
     tState& l_State = state();
     std::lock_guard<std::mutex> l_Hold(l_State.m_Mutex);
-    if (a_pBuffer != nullptr && a_Size > 0) {
-        const size_t l_Copied = l_State.m_Log.size() < a_Size - 1 ? l_State.m_Log.size() : a_Size - 1;
-        std::memcpy(a_pBuffer, l_State.m_Log.data(), l_Copied);
-        a_pBuffer[l_Copied] = '\0';
-    }
-    return static_cast<uint32_t>(l_State.m_Log.size());
+    return nQorSim::copyLog(l_State.m_Log, a_pBuffer, a_Size);
 }
 
 QORSIM_ROUTER_EXPORT uint32_t QORSIM_ROUTER_CALL QorSimRouter_CallCount(const char* a_EntryPoint)

@@ -4,7 +4,7 @@
 // OpenChassis writes the handle 256.
 #include <cstdint>
 
-#include "qorpxitrm.h"
+#include "triggerrouter/QorSimRouter.h"
 
 #if defined(_WIN32)
 #define QORSIM_DRIVER_EXPORT __declspec(dllexport)
@@ -14,16 +14,16 @@
 
 extern "C" {
 
-QORSIM_DRIVER_EXPORT int32_t QORPXITRM_CALL ChassisRoute_Initialize(void)
+QORSIM_DRIVER_EXPORT int32_t QORSIM_ROUTER_CALL ChassisRoute_Initialize(void)
 {
     return 0;
 }
 
-QORSIM_DRIVER_EXPORT void QORPXITRM_CALL ChassisRoute_Finalize(void)
+QORSIM_DRIVER_EXPORT void QORSIM_ROUTER_CALL ChassisRoute_Finalize(void)
 {
 }
 
-QORSIM_DRIVER_EXPORT int32_t QORPXITRM_CALL ChassisRoute_OpenChassis(const char* a_Resource, uint32_t* a_pHandle)
+QORSIM_DRIVER_EXPORT int32_t QORSIM_ROUTER_CALL ChassisRoute_OpenChassis(const char* a_Resource, uint32_t* a_pHandle)
 {
     if (a_Resource == nullptr || a_pHandle == nullptr) {
         return -313901;
@@ -32,27 +32,27 @@ QORSIM_DRIVER_EXPORT int32_t QORPXITRM_CALL ChassisRoute_OpenChassis(const char*
     return 0;
 }
 
-QORSIM_DRIVER_EXPORT void QORPXITRM_CALL ChassisRoute_CloseChassis(uint32_t)
+QORSIM_DRIVER_EXPORT void QORSIM_ROUTER_CALL ChassisRoute_CloseChassis(uint32_t)
 {
 }
 
-QORSIM_DRIVER_EXPORT int32_t QORPXITRM_CALL ChassisRoute_SetRoute(uint32_t, int32_t, int32_t, int32_t, int32_t,
+QORSIM_DRIVER_EXPORT int32_t QORSIM_ROUTER_CALL ChassisRoute_SetRoute(uint32_t, int32_t, int32_t, int32_t, int32_t,
                                                                   int32_t)
 {
     return 0;
 }
 
-QORSIM_DRIVER_EXPORT int32_t QORPXITRM_CALL ChassisRoute_ClearRoute(uint32_t, int32_t, int32_t, int32_t, int32_t)
+QORSIM_DRIVER_EXPORT int32_t QORSIM_ROUTER_CALL ChassisRoute_ClearRoute(uint32_t, int32_t, int32_t, int32_t, int32_t)
 {
     return 0;
 }
 
-QORSIM_DRIVER_EXPORT int32_t QORPXITRM_CALL ChassisRoute_ClearAllRoutes(uint32_t)
+QORSIM_DRIVER_EXPORT int32_t QORSIM_ROUTER_CALL ChassisRoute_ClearAllRoutes(uint32_t)
 {
     return 0;
 }
 
-QORSIM_DRIVER_EXPORT int32_t QORPXITRM_CALL ChassisRoute_NotifyPowerResumeEvent(uint32_t)
+QORSIM_DRIVER_EXPORT int32_t QORSIM_ROUTER_CALL ChassisRoute_NotifyPowerResumeEvent(uint32_t)
 {
     return 0;
 }

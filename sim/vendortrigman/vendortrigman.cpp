@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "common/tSimCommon.h"
 #include "qorpxitrm.h"
 #include "vendortrigman/QorSimVendor.h"
 
@@ -567,12 +568,7 @@ QORSIM_VENDOR_EXPORT uint32_t QORSIM_VENDOR_CALL QorSimVendor_GetCallLog(char* a
 {
     tState& l_State = State();
     std::lock_guard<std::mutex> l_Guard(l_State.m_Mutex);
-    if (a_pBuffer != nullptr && a_Size > 0) {
-        size_t l_Length = l_State.m_Log.size() < a_Size - 1 ? l_State.m_Log.size() : a_Size - 1;
-        std::memcpy(a_pBuffer, l_State.m_Log.data(), l_Length);
-        a_pBuffer[l_Length] = '\0';
-    }
-    return static_cast<uint32_t>(l_State.m_Log.size());
+    return nQorSim::copyLog(l_State.m_Log, a_pBuffer, a_Size);
 }
 
 QORSIM_VENDOR_EXPORT uint32_t QORSIM_VENDOR_CALL QorSimVendor_CallCount(const char* a_EntryPoint)
