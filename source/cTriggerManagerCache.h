@@ -95,6 +95,10 @@ private:
     bool RecoverSession(tChassisHandleEntry& a_Entry, tStatus& a_Status);
     template <class tRequest>
     void RunRequest(tChassisHandleEntry& a_Entry, tStatus& a_Status, tRequest&& a_Request);
+    template <class tRequest>
+    void WithUsableHandle(uint32_t a_Handle, tStatus& a_Status, tRequest&& a_Request);
+    template <class tRequest>
+    void RunRouteRequest(tChassisHandleEntry& a_Entry, tStatus& a_Status, tRequest&& a_Request);
     void DetachChassis(tChassisHandleEntry& a_Entry);
 
     tChassisTable m_Chassis;                         // guarded by m_ChassisLock

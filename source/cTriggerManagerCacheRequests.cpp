@@ -96,36 +96,55 @@ void cTriggerManagerCache::RunRequest(tChassisHandleEntry& a_Entry, tStatus& a_S
     }
 }
 
-void cTriggerManagerCache::SetReservation(uint32_t a_Handle, int32_t a_Bus, int32_t a_Line, int32_t a_Reserve,
-                                          tStatus& a_Status)
+// The opening of every request through a handle: nothing when the status
+// already holds an error; otherwise the handle's entry, found under
+// m_HandleLock (held for the whole request), is given to a_Request.
+template <class tRequest>
+void cTriggerManagerCache::WithUsableHandle(uint32_t a_Handle, tStatus& a_Status, tRequest&& a_Request)
 {
     if (a_Status.isError()) {
         return;
     }
     tLockHolder l_HandleLock(m_HandleLock);
     tChassisHandleEntry* const l_pEntry = FindUsableHandle(a_Handle, a_Status);
-    if (!l_pEntry) {
-        return;
+    if (l_pEntry != nullptr) {
+        a_Request(*l_pEntry);
     }
-    RunRequest(*l_pEntry, a_Status, [&](iTriggerChassis& a_Chassis, const tClientLabel& a_Label, bool a_Persistent) {
-        a_Chassis.SetReservation(a_Label, a_Bus, a_Line, a_Reserve, a_Persistent, a_Status);
+}
+
+// A route request or clear-all: RunRequest, then, when the vendor session
+// stays lost, the chassis is detached. Routes are what a lost session leaves
+// unknown on the hardware, so the next open builds a new chassis object
+// instead of trusting this one. Reservations and line reads hold nothing on
+// the hardware and leave the chassis attached: the next route request finds
+// out whether the loss is for good.
+template <class tRequest>
+void cTriggerManagerCache::RunRouteRequest(tChassisHandleEntry& a_Entry, tStatus& a_Status, tRequest&& a_Request)
+{
+    RunRequest(a_Entry, a_Status, a_Request);
+    if (a_Status.code == kSessionLost) {
+        DetachChassis(a_Entry);
+    }
+}
+
+void cTriggerManagerCache::SetReservation(uint32_t a_Handle, int32_t a_Bus, int32_t a_Line, int32_t a_Reserve,
+                                          tStatus& a_Status)
+{
+    WithUsableHandle(a_Handle, a_Status, [&](tChassisHandleEntry& a_Entry) {
+        RunRequest(a_Entry, a_Status, [&](iTriggerChassis& a_Chassis, const tClientLabel& a_Label, bool a_Persistent) {
+            a_Chassis.SetReservation(a_Label, a_Bus, a_Line, a_Reserve, a_Persistent, a_Status);
+        });
     });
 }
 
 void cTriggerManagerCache::SetReservationMultiple(uint32_t a_Handle, int32_t a_Count, const int32_t* a_pBuses,
                                                   const int32_t* a_pLines, int32_t* a_pFailedIndex, tStatus& a_Status)
 {
-    if (a_Status.isError()) {
-        return;
-    }
-    tLockHolder l_HandleLock(m_HandleLock);
-    tChassisHandleEntry* const l_pEntry = FindUsableHandle(a_Handle, a_Status);
-    if (!l_pEntry) {
-        return;
-    }
-    RunRequest(*l_pEntry, a_Status, [&](iTriggerChassis& a_Chassis, const tClientLabel& a_Label, bool a_Persistent) {
-        a_Chassis.SetReservationMultiple(a_Label, a_Count, a_pBuses, a_pLines, a_Persistent, a_pFailedIndex,
-                                         a_Status);
+    WithUsableHandle(a_Handle, a_Status, [&](tChassisHandleEntry& a_Entry) {
+        RunRequest(a_Entry, a_Status, [&](iTriggerChassis& a_Chassis, const tClientLabel& a_Label, bool a_Persistent) {
+            a_Chassis.SetReservationMultiple(a_Label, a_Count, a_pBuses, a_pLines, a_Persistent, a_pFailedIndex,
+                                             a_Status);
+        });
     });
 }
 
@@ -133,85 +152,55 @@ void cTriggerManagerCache::SetRoute(uint32_t a_Handle, int32_t a_SourceBus, int3
                                     int32_t a_DestinationBus, int32_t a_DestinationLine, int32_t a_RouteFlag,
                                     tStatus& a_Status)
 {
-    if (a_Status.isError()) {
-        return;
-    }
-    tLockHolder l_HandleLock(m_HandleLock);
-    tChassisHandleEntry* const l_pEntry = FindUsableHandle(a_Handle, a_Status);
-    if (!l_pEntry) {
-        return;
-    }
-    // A persistent route always has route mode 0.
-    if (l_pEntry->m_Persistent && a_RouteFlag == 1) {
-        QOR_SET_STATUS(a_Status, -3);
-        return;
-    }
-    RunRequest(*l_pEntry, a_Status, [&](iTriggerChassis& a_Chassis, const tClientLabel& a_Label, bool a_Persistent) {
-        a_Chassis.SetRoute(a_Label, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, a_RouteFlag,
-                           a_Persistent, a_Status);
+    WithUsableHandle(a_Handle, a_Status, [&](tChassisHandleEntry& a_Entry) {
+        // A persistent route always has route mode 0.
+        if (a_Entry.m_Persistent && a_RouteFlag == 1) {
+            QOR_SET_STATUS(a_Status, -3);
+            return;
+        }
+        RunRouteRequest(a_Entry, a_Status,
+                        [&](iTriggerChassis& a_Chassis, const tClientLabel& a_Label, bool a_Persistent) {
+                            a_Chassis.SetRoute(a_Label, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine,
+                                               a_RouteFlag, a_Persistent, a_Status);
+                        });
     });
-    if (a_Status.code == kSessionLost) {
-        DetachChassis(*l_pEntry);
-    }
 }
 
 void cTriggerManagerCache::ClearRoute(uint32_t a_Handle, int32_t a_DestinationBus, int32_t a_DestinationLine,
                                       tStatus& a_Status, int32_t a_SourceBus, int32_t a_SourceLine)
 {
-    if (a_Status.isError()) {
-        return;
-    }
-    tLockHolder l_HandleLock(m_HandleLock);
-    tChassisHandleEntry* const l_pEntry = FindUsableHandle(a_Handle, a_Status);
-    if (!l_pEntry) {
-        return;
-    }
-    // A persistent handle clears a route only by its destination.
-    if (l_pEntry->m_Persistent && (a_SourceBus != -1 || a_SourceLine != -1)) {
-        QOR_SET_STATUS(a_Status, -3);
-        return;
-    }
-    RunRequest(*l_pEntry, a_Status, [&](iTriggerChassis& a_Chassis, const tClientLabel& a_Label, bool a_Persistent) {
-        a_Chassis.ClearRoute(a_Label, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, a_Persistent,
-                             a_Status);
+    WithUsableHandle(a_Handle, a_Status, [&](tChassisHandleEntry& a_Entry) {
+        // A persistent handle clears a route only by its destination.
+        if (a_Entry.m_Persistent && (a_SourceBus != -1 || a_SourceLine != -1)) {
+            QOR_SET_STATUS(a_Status, -3);
+            return;
+        }
+        RunRouteRequest(a_Entry, a_Status,
+                        [&](iTriggerChassis& a_Chassis, const tClientLabel& a_Label, bool a_Persistent) {
+                            a_Chassis.ClearRoute(a_Label, a_SourceBus, a_SourceLine, a_DestinationBus,
+                                                 a_DestinationLine, a_Persistent, a_Status);
+                        });
     });
-    if (a_Status.code == kSessionLost) {
-        DetachChassis(*l_pEntry);
-    }
 }
 
 void cTriggerManagerCache::GetLineInformation(uint32_t a_Handle, int32_t a_Bus, int32_t a_Line, int32_t* a_pState,
                                               int32_t* a_pSourceBus, int32_t* a_pSourceLine, char* a_pClientLabel,
                                               tStatus& a_Status)
 {
-    if (a_Status.isError()) {
-        return;
-    }
-    tLockHolder l_HandleLock(m_HandleLock);
-    tChassisHandleEntry* const l_pEntry = FindUsableHandle(a_Handle, a_Status);
-    if (!l_pEntry) {
-        return;
-    }
-    l_pEntry->m_TriggerChassis->GetLineInformation(a_Bus, a_Line, a_pState, a_pSourceBus, a_pSourceLine,
-                                                   a_pClientLabel, a_Status);
+    WithUsableHandle(a_Handle, a_Status, [&](tChassisHandleEntry& a_Entry) {
+        a_Entry.m_TriggerChassis->GetLineInformation(a_Bus, a_Line, a_pState, a_pSourceBus, a_pSourceLine,
+                                                     a_pClientLabel, a_Status);
+    });
 }
 
 void cTriggerManagerCache::ClearAllRoutesAndReservations(uint32_t a_Handle, tStatus& a_Status)
 {
-    if (a_Status.isError()) {
-        return;
-    }
-    tLockHolder l_HandleLock(m_HandleLock);
-    tChassisHandleEntry* const l_pEntry = FindUsableHandle(a_Handle, a_Status);
-    if (!l_pEntry) {
-        return;
-    }
-    RunRequest(*l_pEntry, a_Status, [&](iTriggerChassis& a_Chassis, const tClientLabel& a_Label, bool a_Persistent) {
-        a_Chassis.ClearAllRoutesAndReservations(a_Label, a_Persistent, a_Status);
+    WithUsableHandle(a_Handle, a_Status, [&](tChassisHandleEntry& a_Entry) {
+        RunRouteRequest(a_Entry, a_Status,
+                        [&](iTriggerChassis& a_Chassis, const tClientLabel& a_Label, bool a_Persistent) {
+                            a_Chassis.ClearAllRoutesAndReservations(a_Label, a_Persistent, a_Status);
+                        });
     });
-    if (a_Status.code == kSessionLost) {
-        DetachChassis(*l_pEntry);
-    }
 }
 
 } // namespace nQORPXITRM_4_0_1

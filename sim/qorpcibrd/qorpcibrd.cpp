@@ -562,8 +562,9 @@ QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_FindBridgeByAddress(uin
     });
 }
 
-QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_FindBridgeBySlotPath(uint32_t a_Session, const char* a_pSlotPath,
-                                                                          uint32_t* a_pBridgeRef)
+QORSIM_PCIBRD_ENTRY int32_t QORSIM_PCIBRD_CALL QorPciBrd_FindBridgeBySlotPath(uint32_t a_Session,
+                                                                              const char* a_pSlotPath,
+                                                                              uint32_t* a_pBridgeRef)
 {
     tCall l_Call("QorPciBrd_FindBridgeBySlotPath");
     tState& l_State = l_Call.lockedState();

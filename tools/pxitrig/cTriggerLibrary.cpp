@@ -88,7 +88,8 @@ int32_t cTriggerLibrary::ClearRoute(uint32_t a_Handle, int32_t a_DestinationBus,
 int32_t cTriggerLibrary::GetLineInformation(uint32_t a_Handle, int32_t a_Bus, int32_t a_Line, int32_t* a_pState,
                                             int32_t* a_pSourceBus, int32_t* a_pSourceLine, char* a_pLabel) const
 {
-    return m_Calls.PXISA_ChassisTrig_GetLineInformation(a_Handle, a_Bus, a_Line, a_pState, a_pSourceBus, a_pSourceLine, a_pLabel);
+    return m_Calls.PXISA_ChassisTrig_GetLineInformation(a_Handle, a_Bus, a_Line, a_pState, a_pSourceBus, a_pSourceLine,
+                                                        a_pLabel);
 }
 
 int32_t cTriggerLibrary::ClearAllRoutesAndReservations(uint32_t a_Handle) const
@@ -106,13 +107,15 @@ int32_t cTriggerLibrary::SetRouteExtended(uint32_t a_Handle, int32_t a_SourceBus
                                           int32_t a_DestinationBus, int32_t a_DestinationLine,
                                           int32_t a_RouteFlag) const
 {
-    return m_Calls.QORPXI_ChassisTrig_SetRoute(a_Handle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, a_RouteFlag);
+    return m_Calls.QORPXI_ChassisTrig_SetRoute(a_Handle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine,
+                                               a_RouteFlag);
 }
 
 int32_t cTriggerLibrary::ClearRouteExtended(uint32_t a_Handle, int32_t a_SourceBus, int32_t a_SourceLine,
                                             int32_t a_DestinationBus, int32_t a_DestinationLine) const
 {
-    return m_Calls.QORPXI_ChassisTrig_ClearRoute(a_Handle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine);
+    return m_Calls.QORPXI_ChassisTrig_ClearRoute(a_Handle, a_SourceBus, a_SourceLine, a_DestinationBus,
+                                                 a_DestinationLine);
 }
 
 int32_t cTriggerLibrary::InitializeService() const
