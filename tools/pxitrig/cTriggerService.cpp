@@ -392,14 +392,18 @@ int32_t cTriggerService::waitWhileBusy(const std::string& a_Name, const tChassis
 }
 
 int32_t cTriggerService::open(const std::string& a_Name, const tChassisInfo* a_pInfo, const std::string& a_Label,
-                              bool a_Persistent, uint32_t& a_rHandle)
+                              bool a_Persistent, tOpenedChassis& a_rChassis)
 {
-    int32_t l_Code = openOnce(a_Name, a_pInfo, a_Label, a_Persistent, a_rHandle);
+    uint32_t l_Handle = 0;
+    int32_t l_Code = openOnce(a_Name, a_pInfo, a_Label, a_Persistent, l_Handle);
     // Busy (-52003 while the service runs): the chassis' stored-settings
     // task has not finished yet.
     const bool l_Busy = l_Code == kQorPxiTrm_ErrorNotInitialized && m_Started;
     if (l_Busy && m_WaitWhenBusy) {
-        l_Code = waitWhileBusy(a_Name, a_pInfo, a_Label, a_Persistent, a_rHandle);
+        l_Code = waitWhileBusy(a_Name, a_pInfo, a_Label, a_Persistent, l_Handle);
+    }
+    if (l_Code >= 0) {
+        a_rChassis.adopt(l_Handle);
     }
     if (l_Code != 0) {
         report("open " + chassisName(a_Name, a_pInfo) + " for " + quoted(a_Label), l_Code,
@@ -618,13 +622,14 @@ tOutcome cTriggerService::show(const tCommand& a_Command)
     // Another vendor's chassis opens only through the extension open with
     // option 1; reading lines stores nothing.
     const bool l_Persistent = l_pInfo != nullptr && !l_pInfo->m_IsMakers;
-    uint32_t l_Handle = 0;
-    l_Code = open(l_Name, l_pInfo, kDefaultLabel, l_Persistent, l_Handle);
+    tOpenedChassis l_Chassis(m_Library);
+    l_Code = open(l_Name, l_pInfo, kDefaultLabel, l_Persistent, l_Chassis);
+    const uint32_t l_Handle = l_Chassis.handle();
     if (l_Code < 0) {
         return tOutcome{kExitCallFailed, l_Code};
     }
     if (l_pInfo == nullptr) {
-        m_Library.CloseChassis(l_Handle);
+        l_Chassis.close();
         return report("find " + chassisName(l_Name, l_pInfo) + " among the present chassis",
                       kPXISA_ErrorInvalidParameter);
     }
@@ -632,7 +637,7 @@ tOutcome cTriggerService::show(const tCommand& a_Command)
     l_Stored.read(l_pInfo->m_Key);
     cLineMatrix l_Matrix;
     l_Matrix.read(m_Library, l_Handle, l_pInfo->m_Buses, l_Stored);
-    m_Library.CloseChassis(l_Handle);
+    l_Chassis.close();
     if (json()) {
         emit(std::string(), cJSON_Parse(l_Matrix.renderJson(*l_pInfo, l_Stored).c_str()));
     } else {
@@ -655,8 +660,9 @@ tOutcome cTriggerService::reserve(const tCommand& a_Command)
         return usage("'" + l_Bad + "' is not BUS.LINE");
     }
     const tChassisInfo* l_pInfo = lookUp(l_Name);
-    uint32_t l_Handle = 0;
-    int32_t l_Code = open(l_Name, l_pInfo, a_Command.m_Label, a_Command.m_Persistent, l_Handle);
+    tOpenedChassis l_Chassis(m_Library);
+    int32_t l_Code = open(l_Name, l_pInfo, a_Command.m_Label, a_Command.m_Persistent, l_Chassis);
+    const uint32_t l_Handle = l_Chassis.handle();
     if (l_Code < 0) {
         return tOutcome{kExitCallFailed, l_Code};
     }
@@ -667,7 +673,7 @@ tOutcome cTriggerService::reserve(const tCommand& a_Command)
         l_Code = m_Library.SetReservationMultiple(l_Handle, static_cast<int32_t>(l_Buses.size()), l_Buses.data(),
                                                   l_Lines.data(), &l_FailedIndex);
     }
-    m_Library.CloseChassis(l_Handle);
+    l_Chassis.close();
     const std::string l_Where =
         lineList(l_Buses, l_Lines) + " on " + chassisName(l_Name, l_pInfo) + " for " + quoted(a_Command.m_Label);
     if (l_Code < 0) {
@@ -693,8 +699,9 @@ tOutcome cTriggerService::release(const tCommand& a_Command)
         return usage("'" + l_Bad + "' is not BUS.LINE");
     }
     const tChassisInfo* l_pInfo = lookUp(l_Name);
-    uint32_t l_Handle = 0;
-    int32_t l_Code = open(l_Name, l_pInfo, a_Command.m_Label, a_Command.m_Persistent, l_Handle);
+    tOpenedChassis l_Chassis(m_Library);
+    int32_t l_Code = open(l_Name, l_pInfo, a_Command.m_Label, a_Command.m_Persistent, l_Chassis);
+    const uint32_t l_Handle = l_Chassis.handle();
     if (l_Code < 0) {
         return tOutcome{kExitCallFailed, l_Code};
     }
@@ -705,7 +712,7 @@ tOutcome cTriggerService::release(const tCommand& a_Command)
             break;
         }
     }
-    m_Library.CloseChassis(l_Handle);
+    l_Chassis.close();
     const std::string l_Suffix = " on " + chassisName(l_Name, l_pInfo) + " for " + quoted(a_Command.m_Label);
     const std::vector<int32_t> l_DoneBuses(l_Buses.begin(), l_Buses.begin() + l_Done);
     const std::vector<int32_t> l_DoneLines(l_Lines.begin(), l_Lines.begin() + l_Done);
@@ -739,8 +746,9 @@ tOutcome cTriggerService::route(const tCommand& a_Command)
         return usage("'" + l_Bad + "' is not BUS.LINE");
     }
     const tChassisInfo* l_pInfo = lookUp(l_Name);
-    uint32_t l_Handle = 0;
-    int32_t l_Code = open(l_Name, l_pInfo, a_Command.m_Label, a_Command.m_Persistent, l_Handle);
+    tOpenedChassis l_Chassis(m_Library);
+    int32_t l_Code = open(l_Name, l_pInfo, a_Command.m_Label, a_Command.m_Persistent, l_Chassis);
+    const uint32_t l_Handle = l_Chassis.handle();
     if (l_Code < 0) {
         return tOutcome{kExitCallFailed, l_Code};
     }
@@ -792,7 +800,7 @@ tOutcome cTriggerService::route(const tCommand& a_Command)
                                             "line whose first route is in mode 1";
         }
     }
-    m_Library.CloseChassis(l_Handle);
+    l_Chassis.close();
     const std::string l_Where = lineName(l_Buses[0], l_Lines[0]) + " -> " + lineName(l_Buses[1], l_Lines[1]) +
                                 " on " + chassisName(l_Name, l_pInfo) + " for " + quoted(a_Command.m_Label) +
                                 (a_Command.m_HasMode ? " in mode " + std::to_string(a_Command.m_Mode) : "");
@@ -817,8 +825,9 @@ tOutcome cTriggerService::unroute(const tCommand& a_Command)
         return usage("'" + l_Bad + "' is not BUS.LINE");
     }
     const tChassisInfo* l_pInfo = lookUp(l_Name);
-    uint32_t l_Handle = 0;
-    int32_t l_Code = open(l_Name, l_pInfo, a_Command.m_Label, a_Command.m_Persistent, l_Handle);
+    tOpenedChassis l_Chassis(m_Library);
+    int32_t l_Code = open(l_Name, l_pInfo, a_Command.m_Label, a_Command.m_Persistent, l_Chassis);
+    const uint32_t l_Handle = l_Chassis.handle();
     if (l_Code < 0) {
         return tOutcome{kExitCallFailed, l_Code};
     }
@@ -855,7 +864,7 @@ tOutcome cTriggerService::unroute(const tCommand& a_Command)
             l_Explanation = chassisName(l_Name, l_pInfo) + " has a single trigger bus segment, so it has no routes";
         }
     }
-    m_Library.CloseChassis(l_Handle);
+    l_Chassis.close();
     l_Where += " on " + chassisName(l_Name, l_pInfo) + " for " + quoted(a_Command.m_Label);
     if (l_Code < 0) {
         return report("unroute " + l_Where, l_Code, l_Explanation);
@@ -874,13 +883,14 @@ tOutcome cTriggerService::clear(const tCommand& a_Command)
 {
     const std::string& l_Name = a_Command.m_Arguments[0];
     const tChassisInfo* l_pInfo = lookUp(l_Name);
-    uint32_t l_Handle = 0;
-    int32_t l_Code = open(l_Name, l_pInfo, a_Command.m_Label, a_Command.m_Persistent, l_Handle);
+    tOpenedChassis l_Chassis(m_Library);
+    int32_t l_Code = open(l_Name, l_pInfo, a_Command.m_Label, a_Command.m_Persistent, l_Chassis);
+    const uint32_t l_Handle = l_Chassis.handle();
     if (l_Code < 0) {
         return tOutcome{kExitCallFailed, l_Code};
     }
     l_Code = m_Library.ClearAllRoutesAndReservations(l_Handle);
-    m_Library.CloseChassis(l_Handle);
+    l_Chassis.close();
     const std::string l_Where =
         "every route and reservation of " + quoted(a_Command.m_Label) + " on " + chassisName(l_Name, l_pInfo);
     if (l_Code < 0) {

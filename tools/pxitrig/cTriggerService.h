@@ -84,8 +84,38 @@ private:
     // extension open (options 1 when persistent, else 0) for a key or a
     // persistent request, waiting while the chassis is busy (see
     // setWaitWhenBusy); reports a failure and returns its code.
+    // A handle opened for one command, closed by close() or, on every other
+    // way out of the command, when it goes.
+    class tOpenedChassis {
+    public:
+        explicit tOpenedChassis(const cTriggerLibrary& a_Library) noexcept : m_Library(a_Library) {}
+        ~tOpenedChassis() { close(); }
+        tOpenedChassis(const tOpenedChassis&) = delete;
+        tOpenedChassis& operator=(const tOpenedChassis&) = delete;
+
+        void adopt(uint32_t a_Handle) noexcept
+        {
+            m_Handle = a_Handle;
+            m_Open = true;
+        }
+        uint32_t handle() const noexcept { return m_Handle; }
+        void close() noexcept
+        {
+            if (m_Open) {
+                m_Open = false;
+                m_Library.CloseChassis(m_Handle);
+            }
+        }
+
+    private:
+        const cTriggerLibrary& m_Library;
+        uint32_t m_Handle = 0;
+        bool m_Open = false; // the open succeeded, and nothing closed it yet
+    };
+
+    // On success (a code of 0 or a warning) a_rChassis holds the handle.
     int32_t open(const std::string& a_Name, const tChassisInfo* a_pInfo, const std::string& a_Label,
-                 bool a_Persistent, uint32_t& a_rHandle);
+                 bool a_Persistent, tOpenedChassis& a_rChassis);
     int32_t openOnce(const std::string& a_Name, const tChassisInfo* a_pInfo, const std::string& a_Label,
                      bool a_Persistent, uint32_t& a_rHandle);
     int32_t waitWhileBusy(const std::string& a_Name, const tChassisInfo* a_pInfo, const std::string& a_Label,
