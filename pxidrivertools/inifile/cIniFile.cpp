@@ -7,16 +7,12 @@
 #include <new>
 
 #include "pxidrivertools/StringUtil.h"
+#include "pxidrivertools/inifile/IniScan.h"
 #include "pxidrivertools/inifile/cIniDocument.h"
-#include "qorapal/qorascii.h"
 
 namespace nQorPxiDriverTools_1_0 {
 
 namespace {
-
-using nQORAPAL000::hexDigitValue;
-using nQORAPAL000::isAsciiSpace;
-using nQORAPAL000::isHexDigit;
 
 const int32_t kErrorDocumentNotCreated = -313314;
 const int32_t kErrorInvalidPath = -313315;
@@ -33,153 +29,6 @@ const int32_t kErrorOutOfMemory = -52000;
 
 const char kDoubleQuote = '"';
 const int kSaveAttempts = 5;
-
-
-// The scan format "%x": optional white space, an optional sign, an optional
-// "0x", hexadecimal digits; anything after them is ignored. Digits beyond 32
-// bits wrap around. False when no digit is found.
-bool scanHex(const char* a_pText, uint32_t& a_rValue) noexcept
-{
-    const char* l_pChar = a_pText;
-    while (isAsciiSpace(*l_pChar)) {
-        ++l_pChar;
-    }
-    bool l_Negative = false;
-    if (*l_pChar == '+' || *l_pChar == '-') {
-        l_Negative = (*l_pChar == '-');
-        ++l_pChar;
-    }
-    if (l_pChar[0] == '0' && (l_pChar[1] == 'x' || l_pChar[1] == 'X') && isHexDigit(l_pChar[2])) {
-        l_pChar += 2;
-    }
-    if (!isHexDigit(*l_pChar)) {
-        return false;
-    }
-    uint32_t l_Value = 0;
-    while (isHexDigit(*l_pChar)) {
-        l_Value = l_Value * 16u + static_cast<uint32_t>(hexDigitValue(*l_pChar));
-        ++l_pChar;
-    }
-    a_rValue = l_Negative ? 0u - l_Value : l_Value;
-    return true;
-}
-
-// The scan format "%d": optional white space, an optional sign, decimal
-// digits; anything after them is ignored. Digits beyond 32 bits wrap
-// around. False when no digit is found.
-bool scanDecimal(const char* a_pText, int32_t& a_rValue) noexcept
-{
-    const char* l_pChar = a_pText;
-    while (isAsciiSpace(*l_pChar)) {
-        ++l_pChar;
-    }
-    bool l_Negative = false;
-    if (*l_pChar == '+' || *l_pChar == '-') {
-        l_Negative = (*l_pChar == '-');
-        ++l_pChar;
-    }
-    if (*l_pChar < '0' || *l_pChar > '9') {
-        return false;
-    }
-    uint32_t l_Value = 0;
-    while (*l_pChar >= '0' && *l_pChar <= '9') {
-        l_Value = l_Value * 10u + static_cast<uint32_t>(*l_pChar - '0');
-        ++l_pChar;
-    }
-    if (l_Negative) {
-        l_Value = 0u - l_Value;
-    }
-    a_rValue = static_cast<int32_t>(l_Value);
-    return true;
-}
-
-// The strict decimal parse: optional white space, at most one sign directly
-// before the digits, one or more digits, optional white space, nothing else;
-// the magnitude at most 4294967295. Returns 0, kErrorKeyAbsent for a blank
-// value or kErrorNotDecimal.
-int32_t parseStrictDecimal(const std::string& a_Value, bool& a_rNegative, uint64_t& a_rMagnitude) noexcept
-{
-    size_t l_Index = 0;
-    const size_t l_Length = a_Value.size();
-    while (l_Index < l_Length && isAsciiSpace(a_Value[l_Index])) {
-        ++l_Index;
-    }
-    if (l_Index == l_Length) {
-        return kErrorKeyAbsent;
-    }
-    a_rNegative = false;
-    if (a_Value[l_Index] == '+' || a_Value[l_Index] == '-') {
-        a_rNegative = (a_Value[l_Index] == '-');
-        ++l_Index;
-    }
-    uint64_t l_Magnitude = 0;
-    size_t l_Digits = 0;
-    while (l_Index < l_Length && a_Value[l_Index] >= '0' && a_Value[l_Index] <= '9') {
-        l_Magnitude = l_Magnitude * 10u + static_cast<uint64_t>(a_Value[l_Index] - '0');
-        if (l_Magnitude > 0xFFFFFFFFull) {
-            return kErrorNotDecimal;
-        }
-        ++l_Digits;
-        ++l_Index;
-    }
-    if (l_Digits == 0) {
-        return kErrorNotDecimal;
-    }
-    while (l_Index < l_Length && isAsciiSpace(a_Value[l_Index])) {
-        ++l_Index;
-    }
-    if (l_Index != l_Length) {
-        return kErrorNotDecimal;
-    }
-    a_rMagnitude = l_Magnitude;
-    return 0;
-}
-
-// The pieces between commas; a comma at the very end adds nothing, so the
-// empty text gives no piece.
-void splitAtCommas(const std::string& a_Value, std::vector<std::string>& a_rPieces)
-{
-    size_t l_Start = 0;
-    for (;;) {
-        const size_t l_Comma = a_Value.find(',', l_Start);
-        if (l_Comma == std::string::npos) {
-            if (l_Start < a_Value.size()) {
-                a_rPieces.push_back(a_Value.substr(l_Start));
-            }
-            return;
-        }
-        a_rPieces.push_back(a_Value.substr(l_Start, l_Comma - l_Start));
-        l_Start = l_Comma + 1;
-    }
-}
-
-// Escaping done before a string is stored: tab, line feed, double quote and
-// backslash get their backslash forms, other control characters "\x%02x";
-// every other byte, 0x80 to 0xFF included, is copied.
-std::string escapeValue(const std::string& a_Value)
-{
-    std::string l_Escaped;
-    l_Escaped.reserve(a_Value.size());
-    for (std::string::const_iterator l_itChar = a_Value.begin(); l_itChar != a_Value.end(); ++l_itChar) {
-        const unsigned char l_Char = static_cast<unsigned char>(*l_itChar);
-        if (l_Char == '\t') {
-            l_Escaped += "\\t";
-        } else if (l_Char == '\n') {
-            l_Escaped += "\\n";
-        } else if (l_Char == '"') {
-            l_Escaped += "\\\"";
-        } else if (l_Char == '\\') {
-            l_Escaped += "\\\\";
-        } else if (l_Char < 0x20 || l_Char == 0x7F) {
-            char l_Code[8];
-            std::snprintf(l_Code, sizeof(l_Code), "\\x%02x", static_cast<unsigned>(l_Char));
-            l_Escaped += l_Code;
-        } else {
-            l_Escaped += static_cast<char>(l_Char);
-        }
-    }
-    return l_Escaped;
-}
 
 } // namespace
 
@@ -514,12 +363,17 @@ bool cIniFile::readDecimal(const std::string& a_Section, const std::string& a_Ke
     if (a_Status.isError()) {
         return false;
     }
-    const int32_t l_Code = parseStrictDecimal(l_Value, a_rNegative, a_rMagnitude);
-    if (l_Code != 0) {
-        QOR_SET_STATUS(a_Status, l_Code);
+    switch (parseStrictDecimal(l_Value, a_rNegative, a_rMagnitude)) {
+    case kDecimalValid:
+        return true;
+    case kDecimalBlank:
+        QOR_SET_STATUS(a_Status, kErrorKeyAbsent);
         return false;
+    case kDecimalInvalid:
+        break;
     }
-    return true;
+    QOR_SET_STATUS(a_Status, kErrorNotDecimal);
+    return false;
 }
 
 void cIniFile::getInt(const std::string& a_Section, const std::string& a_Key, int32_t& a_rValue, tStatus& a_Status)
