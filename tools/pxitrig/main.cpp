@@ -304,9 +304,17 @@ int runTool(int a_Count, char** a_ppArguments)
 
     std::ifstream l_ScriptFile;
     if (l_Name == "run" && l_Command.m_Arguments[0] != "-") {
-        l_ScriptFile.open(l_Command.m_Arguments[0].c_str(), std::ios::binary);
-        if (!l_ScriptFile) {
-            return usageError("cannot read the script " + l_Command.m_Arguments[0]);
+        std::error_code l_FsError;
+        // A folder opens as a stream on POSIX; it holds no lines.
+        if (!fs::is_directory(l_Command.m_Arguments[0], l_FsError)) {
+            l_ScriptFile.open(l_Command.m_Arguments[0].c_str(), std::ios::binary);
+        }
+        if (!l_ScriptFile.is_open() || !l_ScriptFile) {
+            const std::string& l_Script = l_Command.m_Arguments[0];
+            return usageError("cannot read the script " + l_Script + ": " +
+                              (!fs::exists(l_Script, l_FsError)      ? "no such file"
+                               : fs::is_directory(l_Script, l_FsError) ? "a folder, not a file"
+                                                                       : "not readable"));
         }
     }
     const bool l_Demo = l_Name == "demo";
@@ -314,11 +322,30 @@ int runTool(int a_Count, char** a_ppArguments)
         return usageError("the demo needs a controller disk of its own; the --root folder already holds one");
     }
 
-    // The library first, by a path of the host: nothing may place it below
-    // a controller disk. The library, the stand-ins and the examples are
-    // found in the build's module folder or in an installed tree.
+    // The library, the stand-ins and the examples are found in the build's
+    // module folder or in an installed tree.
     const tToolFolders l_Folders =
         findToolFolders(a_Count > 0 ? a_ppArguments[0] : nullptr, cTriggerLibrary::kFileName);
+    // The tool's own inputs are checked before anything is loaded or built.
+    std::string l_SimSystem;
+    if (l_Options.m_HasSim) {
+        if (!readSystem(l_Options.m_Sim, l_Folders.m_Examples, l_SimSystem, l_Error)) {
+            return inputError(l_Error);
+        }
+        std::string l_Before;
+        if (!l_Options.m_Root.empty() && cSimulatedDisk::systemOf(l_Options.m_Root, l_Before) &&
+            l_Before != l_SimSystem) {
+            printNote("the controller disk " + l_Options.m_Root +
+                      " was built from another simulated system; its system description, chassis description "
+                      "files, router drivers and stand-ins are replaced by those of " +
+                      l_Options.m_Sim +
+                      "; its stored settings (C:\\QOR-RT\\SYSTEM\\pxi\\pxitriggers.json) and every other file "
+                      "on it stay");
+        }
+    }
+
+    // The library first, by a path of the host: nothing may place it below
+    // a controller disk.
     std::string l_LibraryName = l_Options.m_Library;
     if (l_LibraryName.empty()) {
         std::error_code l_FsError;
@@ -338,20 +365,8 @@ int runTool(int a_Count, char** a_ppArguments)
     if (l_Simulated) {
         std::string l_System;
         if (l_Options.m_HasSim) {
-            if (!readSystem(l_Options.m_Sim, l_Folders.m_Examples, l_System, l_Error)) {
-                return inputError(l_Error);
-            }
+            l_System = l_SimSystem;
             l_SystemName = l_Options.m_Sim;
-            std::string l_Before;
-            if (!l_Options.m_Root.empty() && cSimulatedDisk::systemOf(l_Options.m_Root, l_Before) &&
-                l_Before != l_System) {
-                printNote("the controller disk " + l_Options.m_Root +
-                                       " was built from another simulated system; its system description, chassis "
-                                       "description files, router drivers and stand-ins are replaced by those of " +
-                                       l_Options.m_Sim +
-                                       "; its stored settings (C:\\QOR-RT\\SYSTEM\\pxi\\pxitriggers.json) and "
-                                       "every other file on it stay");
-            }
         } else if (l_Demo) {
             l_System = kDemoSystem;
             l_SystemName = "the built-in default (examples/pxitrig-demo.json)";
