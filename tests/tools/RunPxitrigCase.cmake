@@ -7,7 +7,8 @@
 # standard input); '#' lines are comments. @ROOT@ stands for a controller
 # disk folder of the case, empty at the start, @QUICKCLOCK@ for the
 # library's twin with the quick clock (-DQUICKCLOCK), @WORK@ for the case's
-# work folder, @SOURCE@ for the source tree. The transcript holds, per
+# work folder, @SOURCE@ for the source tree, @BIN@ for the tool's folder
+# (-DBIN). The transcript holds, per
 # invocation, the line "$ pxitrig ARGUMENTS", the tool's standard output
 # and error merged in the order written, and "(exit N)". Line ends are
 # compared without carriage returns; in the output, the case's work folder
@@ -46,6 +47,7 @@ foreach(l_Line IN LISTS l_Lines)
     string(REPLACE "@QUICKCLOCK@" "${QUICKCLOCK}" l_Invocation "${l_Invocation}")
     string(REPLACE "@WORK@" "${WORK}" l_Invocation "${l_Invocation}")
     string(REPLACE "@SOURCE@" "${SOURCE}" l_Invocation "${l_Invocation}")
+    string(REPLACE "@BIN@" "${BIN}" l_Invocation "${l_Invocation}")
     separate_arguments(l_Arguments UNIX_COMMAND "${l_Invocation}")
     execute_process(COMMAND ${EMULATOR} ${TOOL} ${l_Arguments}
         ${l_Input}
@@ -56,6 +58,9 @@ foreach(l_Line IN LISTS l_Lines)
         TIMEOUT 100)
     string(REPLACE "\r\n" "\n" l_Output "${l_Output}")
     string(REPLACE "${WORK}" "@WORK@" l_Output "${l_Output}")
+    if(DEFINED BIN)
+        string(REPLACE "${BIN}" "@BIN@" l_Output "${l_Output}")
+    endif()
     if(DEFINED EXAMPLES)
         # The tool names the folder it found from its own location: under
         # Wine in its Windows form on drive Z:, which maps the host's /.

@@ -263,6 +263,9 @@ int runTool(int a_Count, char** a_ppArguments)
         return kExitSuccess;
     }
     if (l_Words.empty()) {
+        if (g_JsonErrors) {
+            return usageError("no command given");
+        }
         std::cerr << generalHelp();
         return kExitUsage;
     }
