@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "qorapal/tConsole.h"
+#include "qorapal/tFileLock.h"
 #include "qorapal/tTime.h"
+#include "source/BootPersistentStorage/cBootPersistentStorage.h"
 #include "tools/pxitrig/cLineMatrix.h"
 #include "tools/pxitrig/cStoredSettings.h"
 #include "tools/pxitrig/tCodeTable.h"
@@ -169,12 +171,29 @@ cTriggerService::~cTriggerService()
     cJSON_Delete(m_pLineError);
 }
 
+const char* const kAnotherServiceOnDisk =
+    "another process runs the trigger manager on this controller disk; on a live controller, stop the host service "
+    "first";
+
+bool anotherServiceHoldsTheDisk()
+{
+    // The library refuses a second service with the code it also gives for
+    // other failures of its start; the lock file tells them apart.
+    nQORAPAL000::tFileLock l_Probe;
+    return l_Probe.acquire(nQORPXITRM_4_0_1::cBootPersistentStorage::LockFilePath()) ==
+           nQORAPAL000::tFileLock::kHeldElsewhere;
+}
+
 bool cTriggerService::start(int32_t& a_rCode)
 {
     a_rCode = m_Library.InitializeService();
     // The background tasks started by the initialisation count their time
     // from about now.
     m_StartedMs = nowMs();
+    if (a_rCode == kQorPxiTrm_ErrorNotInitialized && anotherServiceHoldsTheDisk()) {
+        report("initialise the service (QORPXI_ChassisTrig_InitializeService)", a_rCode, kAnotherServiceOnDisk);
+        return false;
+    }
     if (a_rCode < 0) {
         report("initialise the service (QORPXI_ChassisTrig_InitializeService)", a_rCode);
         // A failed initialisation leaves nothing to finalise; finalising is

@@ -33,6 +33,15 @@ struct tOutcome {
 const uint32_t kTaskFirstAttemptMs = 30000;
 const uint32_t kTaskGivesUpMs = 180000;
 
+// What the tool says when the service is refused because another process
+// holds the controller disk (the library's lock file, or the tool's own lock
+// of a --root disk).
+extern const char* const kAnotherServiceOnDisk;
+
+// Whether another process holds the lock file of the controller disk that
+// the library uses now (QOR_RT_ROOT as set).
+bool anotherServiceHoldsTheDisk();
+
 // Every command opens the chassis for its client label, makes its calls
 // and closes the handle again, as a short-lived client program would:
 // reservations and routes of the maker's chassis stay with the chassis

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "qorapal/tFileLock.h"
 #include "tools/pxitrig/cDemo.h"
 #include "tools/pxitrig/cSimulatedDisk.h"
 #include "tools/pxitrig/cTriggerLibrary.h"
@@ -364,6 +365,21 @@ int runTool(int a_Count, char** a_ppArguments)
     }
 
     const bool l_Simulated = l_Options.m_HasSim || l_Demo || cSimulatedDisk::isDisk(l_Options.m_Root);
+    // A simulated disk in a folder of the user's is built (and rebuilt) by
+    // each invocation: one at a time, for the whole run, so that no
+    // invocation builds a disk another one is using or building.
+    nQORAPAL000::tFileLock l_DiskLock;
+    if (l_Simulated && !l_Options.m_Root.empty()) {
+        std::error_code l_FsError;
+        fs::create_directories(l_Options.m_Root, l_FsError);
+        const std::string l_LockPath =
+            (fs::absolute(l_Options.m_Root, l_FsError) / "pxitrig.lock").make_preferred().string();
+        tHostPathScope l_HostPaths;
+        if (l_DiskLock.acquire(l_LockPath.c_str()) == nQORAPAL000::tFileLock::kHeldElsewhere) {
+            printError("disk", std::string(kAnotherServiceOnDisk) + " (" + l_Options.m_Root + ")");
+            return kExitCallFailed;
+        }
+    }
     std::string l_SystemName;
     if (l_Simulated) {
         std::string l_System;
