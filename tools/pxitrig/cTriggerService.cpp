@@ -783,6 +783,7 @@ tOutcome cTriggerService::route(const tCommand& a_Command)
         const std::string l_Source = lineName(l_Buses[0], l_Lines[0]);
         const std::string l_Destination = lineName(l_Buses[1], l_Lines[1]);
         if (!l_Explanation.empty()) {
+            // The request itself shows the fault (a bus or line out of range).
         } else if (l_Code == kPXISA_ErrorUnsupported && l_pInfo != nullptr && l_pInfo->m_IsMakers &&
                    l_pInfo->m_Buses.size() < 2) {
             l_Explanation = chassisName(l_Name, l_pInfo) + " has a single trigger bus segment, so it cannot route";
@@ -871,6 +872,7 @@ tOutcome cTriggerService::unroute(const tCommand& a_Command)
         const bool l_Read = m_Library.GetLineInformation(l_Handle, l_DestinationBus, l_DestinationLine, &l_State,
                                                          &l_FromBus, &l_FromLine, nullptr) == 0;
         if (!l_Explanation.empty()) {
+            // The request itself shows the fault (a bus or line out of range).
         } else if (l_Code == kPXISA_ErrorInvalidParameter && a_Command.m_Persistent && l_SourceGiven) {
             l_Explanation = "a persistent handle removes a route only by its destination: 'unroute " + l_Name + " " +
                             l_Destination + " --persistent'";
