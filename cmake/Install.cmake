@@ -179,14 +179,22 @@ else()
     # debug information split off its binaries, which are stripped.
     #
     # One more package is one more call: install its files with a component
-    # of its own (for example `install(DIRECTORY python/qorpxitrm ...
-    # COMPONENT python)`), then
+    # of its own (python/ does: `install(FILES ... COMPONENT python)`; the
+    # rule may come after this file), then add below, before include(CPack)
+    # and under the condition with which the top CMakeLists.txt adds that
+    # folder,
     #   qorpxitrm_debian_package(python3-qorpxitrm COMPONENTS python
-    #       SECTION python ARCHITECTURE all DEPENDS "libqorpxitrm4 (= ${PROJECT_VERSION}), python3"
+    #       SECTION python ARCHITECTURE all DEPENDS "libqorpxitrm4 ${l_Exact}, python3"
     #       SUMMARY "..." DESCRIPTION "...")
-    # and list it in the packaging check (tests/packaging/consumer_check.sh).
+    # The call puts the component into the packages (CPACK_COMPONENTS_ALL),
+    # gives the package its copyright file and changelog, and its dbgsym
+    # package when it holds binaries. Then add the package and the files it
+    # must hold to DEB_PACKAGES and deb_files in
+    # tests/packaging/consumer_check.sh, which checks it and runs lintian.
     set(CPACK_GENERATOR DEB)
     set(CPACK_DEB_COMPONENT_INSTALL ON)
+    # Each package call below adds its components.
+    set(CPACK_COMPONENTS_ALL)
     set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -225,6 +233,7 @@ else()
             "COMPONENTS;CONTROL_EXTRA")
         string(MAKE_C_IDENTIFIER ${a_Name} l_Group)
         string(TOUPPER ${l_Group} l_GROUP)
+        set(CPACK_COMPONENTS_ALL ${CPACK_COMPONENTS_ALL} ${a_COMPONENTS} PARENT_SCOPE)
         foreach(l_Component IN LISTS a_COMPONENTS)
             string(TOUPPER ${l_Component} l_COMPONENT)
             set(CPACK_COMPONENT_${l_COMPONENT}_GROUP ${l_Group} PARENT_SCOPE)
