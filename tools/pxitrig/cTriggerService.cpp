@@ -1,6 +1,8 @@
 // Carrying out the tool's commands through the loaded library. pxitrig tool.
 #include "tools/pxitrig/cTriggerService.h"
 
+#include "tools/pxitrig/cStartDiagnosis.h"
+
 #include <cjson/cJSON.h>
 
 #include <algorithm>
@@ -159,7 +161,7 @@ std::string lineList(const std::vector<int32_t>& a_Buses, const std::vector<int3
 cTriggerService::cTriggerService(const cTriggerLibrary& a_Library, cSimulatedDisk* a_pDisk, std::ostream& a_Out,
                                  std::ostream& a_Err)
     : m_Library(a_Library), m_pDisk(a_pDisk), m_Out(a_Out), m_Err(a_Err), m_Started(false), m_WaitWhenBusy(true),
-      m_JsonAlways(false), m_JsonCommand(false), m_StartedMs(0), m_ScriptLine(0), m_pLineResult(nullptr),
+      m_Explained(false), m_JsonAlways(false), m_JsonCommand(false), m_StartedMs(0), m_ScriptLine(0), m_pLineResult(nullptr),
       m_pLineError(nullptr)
 {
 }
@@ -195,7 +197,13 @@ bool cTriggerService::start(int32_t& a_rCode)
         return false;
     }
     if (a_rCode < 0) {
+        // Explained from the disk before report() would explain it as a
+        // request's refusal.
+        const int32_t l_Code = a_rCode;
+        m_Explained = true;
         report("initialise the service (QORPXI_ChassisTrig_InitializeService)", a_rCode);
+        m_Explained = false;
+        explain("QORPXI_ChassisTrig_InitializeService", l_Code);
         // A failed initialisation leaves nothing to finalise; finalising is
         // harmless all the same.
         m_Library.FinalizeService();
@@ -260,7 +268,45 @@ tOutcome cTriggerService::report(const std::string& a_What, int32_t a_Code, cons
               << l_Message << "\n";
     }
     m_Err.flush();
+    if (a_Code < 0) {
+        explain(std::string(), a_Code);
+    }
     return tOutcome{a_Code < 0 ? kExitCallFailed : kExitSuccess, a_Code < 0 ? a_Code : 0};
+}
+
+void cTriggerService::explain(const std::string& a_Call, int32_t a_Code)
+{
+    if (m_Explained) {
+        return;
+    }
+    m_Explained = true;
+    const cStartDiagnosis l_Diagnosis(m_LogPath);
+    const bool l_Start = a_Call == "QORPXI_ChassisTrig_InitializeService";
+    int32_t l_Record = 0;
+    if (l_Start && l_Diagnosis.loggedRecordCode(a_Call, l_Record) && l_Record != a_Code && l_Record < 0) {
+        note("the library's diagnostic log holds the start's status record: " + describeCode(l_Record));
+    }
+    const std::vector<tFinding> l_Findings = l_Diagnosis.explain(a_Call, a_Code);
+    m_Out.flush();
+    for (const tFinding& l_Finding : l_Findings) {
+        if (json()) {
+            cJSON* l_pDiagnosis = cJSON_CreateObject();
+            cJSON_AddStringToObject(l_pDiagnosis, "cause", l_Finding.m_Cause.c_str());
+            cJSON_AddStringToObject(l_pDiagnosis, "nextStep", l_Finding.m_NextStep.c_str());
+            cJSON* l_pLine = cJSON_CreateObject();
+            cJSON_AddItemToObject(l_pLine, "diagnosis", l_pDiagnosis);
+            m_Err << printJson(l_pLine, false) << "\n";
+            cJSON_Delete(l_pLine);
+        } else {
+            m_Err << "pxitrig: cause: " << l_Finding.m_Cause << "\n"
+                  << "pxitrig: next step: " << l_Finding.m_NextStep << "\n";
+        }
+    }
+    m_Err.flush();
+    if (l_Start && l_Findings.empty() && m_LogPath.empty()) {
+        note("nothing on the controller disk explains it; 'pxitrig --log FILE ...' has the library record the "
+             "status of each failed call in FILE");
+    }
 }
 
 void cTriggerService::note(const std::string& a_Text)

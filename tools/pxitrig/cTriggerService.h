@@ -66,6 +66,9 @@ public:
     // Every command's output and failures as JSON (see the class comment);
     // a script prints one JSON object per line of the script.
     void setJson(bool a_Json) { m_JsonAlways = a_Json; }
+    // The diagnostic log (--log FILE) the library writes; read to explain
+    // a failed start.
+    void setLogPath(const std::string& a_Path) { m_LogPath = a_Path; }
 
     // QORPXI_ChassisTrig_InitializeService, then StartService. False, with
     // the failure printed, when the initialisation failed.
@@ -148,6 +151,10 @@ private:
     // positive code), or the same as a JSON object, and returns the outcome.
     tOutcome report(const std::string& a_What, int32_t a_Code, const std::string& a_Explanation = std::string());
     void note(const std::string& a_Text);
+    // Once per session, after the first refusal: what the controller disk
+    // (and the diagnostic log) shows about its cause, each finding with a
+    // next step (cStartDiagnosis).
+    void explain(const std::string& a_Call, int32_t a_Code);
     tOutcome usage(const std::string& a_Text);
     // The result of a command: a_Text in text mode, the document a_pResult
     // (owned from here on) in JSON mode.
@@ -160,6 +167,8 @@ private:
     std::ostream& m_Err;
     bool m_Started;
     bool m_WaitWhenBusy;
+    std::string m_LogPath;   // setLogPath
+    bool m_Explained;        // explain has run
     bool m_JsonAlways;       // setJson
     bool m_JsonCommand;      // the command being carried out has --json
     uint64_t m_StartedMs;    // when the service was last initialised (tool's clock)

@@ -36,6 +36,7 @@ struct tGlobalOptions {
     std::string m_Sim;     // --sim FILE
     std::string m_Root;    // --root DIR
     std::string m_Library; // --library NAME
+    std::string m_Log;     // --log FILE
     bool m_NoWait;         // --no-wait
     bool m_Json;           // --json
     bool m_Version;        // --version
@@ -128,6 +129,8 @@ bool splitArguments(int a_Count, char** a_ppArguments, tGlobalOptions& a_rOption
             l_pTarget = &a_rOptions.m_Root;
         } else if (l_Name == "--library") {
             l_pTarget = &a_rOptions.m_Library;
+        } else if (l_Name == "--log") {
+            l_pTarget = &a_rOptions.m_Log;
         } else {
             a_rWords.push_back(l_Word);
             continue;
@@ -406,6 +409,14 @@ int runTool(int a_Count, char** a_ppArguments)
     std::ostream& l_Errors = l_Demo ? std::cout : std::cerr;
     cTriggerService l_Service(l_Library, l_Simulated ? &l_Disk : nullptr, std::cout, l_Errors);
     l_Service.setWaitWhenBusy(!l_Options.m_NoWait);
+    if (!l_Options.m_Log.empty()) {
+        // The library appends a line for each failed call to the file
+        // QORPXITRM_LOG names; a path of the host, made absolute.
+        std::error_code l_FsError;
+        const std::string l_Log = fs::absolute(l_Options.m_Log, l_FsError).make_preferred().string();
+        setEnvironment("QORPXITRM_LOG", l_Log.c_str());
+        l_Service.setLogPath(l_Log);
+    }
     l_Service.setJson(l_Command.m_Json);
     int32_t l_Code = 0;
     if (!l_Service.start(l_Code)) {

@@ -145,7 +145,7 @@ const tCommandEntry* findCommandEntry(const std::string& a_Name)
 std::string generalHelp()
 {
     std::ostringstream l_Help;
-    l_Help << "usage: pxitrig [--sim FILE] [--root DIR] [--library NAME] [--no-wait] [--json] COMMAND [ARGUMENTS] [OPTIONS]\n"
+    l_Help << "usage: pxitrig [--sim FILE] [--root DIR] [--library NAME] [--log FILE] [--no-wait] [--json] COMMAND [ARGUMENTS] [OPTIONS]\n"
               "\n"
               "Shows and changes the trigger lines of the PXI chassis through the trigger\n"
               "manager library, loaded at run time as a host service loads it.\n"
@@ -179,6 +179,9 @@ std::string generalHelp()
               "  --library NAME  the trigger manager library to load (default: the one\n"
               "                  beside the tool or in its installation, else found by its\n"
               "                  file name)\n"
+              "  --log FILE      have the library append a line of JSON to FILE for each\n"
+              "                  call that fails (QORPXITRM_LOG), with its status record;\n"
+              "                  a failed start is then explained from it as well\n"
               "  --no-wait       refuse at once when a chassis is busy (-52003) while a\n"
               "                  background task applies its stored settings; without it\n"
               "                  the tool waits for the task (up to its 3 minutes), with\n"

@@ -1,0 +1,308 @@
+// The tool's look at the controller disk after a refusal. pxitrig tool.
+#include "tools/pxitrig/cStartDiagnosis.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include <cjson/cJSON.h>
+
+#include "pxidrivertools/inifile/cIniDocument.h"
+#include "pxidrivertools/inifile/cIniFile.h"
+#include "qorapal/tFileSystem.h"
+#include "qordynlib/qordynlib.h"
+#include "source/BootPersistentStorage/cBootPersistentStorage.h"
+
+namespace nPxiTrig_1_0 {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kStorageFile[] = "C:\\QOR-RT\\SYSTEM\\pxi\\pxitriggers.json";
+const char kStorageFolder[] = "C:\\QOR-RT\\SYSTEM\\pxi";
+const char kTempFile[] = "C:\\QOR-RT\\SYSTEM\\pxi\\pxitriggers.json.tmp";
+const char kDescriptionFolder[] = "/qor-rt/system/pxi/chassis/";
+const char kDriverFolder[] = "c:\\qor-rt\\system\\PXI\\drivers\\";
+// Less free room than this cannot hold a storage file of a few chassis.
+const uintmax_t kLeastFreeBytes = 64u * 1024u;
+
+const char* const kDriverEntryPoints[] = {"ChassisRoute_OpenChassis", "ChassisRoute_CloseChassis",
+                                          "ChassisRoute_SetRoute", "ChassisRoute_ClearRoute",
+                                          "ChassisRoute_ClearAllRoutes", "ChassisRoute_Initialize"};
+
+const char kRestoreStep[] =
+    "restore the file from a backup, or remove it (the service then starts with no stored settings)";
+
+// Line and column (both from 1) of a byte offset of a text.
+void lineAndColumn(const std::string& a_Text, size_t a_Offset, size_t& a_rLine, size_t& a_rColumn)
+{
+    a_rLine = 1;
+    a_rColumn = 1;
+    for (size_t l_Index = 0; l_Index < a_Offset && l_Index < a_Text.size(); ++l_Index) {
+        if (a_Text[l_Index] == '\n') {
+            ++a_rLine;
+            a_rColumn = 1;
+        } else {
+            ++a_rColumn;
+        }
+    }
+}
+
+// The driver named in one description file, checked as the library would
+// load it.
+void checkDriver(const std::string& a_Description, const std::string& a_Driver, std::vector<tFinding>& a_rFindings)
+{
+    const std::string l_Path = kDriverFolder + a_Driver + ".dll";
+    const std::string l_Names = "the chassis description " + a_Description + " names the trigger router driver " +
+                                a_Driver + " (" + l_Path + ")";
+    const std::string l_Fix = "install the driver " + a_Driver + ".dll in " + kDriverFolder +
+                              ", or correct the key QorTriggerRouter in " + a_Description +
+                              "; then start the service again";
+    if (a_Driver.find_first_of("/\\:") != std::string::npos || a_Driver == "..") {
+        a_rFindings.push_back({l_Names + ", which is not a file name of the drivers folder", l_Fix});
+        return;
+    }
+    uint64_t l_Size = 0;
+    switch (nQORAPAL000::examineFile(l_Path.c_str(), l_Size)) {
+    case nQORAPAL000::kKindMissing:
+        a_rFindings.push_back({l_Names + ", which is not there", l_Fix});
+        return;
+    case nQORAPAL000::kKindOther:
+        a_rFindings.push_back({l_Names + ", which is not a regular file (a folder, FIFO or device)", l_Fix});
+        return;
+    case nQORAPAL000::kKindRegular:
+        break;
+    }
+    if (l_Size > qordynlib::kMaxLibrarySize) {
+        a_rFindings.push_back({l_Names + ", which is too large to be a driver (" + std::to_string(l_Size) +
+                                   " bytes; at most " + std::to_string(qordynlib::kMaxLibrarySize) + " are loaded)",
+                               l_Fix});
+        return;
+    }
+    tJsonStatus l_Status;
+    const qordynlib::tModule l_Module = qordynlib::load(l_Path.c_str(), l_Status);
+    if (l_Module == nullptr) {
+        a_rFindings.push_back({l_Names + ", which the system cannot load (not a library for this system, or a "
+                                         "library it needs is missing)",
+                               l_Fix});
+        return;
+    }
+    std::string l_Missing;
+    for (const char* l_pEntry : kDriverEntryPoints) {
+        if (qordynlib::findSymbol(l_Module, l_pEntry) == nullptr) {
+            l_Missing += (l_Missing.empty() ? "" : ", ") + std::string(l_pEntry);
+        }
+    }
+    qordynlib::unload(l_Module);
+    if (!l_Missing.empty()) {
+        a_rFindings.push_back({l_Names + ", which lacks the entry point " + l_Missing,
+                               "install a driver " + a_Driver + ".dll that offers every ChassisRoute_ entry point"});
+    }
+}
+
+} // namespace
+
+cStartDiagnosis::cStartDiagnosis(const std::string& a_LogPath) : m_LogPath(a_LogPath)
+{
+}
+
+std::vector<tFinding> cStartDiagnosis::storageFile()
+{
+    std::vector<tFinding> l_Findings;
+    const std::string l_Name = std::string("the storage file ") + kStorageFile;
+    uint64_t l_Size = 0;
+    switch (nQORAPAL000::examineFile(kStorageFile, l_Size)) {
+    case nQORAPAL000::kKindMissing:
+        return l_Findings;
+    case nQORAPAL000::kKindOther:
+        l_Findings.push_back({l_Name + " is not a regular file (a folder, FIFO or device stands at its name)",
+                              "remove what stands at that name; restore the file from a backup if there is one"});
+        return l_Findings;
+    case nQORAPAL000::kKindRegular:
+        break;
+    }
+    const uint64_t l_Limit = nQORPXITRM_4_0_1::cBootPersistentStorage::kMaxFileSize;
+    if (l_Size > l_Limit) {
+        l_Findings.push_back({l_Name + " is too large: " + std::to_string(l_Size) + " bytes, the library reads at most " +
+                                  std::to_string(l_Limit),
+                              kRestoreStep});
+        return l_Findings;
+    }
+    if (l_Size == 0) {
+        l_Findings.push_back({l_Name + " is empty", kRestoreStep});
+        return l_Findings;
+    }
+    nQORAPAL000::clearFileFailure();
+    FILE* const l_pFile = nQORAPAL000::openRegularFileForReading(kStorageFile, l_Limit);
+    if (l_pFile == nullptr) {
+        l_Findings.push_back({l_Name + " cannot be opened for reading",
+                              "check the file's permissions, or restore it from a backup"});
+        return l_Findings;
+    }
+    std::string l_Bytes;
+    char l_Chunk[4096];
+    size_t l_Count = 0;
+    while ((l_Count = std::fread(l_Chunk, 1, sizeof(l_Chunk), l_pFile)) > 0 && l_Bytes.size() <= l_Limit) {
+        l_Bytes.append(l_Chunk, l_Count);
+    }
+    const bool l_Failed = std::ferror(l_pFile) != 0;
+    std::fclose(l_pFile);
+    if (l_Failed) {
+        l_Findings.push_back({l_Name + " cannot be read (the disk reports a read error)", kRestoreStep});
+        return l_Findings;
+    }
+    // Read as the library reads it: CR LF as LF, the text up to a NUL.
+    const std::string l_Text = nQORAPAL000::fromTextModeBytes(l_Bytes);
+    const char* l_pEnd = nullptr;
+    cJSON* const l_pRoot = cJSON_ParseWithOpts(l_Text.c_str(), &l_pEnd, 0);
+    if (l_pRoot == nullptr) {
+        size_t l_Line = 1;
+        size_t l_Column = 1;
+        const size_t l_Offset = l_pEnd != nullptr ? static_cast<size_t>(l_pEnd - l_Text.c_str()) : 0;
+        lineAndColumn(l_Text, l_Offset, l_Line, l_Column);
+        l_Findings.push_back({l_Name + " is not valid JSON: the parse fails near line " +
+                                  std::to_string(l_Line) + ", column " + std::to_string(l_Column),
+                              "correct the file there, or " + std::string(kRestoreStep)});
+        return l_Findings;
+    }
+    if (!cJSON_IsObject(l_pRoot)) {
+        l_Findings.push_back({l_Name + " is JSON but not an object holding \"ChassisTriggerEntry\"", kRestoreStep});
+    }
+    cJSON_Delete(l_pRoot);
+    return l_Findings;
+}
+
+std::vector<tFinding> cStartDiagnosis::routerDrivers()
+{
+    std::vector<tFinding> l_Findings;
+    nQORAPAL000::tDirectorySearch l_Search;
+    std::string l_Name;
+    const std::string l_Pattern = std::string(kDescriptionFolder) + "*.ini";
+    if (l_Search.first(l_Pattern.c_str(), l_Name) != nQORAPAL000::tDirectorySearch::kFound) {
+        return l_Findings;
+    }
+    std::vector<std::string> l_Files;
+    do {
+        l_Files.push_back(l_Name);
+    } while (l_Search.next(l_Name));
+    l_Search.close();
+    for (const std::string& l_File : l_Files) {
+        const std::string l_Path = kDescriptionFolder + l_File;
+        const std::string l_Shown = "chassis/" + l_File;
+        uint64_t l_Size = 0;
+        const nQORAPAL000::tFileKind l_Kind = nQORAPAL000::examineFile(l_Path.c_str(), l_Size);
+        if (l_Kind == nQORAPAL000::kKindOther) {
+            l_Findings.push_back({"the chassis description " + l_Shown +
+                                      " is not a regular file (a folder, FIFO or device); the library skips it",
+                                  "remove it, or put the chassis' description file in its place"});
+            continue;
+        }
+        if (l_Kind != nQORAPAL000::kKindRegular) {
+            continue;
+        }
+        if (l_Size > nQorPxiDriverTools_1_0::cIniDocument::kMaxFileSize) {
+            l_Findings.push_back({"the chassis description " + l_Shown + " is too large (" + std::to_string(l_Size) +
+                                      " bytes; the library reads at most " +
+                                      std::to_string(nQorPxiDriverTools_1_0::cIniDocument::kMaxFileSize) +
+                                      "); the library skips it",
+                                  "put the chassis' description file in its place"});
+            continue;
+        }
+        nQorPxiDriverTools_1_0::cIniFile l_Ini;
+        tStatus l_Status;
+        l_Ini.open(l_Path.c_str(), 1, l_Status);
+        std::string l_Driver;
+        l_Ini.getString("Chassis", "QorTriggerRouter", l_Driver, l_Status);
+        if (!l_Status.isError()) {
+            checkDriver(l_Shown, l_Driver, l_Findings);
+        }
+    }
+    return l_Findings;
+}
+
+std::vector<tFinding> cStartDiagnosis::storageFolder()
+{
+    std::vector<tFinding> l_Findings;
+    const fs::path l_Folder(nQORAPAL000::mapPath(kStorageFolder));
+    std::error_code l_Error;
+    if (!fs::is_directory(l_Folder, l_Error)) {
+        l_Findings.push_back({std::string("the storage folder ") + kStorageFolder + " is not there",
+                              "create the folder; the library does not create it"});
+        return l_Findings;
+    }
+    uint64_t l_Size = 0;
+    if (nQORAPAL000::examineFile(kTempFile, l_Size) == nQORAPAL000::kKindOther) {
+        l_Findings.push_back({std::string("a folder (or another file that is not a regular file) stands at the "
+                                          "name of the temporary file ") +
+                                  kTempFile + ", which every save writes first",
+                              "remove it"});
+        return l_Findings;
+    }
+    const fs::space_info l_Space = fs::space(l_Folder, l_Error);
+    if (!l_Error && l_Space.available < kLeastFreeBytes) {
+        l_Findings.push_back({std::string("the controller disk is full: ") + std::to_string(l_Space.available) +
+                                  " bytes free in " + kStorageFolder,
+                              "free space on the controller disk, then repeat the request"});
+        return l_Findings;
+    }
+    // Whether a file can be made there at all, as each save makes one.
+    const fs::path l_Probe = l_Folder / "pxitrig-write-check.tmp";
+    bool l_Writable = false;
+    {
+        std::ofstream l_Stream(l_Probe, std::ios::binary | std::ios::trunc);
+        l_Stream << "x";
+        l_Stream.flush();
+        l_Writable = l_Stream.good();
+    }
+    fs::remove(l_Probe, l_Error);
+    if (!l_Writable) {
+        l_Findings.push_back({std::string("the storage folder ") + kStorageFolder +
+                                  " cannot be written (a read-only disk or folder)",
+                              "make the disk or folder writable, then repeat the request"});
+    }
+    return l_Findings;
+}
+
+bool cStartDiagnosis::loggedRecordCode(const std::string& a_Call, int32_t& a_rCode) const
+{
+    if (m_LogPath.empty()) {
+        return false;
+    }
+    std::ifstream l_Log(m_LogPath, std::ios::binary);
+    std::string l_Line;
+    bool l_Found = false;
+    while (std::getline(l_Log, l_Line)) {
+        cJSON* const l_pLine = cJSON_Parse(l_Line.c_str());
+        const cJSON* const l_pCall = cJSON_GetObjectItemCaseSensitive(l_pLine, "call");
+        const cJSON* const l_pCode =
+            cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(l_pLine, "status"), "code");
+        if (cJSON_IsString(l_pCall) && a_Call == l_pCall->valuestring && cJSON_IsNumber(l_pCode)) {
+            a_rCode = static_cast<int32_t>(l_pCode->valuedouble);
+            l_Found = true;
+        }
+        cJSON_Delete(l_pLine);
+    }
+    return l_Found;
+}
+
+std::vector<tFinding> cStartDiagnosis::explain(const std::string& a_Call, int32_t a_Code) const
+{
+    if (a_Code >= 0) {
+        return std::vector<tFinding>();
+    }
+    if (a_Call == "QORPXI_ChassisTrig_InitializeService") {
+        return storageFile();
+    }
+    if (a_Code == -52005 || a_Code == -313069) {
+        return routerDrivers();
+    }
+    if (a_Code == -52008) {
+        return storageFolder();
+    }
+    return std::vector<tFinding>();
+}
+
+} // namespace nPxiTrig_1_0
