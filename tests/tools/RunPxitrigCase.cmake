@@ -14,7 +14,11 @@
 # compared without carriage returns; in the output, the case's work folder
 # reads @WORK@, the build's example systems folder (-DEXAMPLES) @EXAMPLES@,
 # the source tree (-DSOURCE) @SOURCE@ and the project's version
-# (-DVERSION) @VERSION@. The expected file is NAME.expected.
+# (-DVERSION) @VERSION@. The expected file is NAME.expected. A line
+# "! STEP PATH" changes the disk at PATH (below @ROOT@) before the next
+# invocation and is shown in the transcript: "copy FIXTURE PATH" (a file
+# beside the case), "mkdir PATH", "remove PATH", "fifo PATH" and
+# "sparse SIZE PATH" (a file of SIZE bytes that takes no room).
 cmake_minimum_required(VERSION 3.25)
 
 foreach(l_Required TOOL CASE WORK)
@@ -72,7 +76,6 @@ foreach(l_Line IN LISTS l_Lines)
         set(l_Input INPUT_FILE ${l_CaseFolder}/${CMAKE_MATCH_2})
     endif()
     string(REPLACE "@ROOT@" "${l_Root}" l_Invocation "${l_Invocation}")
-    string(REPLACE "@CASES@" "${l_CaseFolder}" l_Invocation "${l_Invocation}")
     string(REPLACE "@QUICKCLOCK@" "${QUICKCLOCK}" l_Invocation "${l_Invocation}")
     string(REPLACE "@WORK@" "${WORK}" l_Invocation "${l_Invocation}")
     string(REPLACE "@SOURCE@" "${SOURCE}" l_Invocation "${l_Invocation}")

@@ -238,7 +238,7 @@ std::vector<tFinding> cStartDiagnosis::storageFolder()
         l_Findings.push_back({std::string("a folder (or another file that is not a regular file) stands at the "
                                           "name of the temporary file ") +
                                   kTempFile + ", which every save writes first",
-                              "remove it"});
+                              "remove it, then repeat the request"});
         return l_Findings;
     }
     const fs::space_info l_Space = fs::space(l_Folder, l_Error);
