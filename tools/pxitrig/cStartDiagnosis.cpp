@@ -288,13 +288,21 @@ bool cStartDiagnosis::loggedRecordCode(const std::string& a_Call, int32_t& a_rCo
     return l_Found;
 }
 
-std::vector<tFinding> cStartDiagnosis::explain(const std::string& a_Call, int32_t a_Code) const
+std::vector<tFinding> cStartDiagnosis::explain(const std::string& a_Call, int32_t a_Code, int32_t a_RecordCode) const
 {
     if (a_Code >= 0) {
         return std::vector<tFinding>();
     }
     if (a_Call == "QORPXI_ChassisTrig_InitializeService") {
-        return storageFile();
+        std::vector<tFinding> l_Findings = storageFile();
+        if (l_Findings.empty() && a_RecordCode == -52005) {
+            // The storage file parses: the other load of the start failed.
+            l_Findings.push_back({std::string("the storage file ") + kStorageFile +
+                                      " is valid JSON (or absent), so the PXI query library qorqpxi.dll could "
+                                      "not be loaded or lacks an entry point",
+                                  "install qorqpxi.dll where the system's library search path finds it"});
+        }
+        return l_Findings;
     }
     if (a_Code == -52005 || a_Code == -313069) {
         return routerDrivers();

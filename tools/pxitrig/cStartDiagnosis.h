@@ -31,7 +31,10 @@ public:
     //    loadable, lacking an entry point);
     //  - -52008 on a request: the storage folder (missing, read-only, full,
     //    a folder at the temporary file's name).
-    std::vector<tFinding> explain(const std::string& a_Call, int32_t a_Code) const;
+    //  When the log holds the start's record (a_RecordCode, 0 when unknown)
+    //  and the storage file shows no fault, the record's code names the
+    //  rest: -52005 the PXI query library, -52008 the storage file's read.
+    std::vector<tFinding> explain(const std::string& a_Call, int32_t a_Code, int32_t a_RecordCode = 0) const;
 
     // The code of the status record the log holds for the last failed
     // a_Call; false when the log is off or holds no line of that call.

@@ -286,7 +286,7 @@ void cTriggerService::explain(const std::string& a_Call, int32_t a_Code)
     if (l_Start && l_Diagnosis.loggedRecordCode(a_Call, l_Record) && l_Record != a_Code && l_Record < 0) {
         note("the library's diagnostic log holds the start's status record: " + describeCode(l_Record));
     }
-    const std::vector<tFinding> l_Findings = l_Diagnosis.explain(a_Call, a_Code);
+    const std::vector<tFinding> l_Findings = l_Diagnosis.explain(a_Call, a_Code, l_Record);
     m_Out.flush();
     for (const tFinding& l_Finding : l_Findings) {
         if (json()) {
