@@ -460,9 +460,9 @@ int main(int a_Count, char** a_ppArguments)
     try {
         return nPxiTrig_1_0::runTool(a_Count, a_ppArguments);
     } catch (const std::exception& l_Exception) {
-        std::cerr << "pxitrig: unexpected failure: " << l_Exception.what() << "\n";
+        nPxiTrig_1_0::printError("unexpected", std::string("unexpected failure: ") + l_Exception.what());
     } catch (...) {
-        std::cerr << "pxitrig: unexpected failure\n";
+        nPxiTrig_1_0::printError("unexpected", "unexpected failure");
     }
     return nPxiTrig_1_0::kExitCallFailed;
 }
