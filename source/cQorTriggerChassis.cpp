@@ -10,6 +10,7 @@
 
 #include "qorapal/tCatch.h"
 #include "qorapal/tMemory.h"
+#include "source/tLinePairs.h"
 #include "triggerrouterwrapper/cTriggerRouterWrapper.h"
 
 namespace nQORPXITRM_4_0_1 {
@@ -18,39 +19,6 @@ namespace {
 
 const int32_t kLinesPerSegment = 8;
 
-typedef std::pair<size_t, int32_t> tLinePair; // (segment, line)
-
-// The lines a request works on: in place for up to kInlinePairs of them, in
-// a vector beyond, so that a request of a few lines allocates nothing.
-class tLinePairs {
-public:
-    tLinePairs() : m_Size(0) {}
-    tLinePairs(const tLinePairs&) = delete;
-    tLinePairs& operator=(const tLinePairs&) = delete;
-
-    // Throws std::bad_alloc.
-    void push(const tLinePair& a_Pair)
-    {
-        if (m_More.empty() && m_Size < kInlinePairs) {
-            m_Inline[m_Size++] = a_Pair;
-            return;
-        }
-        if (m_More.empty()) {
-            m_More.assign(m_Inline, m_Inline + m_Size);
-        }
-        m_More.push_back(a_Pair);
-        ++m_Size;
-    }
-    size_t size() const { return m_Size; }
-    bool empty() const { return m_Size == 0; }
-    const tLinePair& operator[](size_t a_Index) const { return m_More.empty() ? m_Inline[a_Index] : m_More[a_Index]; }
-
-private:
-    static const size_t kInlinePairs = 32;
-    tLinePair m_Inline[kInlinePairs];
-    std::vector<tLinePair> m_More; // all pairs, once there are more than kInlinePairs
-    size_t m_Size;
-};
 const int32_t kEntryPointMissing = -313069;
 
 bool IsDriven(const cQorTriggerChassis::tLineState& a_State)
@@ -68,6 +36,19 @@ bool HasSecondSource(const cQorTriggerChassis::tLineState& a_State)
 cQorTriggerChassis::tLineState::tLineState()
     : m_Owner(), m_SourceBus(-1), m_SourceLine(-1), m_SecondSourceBus(-1), m_SecondSourceLine(-1), m_RouteMode(0)
 {
+}
+
+void cQorTriggerChassis::tLineState::PromoteSecondSource() noexcept
+{
+    m_SourceBus = m_SecondSourceBus;
+    m_SourceLine = m_SecondSourceLine;
+    ForgetSecondSource();
+}
+
+void cQorTriggerChassis::tLineState::ForgetSecondSource() noexcept
+{
+    m_SecondSourceBus = -1;
+    m_SecondSourceLine = -1;
 }
 
 cQorTriggerChassis::cQorTriggerChassis(cTriggerRouterWrapper* a_pRouter,
@@ -497,18 +478,13 @@ void cQorTriggerChassis::ClearRoute(const tClientLabel& a_Label, int32_t a_Sourc
             m_Router->ClearRoute(m_RouterHandle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine,
                                  a_Status);
             if (!a_Status.isError()) {
-                // A second source left behind becomes the only one.
-                l_Destination.m_SourceBus = l_Destination.m_SecondSourceBus;
-                l_Destination.m_SourceLine = l_Destination.m_SecondSourceLine;
-                l_Destination.m_SecondSourceBus = -1;
-                l_Destination.m_SecondSourceLine = -1;
+                l_Destination.PromoteSecondSource();
             }
         } else {
             m_Router->ClearRoute(m_RouterHandle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine,
                                  a_Status);
             if (!a_Status.isError()) {
-                l_Destination.m_SecondSourceBus = -1;
-                l_Destination.m_SecondSourceLine = -1;
+                l_Destination.ForgetSecondSource();
             }
         }
         return;
@@ -523,19 +499,15 @@ void cQorTriggerChassis::ClearRoute(const tClientLabel& a_Label, int32_t a_Sourc
                              a_DestinationBus, a_DestinationLine, a_Status);
         if (a_Status.isError()) {
             // The first route is gone from the hardware already: the line
-            // state follows it, and the second source is left as the only one.
-            l_Destination.m_SourceBus = l_Destination.m_SecondSourceBus;
-            l_Destination.m_SourceLine = l_Destination.m_SecondSourceLine;
-            l_Destination.m_SecondSourceBus = -1;
-            l_Destination.m_SecondSourceLine = -1;
+            // state follows it.
+            l_Destination.PromoteSecondSource();
             return;
         }
     }
     if (!a_Status.isError()) {
         l_Destination.m_SourceBus = -1;
         l_Destination.m_SourceLine = -1;
-        l_Destination.m_SecondSourceBus = -1;
-        l_Destination.m_SecondSourceLine = -1;
+        l_Destination.ForgetSecondSource();
         l_Destination.m_RouteMode = 0;
     }
 }

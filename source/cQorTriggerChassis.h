@@ -43,6 +43,10 @@ public:
         int32_t m_RouteMode;        // mode of the route(s) into the line
 
         tLineState();
+        // The second source, or nothing when there is none, becomes the only
+        // source: what is left once the first route is gone.
+        void PromoteSecondSource() noexcept;
+        void ForgetSecondSource() noexcept;
     };
 
     // a_pRouter (may be null) is not owned; the manager keeps it alive.

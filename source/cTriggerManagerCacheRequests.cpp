@@ -166,8 +166,8 @@ void cTriggerManagerCache::SetRoute(uint32_t a_Handle, int32_t a_SourceBus, int3
     });
 }
 
-void cTriggerManagerCache::ClearRoute(uint32_t a_Handle, int32_t a_DestinationBus, int32_t a_DestinationLine,
-                                      tStatus& a_Status, int32_t a_SourceBus, int32_t a_SourceLine)
+void cTriggerManagerCache::ClearRoute(uint32_t a_Handle, int32_t a_SourceBus, int32_t a_SourceLine,
+                                      int32_t a_DestinationBus, int32_t a_DestinationLine, tStatus& a_Status)
 {
     WithUsableHandle(a_Handle, a_Status, [&](tChassisHandleEntry& a_Entry) {
         // A persistent handle clears a route only by its destination.

@@ -166,7 +166,7 @@ int32_t QORPXITRM_CALL PXISA_ChassisTrig_ClearRoute(uint32_t a_ChassisHandle, in
                 .number("destinationLine", a_DestinationLine);
         },
         [&](cTriggerManagerCache& a_Manager, tStatus& a_Status) {
-        a_Manager.ClearRoute(a_ChassisHandle, a_DestinationBus, a_DestinationLine, a_Status, -1, -1);
+        a_Manager.ClearRoute(a_ChassisHandle, -1, -1, a_DestinationBus, a_DestinationLine, a_Status);
     });
 }
 
@@ -251,8 +251,8 @@ int32_t QORPXITRM_CALL QORPXI_ChassisTrig_ClearRoute(uint32_t a_ChassisHandle, i
                 .number("destinationLine", a_DestinationLine);
         },
         [&](cTriggerManagerCache& a_Manager, tStatus& a_Status) {
-        a_Manager.ClearRoute(a_ChassisHandle, a_DestinationBus, a_DestinationLine, a_Status, a_SourceBus,
-                             a_SourceLine);
+        a_Manager.ClearRoute(a_ChassisHandle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine,
+                             a_Status);
     });
 }
 

@@ -132,8 +132,8 @@ void cTriggerManagerCache::SetRoute(uint32_t a_Handle, int32_t a_SourceBus, int3
                         a_Status);
 }
 
-void cTriggerManagerCache::ClearRoute(uint32_t a_Handle, int32_t a_DestinationBus, int32_t a_DestinationLine,
-                                      tStatus& a_Status, int32_t a_SourceBus, int32_t a_SourceLine)
+void cTriggerManagerCache::ClearRoute(uint32_t a_Handle, int32_t a_SourceBus, int32_t a_SourceLine,
+                                      int32_t a_DestinationBus, int32_t a_DestinationLine, tStatus& a_Status)
 {
     nQorTest::operation("ClearRoute(" + to_string(a_Handle) + "," + to_string(a_DestinationBus) + "," +
                             to_string(a_DestinationLine) + ",record," + to_string(a_SourceBus) + "," +

@@ -26,8 +26,8 @@ public:
                                 int32_t* a_pFailedIndex, tStatus& a_Status);
     void SetRoute(uint32_t a_Handle, int32_t a_SourceBus, int32_t a_SourceLine, int32_t a_DestinationBus,
                   int32_t a_DestinationLine, int32_t a_RouteFlag, tStatus& a_Status);
-    void ClearRoute(uint32_t a_Handle, int32_t a_DestinationBus, int32_t a_DestinationLine, tStatus& a_Status,
-                    int32_t a_SourceBus, int32_t a_SourceLine);
+    void ClearRoute(uint32_t a_Handle, int32_t a_SourceBus, int32_t a_SourceLine, int32_t a_DestinationBus,
+                    int32_t a_DestinationLine, tStatus& a_Status);
     void GetLineInformation(uint32_t a_Handle, int32_t a_Bus, int32_t a_Line, int32_t* a_pState, int32_t* a_pSourceBus,
                             int32_t* a_pSourceLine, char* a_pClientLabel, tStatus& a_Status);
     void ClearAllRoutesAndReservations(uint32_t a_Handle, tStatus& a_Status);
