@@ -143,6 +143,14 @@ endif()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/consumer/
     DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/consumer COMPONENT docs)
 
+# --- python (Linux) -------------------------------------------------------------
+
+# The Python package (python/CMakeLists.txt): built into BUILD/python, installed
+# with the component python below lib/python3/dist-packages.
+if(NOT WIN32 AND EXISTS ${CMAKE_SOURCE_DIR}/python/CMakeLists.txt)
+    add_subdirectory(${CMAKE_SOURCE_DIR}/python ${CMAKE_BINARY_DIR}/python)
+endif()
+
 # --- CPack ---------------------------------------------------------------------
 
 # Packages are made from a finished build (qor.sh builds first): neither the
@@ -312,5 +320,19 @@ uses (PXI query library, trigger router drivers, other vendors' trigger managers
 bridge library, real-time executive), driven by one system description file, and \
 example systems. Programs and tests run on them without PXI hardware; pxitrig demo \
 needs them.")
+    if(TARGET qorpxitrm_python)
+        list(APPEND CPACK_COMPONENTS_ALL python)
+        qorpxitrm_debian_package(python3-qorpxitrm COMPONENTS python SECTION python ARCHITECTURE all
+            DEPENDS "libqorpxitrm4 ${l_Exact}, python3 (>= 3.9)" RECOMMENDS "qorpxitrm-sim ${l_Exact}"
+            CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/python/debian/postinst ${CMAKE_SOURCE_DIR}/python/debian/prerm
+            SUMMARY "trigger manager of a PXI controller - Python package"
+            DESCRIPTION "qorpxitrm owns the trigger buses of the PXI and PXI Express chassis \
+attached to a controller.\n.\n\
+This package contains the Python package qorpxitrm, pure Python over ctypes: a \
+service and chassis handles as context managers, reservations, routes and line \
+information with lines written as 2.0 (bus 2, line 0), result codes as exceptions named as in \
+the C header, and a simulated PXI system on a private controller disk (with \
+qorpxitrm-sim).")
+    endif()
 endif()
 include(CPack)

@@ -41,7 +41,7 @@ run_consumer() {
 
 # The Debian packages, as the distribution splits a library, and the files
 # each must hold. A new package is one more row here and in cmake/Install.cmake.
-DEB_PACKAGES="libqorpxitrm4 libqorpxitrm-dev pxitrig qorpxitrm-sim"
+DEB_PACKAGES="libqorpxitrm4 libqorpxitrm-dev pxitrig qorpxitrm-sim python3-qorpxitrm"
 deb_files() {
     case "$1" in
         libqorpxitrm4) echo "usr/lib/libqorpxitrm.so.4" ;;
@@ -49,6 +49,8 @@ deb_files() {
                                usr/lib/pkgconfig/qorpxitrm.pc usr/share/doc/qorpxitrm/api.md" ;;
         pxitrig) echo "usr/bin/pxitrig usr/share/man/man1/pxitrig.1.gz" ;;
         qorpxitrm-sim) echo "usr/lib/qorpxitrm/sim/qorqpxi.dll usr/share/qorpxitrm/examples/$SYSTEM" ;;
+        python3-qorpxitrm) echo "usr/lib/python3/dist-packages/qorpxitrm/__init__.py usr/lib/python3/dist-packages/qorpxitrm/py.typed
+                                usr/lib/python3/dist-packages/qorpxitrm/_codes.py usr/lib/python3/dist-packages/qorpxitrm/_layout.py" ;;
     esac
 }
 
@@ -185,7 +187,20 @@ linux_check() {
     env -u QOR_RT_ROOT -u QOR_SIM_SYSTEM -u LD_LIBRARY_PATH "$WORK/deb-root/usr/bin/pxitrig" demo \
         >"$WORK/deb-demo.log" 2>&1 || { cat "$WORK/deb-demo.log" >&2; fail "the packaged pxitrig demo"; }
     say "packaged pxitrig demo: $(tail -n 1 "$WORK/deb-demo.log")"
-    echo "consumer-linux: 5 passed, 0 failed"
+    # The packaged Python package, from the unpacked packages: it loads their
+    # library and stand-ins, found from its own folder.
+    (cd "$WORK" && env -u QOR_RT_ROOT -u QOR_SIM_SYSTEM -u LD_LIBRARY_PATH PYTHONDONTWRITEBYTECODE=1 \
+        PYTHONPATH="$WORK/deb-root/usr/lib/python3/dist-packages" /usr/bin/python3 -c '
+import qorpxitrm
+from qorpxitrm import Service, simulated_system
+assert qorpxitrm.default_library().path.startswith("'"$WORK/deb-root/"'"), qorpxitrm.default_library().path
+with simulated_system("'"$SYSTEM"'"), Service() as service, service.open(1, "alice") as alice:
+    alice.reserve("2.0")
+    alice.route("1.0", "2.0")
+    print("python package:", alice.line(2, 0))
+') >"$WORK/deb-python.log" 2>&1 || { cat "$WORK/deb-python.log" >&2; fail "the packaged Python package"; }
+    say "$(tail -n 1 "$WORK/deb-python.log")"
+    echo "consumer-linux: 6 passed, 0 failed"
 }
 
 windows_check() {
