@@ -189,8 +189,8 @@ else()
     # One more package is one more call: install its files with a component
     # of its own (python/ does: `install(FILES ... COMPONENT python)`; the
     # rule may come after this file), then add below, before include(CPack)
-    # and under the condition with which the top CMakeLists.txt adds that
-    # folder,
+    # and under the condition with which that folder is added (for python/,
+    # above: the target qorpxitrm_python exists),
     #   qorpxitrm_debian_package(python3-qorpxitrm COMPONENTS python
     #       SECTION python ARCHITECTURE all DEPENDS "libqorpxitrm4 ${l_Exact}, python3"
     #       SUMMARY "..." DESCRIPTION "...")
@@ -321,7 +321,6 @@ bridge library, real-time executive), driven by one system description file, and
 example systems. Programs and tests run on them without PXI hardware; pxitrig demo \
 needs them.")
     if(TARGET qorpxitrm_python)
-        list(APPEND CPACK_COMPONENTS_ALL python)
         qorpxitrm_debian_package(python3-qorpxitrm COMPONENTS python SECTION python ARCHITECTURE all
             DEPENDS "libqorpxitrm4 ${l_Exact}, python3 (>= 3.9)" RECOMMENDS "qorpxitrm-sim ${l_Exact}"
             CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/python/debian/postinst ${CMAKE_SOURCE_DIR}/python/debian/prerm
