@@ -127,9 +127,8 @@ QORPXITRM_VALUES(QORPXITRM_DEFINE_VALUE)
 
 /* How to read the calls below.
  *
- * Every call that returns a code takes the one process-wide lock of the
- * library, so the calls may be made from any thread; at most one is inside
- * the library at a time. Before QORPXI_ChassisTrig_InitializeService has
+ * Every call takes the library's one process-wide lock, so the calls may
+ * be made from any thread; at most one is inside the library at a time. Before QORPXI_ChassisTrig_InitializeService has
  * succeeded, and after QORPXI_ChassisTrig_FinalizeService, every such call
  * returns kQorPxiTrm_ErrorNotInitialized (the exceptions are named).
  *
