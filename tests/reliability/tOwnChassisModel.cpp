@@ -77,6 +77,12 @@ const tOwnChassisModel::tLine* tOwnChassisModel::line(int32_t a_Bus, int32_t a_L
     return const_cast<tOwnChassisModel*>(this)->find(a_Bus, a_Line);
 }
 
+int32_t tOwnChassisModel::saveFailed()
+{
+    ++m_FailedSaves;
+    return kSaveFailed;
+}
+
 int32_t tOwnChassisModel::checkReservationChange(const std::string& a_Label, int32_t a_Reserve,
                                                  const tLine& a_Line) const
 {
@@ -115,7 +121,7 @@ int32_t tOwnChassisModel::setReservation(const std::string& a_Label, int32_t a_B
             }
         }
         if (m_SavesFail) {
-            return kSaveFailed;
+            return saveFailed();
         }
         if (a_Reserve == 1) {
             m_StoredReservations.push_back(tModelReservation{a_Label, a_Bus, a_Line});
@@ -187,7 +193,7 @@ int32_t tOwnChassisModel::setReservationMultiple(const std::string& a_Label, int
             if (a_pFailedIndex != nullptr) {
                 *a_pFailedIndex = -1;
             }
-            return kSaveFailed;
+            return saveFailed();
         }
         m_StoredReservations = l_Stored;
     }
@@ -220,7 +226,7 @@ int32_t tOwnChassisModel::storeRoute(const tModelRoute& a_Route)
         }
     }
     if (m_SavesFail) {
-        return kSaveFailed;
+        return saveFailed();
     }
     m_StoredRoutes.push_back(a_Route);
     return 0;
@@ -313,7 +319,7 @@ int32_t tOwnChassisModel::clearRoute(const std::string& a_Label, int32_t a_Sourc
     // only when the removal could be saved.
     if (a_Persistent) {
         if (m_SavesFail) {
-            return kSaveFailed;
+            return saveFailed();
         }
         removeStoredRoute(a_DestinationBus, a_DestinationLine);
     }
@@ -361,7 +367,7 @@ int32_t tOwnChassisModel::lineInformation(int32_t a_Bus, int32_t a_Line, int32_t
 int32_t tOwnChassisModel::clearAll(const std::string& a_Label, bool a_Persistent)
 {
     if (a_Persistent && m_SavesFail) {
-        return kSaveFailed;
+        return saveFailed();
     }
     if (a_Persistent) {
         m_StoredReservations.clear();

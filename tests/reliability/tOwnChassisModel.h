@@ -67,6 +67,8 @@ public:
     // answers -52008 and changes nothing, neither its line nor the stored
     // settings.
     void setSavesFail(bool a_Fail) { m_SavesFail = a_Fail; }
+    // Requests answered -52008 so far.
+    uint32_t failedSaves() const { return m_FailedSaves; }
 
     // The routes the hardware must hold, sorted.
     std::vector<tModelRoute> connections() const;
@@ -79,6 +81,7 @@ private:
     tLine* find(int32_t a_Bus, int32_t a_Line);
     int32_t checkReservationChange(const std::string& a_Label, int32_t a_Reserve, const tLine& a_Line) const;
     int32_t storeRoute(const tModelRoute& a_Route);
+    int32_t saveFailed(); // counts and returns -52008
     void removeStoredRoute(int32_t a_DestinationBus, int32_t a_DestinationLine);
 
     std::vector<int32_t> m_Buses;
@@ -86,6 +89,7 @@ private:
     std::vector<tModelReservation> m_StoredReservations;
     std::vector<tModelRoute> m_StoredRoutes;
     bool m_SavesFail;
+    uint32_t m_FailedSaves = 0;
 };
 
 } // namespace nQorTest

@@ -41,6 +41,11 @@ const char* const kStorageFile = "qor-rt/system/pxi/pxitriggers.json";
 const uint32_t kRegressionSeeds[] = {1u, 2u, 3u};
 const int kRequestsPerSeed = 1500;
 
+// Over the run of the program: persistent requests whose save failed, and
+// the good saves that followed a request made while saves failed.
+uint32_t g_FailedSaves = 0;
+uint32_t g_GoodSavesAfterFailure = 0;
+
 struct tClient {
     std::string m_Label;
     bool m_Persistent;
@@ -49,7 +54,10 @@ struct tClient {
 
 class tRandomRequests {
 public:
-    explicit tRandomRequests(uint32_t a_Seed) : m_Random(a_Seed), m_Model(std::vector<int32_t>{1, 2, 3}) {}
+    explicit tRandomRequests(uint32_t a_Seed)
+        : m_Random(a_Seed), m_Model(std::vector<int32_t>{1, 2, 3}), m_BlockedSteps(0)
+    {
+    }
 
     ~tRandomRequests()
     {
@@ -73,18 +81,24 @@ public:
         ASSERT_EQ(0, QORPXI_ChassisTrig_InitializeService());
     }
 
+    uint32_t failedSaves() const { return m_Model.failedSaves(); }
+
     // One random request, checked; false (with a test failure) when the
     // library and the model part.
     bool step(int a_Index)
     {
         m_Last.str(std::string());
-        // Now and then the storage file cannot be written during the
-        // request: a persistent request that reaches its save fails with
-        // -52008 and must change nothing.
-        const bool l_SavesFail = pick(20) == 0;
-        if (l_SavesFail) {
+        // Now and then the storage file cannot be written, until a save
+        // failed (or for a few requests): a persistent request that reaches
+        // its save fails with -52008 and must change nothing.
+        if (m_BlockedSteps == 0 && pick(20) == 0) {
             blockSaves();
+            m_BlockedSteps = 1;
+        } else if (m_BlockedSteps > 0) {
+            ++m_BlockedSteps;
         }
+        const bool l_SavesFail = m_BlockedSteps > 0;
+        const uint32_t l_FailedBefore = m_Model.failedSaves();
         const int32_t l_Kind = static_cast<int32_t>(pick(100));
         if (l_Kind < 22) {
             setReservation();
@@ -109,9 +123,13 @@ public:
         } else {
             reboot();
         }
+        const bool l_Unblock = l_SavesFail && (m_Model.failedSaves() != l_FailedBefore || m_BlockedSteps >= 30);
         if (l_SavesFail) {
-            unblockSaves();
             m_Last << " (saves failing)";
+        }
+        if (l_Unblock) {
+            unblockSaves();
+            m_BlockedSteps = 0;
         }
         if (::testing::Test::HasFailure()) {
             ADD_FAILURE() << "request " << a_Index << ": " << m_Last.str();
@@ -122,7 +140,7 @@ public:
             ADD_FAILURE() << "after request " << a_Index << ": " << m_Last.str();
             return false;
         }
-        if (l_SavesFail) {
+        if (l_Unblock) {
             // One persistent request that succeeds: what it saves must be
             // exactly what the requests that succeeded stored, nothing of
             // the failed one.
@@ -210,6 +228,7 @@ private:
     // a line free and not stored; both must succeed.
     void saveAfterFailure()
     {
+        ++g_GoodSavesAfterFailure;
         int32_t l_Bus = -1;
         int32_t l_Line = -1;
         for (int32_t l_Candidate : m_Model.buses()) {
@@ -649,6 +668,7 @@ private:
 
     std::mt19937 m_Random;
     tOwnChassisModel m_Model;
+    int m_BlockedSteps; // requests made so far while saves fail; 0 when they do not
     std::map<uint32_t, tClient> m_Clients;
     std::unique_ptr<tSimulatedSystem> m_System;
     qordynlib::tModule m_Router = nullptr;
@@ -669,6 +689,7 @@ void runSeed(uint32_t a_Seed, int a_Requests)
             return;
         }
     }
+    g_FailedSaves += l_Run.failedSaves();
 }
 
 TEST(RandomRequests, KeptSeedsAgreeWithTheModelAndTheHardware)
@@ -679,6 +700,10 @@ TEST(RandomRequests, KeptSeedsAgreeWithTheModelAndTheHardware)
             return;
         }
     }
+    // Saves fail often enough to be met by every kind of persistent request.
+    EXPECT_GT(g_FailedSaves, 20u);
+    RecordProperty("failed_saves", static_cast<int>(g_FailedSaves));
+    RecordProperty("good_saves_after", static_cast<int>(g_GoodSavesAfterFailure));
 }
 
 // QOR_RANDOM_SEEDS=first:count and QOR_RANDOM_REQUESTS=n, set by hand for a
