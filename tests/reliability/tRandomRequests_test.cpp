@@ -722,12 +722,14 @@ TEST(RandomRequests, FurtherSeedsAgreeWithTheModelAndTheHardware)
     if (const char* l_pRequests = std::getenv("QOR_RANDOM_REQUESTS")) {
         l_Requests = std::atoi(l_pRequests);
     }
+    const uint32_t l_FailedBefore = g_FailedSaves;
     for (uint32_t l_Seed = l_First; l_Seed < l_First + l_Count; ++l_Seed) {
         runSeed(l_Seed, l_Requests);
         if (::testing::Test::HasFailure()) {
             return;
         }
     }
+    RecordProperty("failed_saves", static_cast<int>(g_FailedSaves - l_FailedBefore));
 }
 
 } // namespace
