@@ -92,6 +92,9 @@ int32_t tServiceFrame::initialize(tStatus& a_Status)
         // settings either; the service runs there as before.
         switch (g_DiskLock.acquire(cBootPersistentStorage::LockFilePath())) {
         case nQORAPAL000::tFileLock::kHeldElsewhere:
+            // Recorded here, so that the record tells this refusal from a
+            // manager that could not be built.
+            QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorNotInitialized);
             return kQorPxiTrm_ErrorNotInitialized;
         case nQORAPAL000::tFileLock::kOutOfMemory:
             QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
