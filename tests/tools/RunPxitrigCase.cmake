@@ -17,8 +17,9 @@
 # (-DVERSION) @VERSION@. The expected file is NAME.expected. A line
 # "! STEP PATH" changes the disk at PATH (below @ROOT@) before the next
 # invocation and is shown in the transcript: "copy FIXTURE PATH" (a file
-# beside the case), "mkdir PATH", "remove PATH", "fifo PATH" and
-# "sparse SIZE PATH" (a file of SIZE bytes that takes no room).
+# beside the case), "mkdir PATH", "remove PATH", "fifo PATH",
+# "sparse SIZE PATH" (a file of SIZE bytes that takes no room), and
+# "readonly PATH" / "writable PATH" for a folder.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(l_Required TOOL CASE WORK)
@@ -31,6 +32,11 @@ get_filename_component(l_CaseFolder ${CASE} DIRECTORY)
 get_filename_component(l_CaseName ${CASE} NAME_WE)
 set(l_Expected ${l_CaseFolder}/${l_CaseName}.expected)
 set(l_Root ${WORK}/root)
+# A folder a former run left read-only is made writable again first.
+if(EXISTS ${WORK})
+    execute_process(COMMAND chattr -R -i ${WORK} OUTPUT_QUIET ERROR_QUIET)
+    execute_process(COMMAND chmod -R u+w ${WORK} OUTPUT_QUIET ERROR_QUIET)
+endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -54,6 +60,16 @@ foreach(l_Line IN LISTS l_Lines)
             file(REMOVE_RECURSE ${l_Target})
         elseif(l_Verb STREQUAL "fifo")
             execute_process(COMMAND mkfifo ${l_Target} RESULT_VARIABLE l_Failed)
+        elseif(l_Verb STREQUAL "readonly")
+            # Immutable, so that not even the superuser creates a file in it;
+            # where that is not allowed, without write permission.
+            execute_process(COMMAND chattr +i ${l_Target} RESULT_VARIABLE l_Failed OUTPUT_QUIET ERROR_QUIET)
+            if(l_Failed)
+                execute_process(COMMAND chmod a-w ${l_Target} RESULT_VARIABLE l_Failed)
+            endif()
+        elseif(l_Verb STREQUAL "writable")
+            execute_process(COMMAND chattr -i ${l_Target} OUTPUT_QUIET ERROR_QUIET)
+            execute_process(COMMAND chmod u+w ${l_Target} RESULT_VARIABLE l_Failed)
         elseif(l_Verb STREQUAL "sparse")
             list(GET l_Words 1 l_Size)
             execute_process(COMMAND truncate -s ${l_Size} ${l_Target} RESULT_VARIABLE l_Failed)
