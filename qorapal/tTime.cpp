@@ -56,6 +56,11 @@ uint64_t currentTime(tTimeUnit a_Unit) noexcept
     return convertTime(nowMilliseconds(), kMillisecond, a_Unit);
 }
 
+uint64_t wallClockMilliseconds() noexcept
+{
+    return nTimeBackend::wallClockMilliseconds();
+}
+
 void setTickSource(tTickSource a_Source) noexcept
 {
     s_TickSource.store(a_Source);

@@ -23,6 +23,10 @@ uint64_t convertTime(uint64_t a_Value, tTimeUnit a_From, tTimeUnit a_To) noexcep
 // The system tick count in milliseconds converted to a_Unit.
 uint64_t currentTime(tTimeUnit a_Unit) noexcept;
 
+// The wall-clock time in milliseconds since 1970-01-01 00:00 UTC, for time
+// stamps only (the diagnostic log); never replaced, never used to wait.
+uint64_t wallClockMilliseconds() noexcept;
+
 // Tests replace the millisecond clock (null restores the system clock) and
 // the sleep used by waiting code (null restores the real sleep).
 typedef uint64_t (*tTickSource)();

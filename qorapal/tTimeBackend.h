@@ -10,6 +10,8 @@ namespace nTimeBackend {
 
 // The system's monotonic tick count in milliseconds.
 uint64_t systemTickMilliseconds() noexcept;
+// The wall-clock time in milliseconds since 1970-01-01 00:00 UTC.
+uint64_t wallClockMilliseconds() noexcept;
 
 } // namespace nTimeBackend
 } // namespace nQORAPAL000

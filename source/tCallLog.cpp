@@ -1,12 +1,12 @@
 // The diagnostic log of failed exported calls. Service interface.
 #include "source/tCallLog.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "qorapal/tFileSystem.h"
+#include "qorapal/tTime.h"
 
 namespace nQORPXITRM_4_0_1 {
 
@@ -158,9 +158,7 @@ void tCallLog::append(const char* a_Path, const char* a_Call, const tCallArgumen
                       const tStatus& a_Status) noexcept
 {
     try {
-        const int64_t l_Now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  std::chrono::system_clock::now().time_since_epoch())
-                                  .count();
+        const int64_t l_Now = static_cast<int64_t>(nQORAPAL000::wallClockMilliseconds());
         (void)nQORAPAL000::appendLineBounded(a_Path, line(a_Call, a_Arguments, a_Code, a_Status, l_Now), kMaxLogSize);
     } catch (...) {
         // Memory ran out: the line is dropped, the call goes on.

@@ -14,5 +14,12 @@ uint64_t systemTickMilliseconds() noexcept
     return static_cast<uint64_t>(l_Now.tv_sec) * 1000u + static_cast<uint64_t>(l_Now.tv_nsec) / 1000000u;
 }
 
+uint64_t wallClockMilliseconds() noexcept
+{
+    timespec l_Now = {};
+    clock_gettime(CLOCK_REALTIME, &l_Now);
+    return static_cast<uint64_t>(l_Now.tv_sec) * 1000u + static_cast<uint64_t>(l_Now.tv_nsec) / 1000000u;
+}
+
 } // namespace nTimeBackend
 } // namespace nQORAPAL000

@@ -36,5 +36,15 @@ uint64_t systemTickMilliseconds() noexcept
     return nKernelTicks::tickCount64();
 }
 
+uint64_t wallClockMilliseconds() noexcept
+{
+    // FILETIME: 100-ns units since 1601-01-01; 11644473600 s before 1970.
+    FILETIME l_Now;
+    GetSystemTimeAsFileTime(&l_Now);
+    const uint64_t l_Units = (static_cast<uint64_t>(l_Now.dwHighDateTime) << 32) | l_Now.dwLowDateTime;
+    const uint64_t l_Epoch = 116444736000000000ull;
+    return l_Units > l_Epoch ? (l_Units - l_Epoch) / 10000u : 0;
+}
+
 } // namespace nTimeBackend
 } // namespace nQORAPAL000
