@@ -10,12 +10,16 @@ namespace nQORAPAL000 {
 struct tLockImpl; // defined by the backend
 
 // Re-entrant for its owning thread. Set up only when the status given to
-// the constructor holds no error; acquire/release of a lock that was not
-// set up do nothing.
+// the constructor holds no error, and memory and the system allow it;
+// acquire/release of a lock that was not set up do nothing.
 class tLock {
 public:
+    // A failed set-up is recorded in a_Status.
     explicit tLock(tStatus& a_Status) noexcept;
-    tLock() noexcept; // sets up unconditionally
+    // For locks that exist before any status does (the service lock, made
+    // when the library is loaded): a failed set-up is not reported
+    // anywhere, and isSetUp() is then false.
+    tLock() noexcept;
     ~tLock();
     tLock(const tLock&) = delete;
     tLock& operator=(const tLock&) = delete;

@@ -43,6 +43,10 @@ std::string WithoutCommas(const std::string& a_Text)
     return l_Result;
 }
 
+// Deletes the identification file and its companion whatever the
+// conversion before it recorded. The caller's status is cleared: a failed
+// conversion ends there, and the deletion and the start of the service go
+// on; the conversion is never tried again from the same file.
 void DeleteIdentificationFiles(const std::string& a_Path, tStatus& a_Status)
 {
     nQORAPAL000::removeFile(a_Path.c_str());

@@ -262,6 +262,10 @@ int32_t QORPXITRM_CALL QORPXI_ChassisTrig_InitializeService(void)
                        [](tStatus& a_Status) { return tServiceFrame::initialize(a_Status); });
 }
 
+// Start and stop change nothing: the background tasks start with
+// initialisation. Each still takes the service lock, so that it returns
+// only once a call already running in another thread has ended; a host may
+// use them as that barrier.
 int32_t QORPXITRM_CALL QORPXI_ChassisTrig_StartService(void)
 {
     (void)runExported("QORPXI_ChassisTrig_StartService", noArguments,

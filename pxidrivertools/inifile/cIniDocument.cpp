@@ -108,8 +108,8 @@ bool cIniDocument::namesMatch(const char* a_Left, const char* a_Right, bool a_Ca
 // The names read so far during one load, for the repeats of unique names:
 // each under its form for namesMatch, with the index of its section or
 // entry. Finding a repeat among many names is then a lookup instead of a
-// walk over every section or every key of the section, which made loading a
-// file quadratic in its number of keys. namesMatch holds exactly when the
+// walk over every section or every key of the section, so that loading
+// stays linear in the number of keys. namesMatch holds exactly when the
 // forms are equal, and a repeat never adds a section or key, so the first
 // match of a walk is the only one. Below kIndexFrom names a walk costs
 // less, and the index is built only when a list reaches that size.

@@ -41,8 +41,8 @@ protected:
 };
 
 // The service holds handle 1 for the stored label without holding the
-// chassis open; a stale handle 1 closed by an old client used to give back
-// the open of the new client, and the router connection went away under it.
+// chassis open. A stale handle 1 closed by an old client must not give back
+// the open of the new client: the router connection would go away under it.
 TEST_F(ServiceRestart, ClosingAStaleHandleKeepsTheRouterOpenForOtherClients)
 {
     ASSERT_EQ(0, QORPXI_ChassisTrig_InitializeService());
