@@ -1,8 +1,8 @@
 // Test double of the trigger manager with the operations the service frame
 // calls: each logs its call and does what the test asked for. Compiled in
 // place of the real manager into the service frame's own test only.
-#ifndef QORPXITRM_SOURCE_CTRIGGERMANAGERCACHE_H
-#define QORPXITRM_SOURCE_CTRIGGERMANAGERCACHE_H
+#ifndef QORPXITRM_TESTS_API_FAKE_SOURCE_CTRIGGERMANAGERCACHE_H
+#define QORPXITRM_TESTS_API_FAKE_SOURCE_CTRIGGERMANAGERCACHE_H
 
 #include <cstdint>
 
@@ -37,4 +37,4 @@ public:
 
 } // namespace nQORPXITRM_4_0_1
 
-#endif // QORPXITRM_SOURCE_CTRIGGERMANAGERCACHE_H
+#endif // QORPXITRM_TESTS_API_FAKE_SOURCE_CTRIGGERMANAGERCACHE_H

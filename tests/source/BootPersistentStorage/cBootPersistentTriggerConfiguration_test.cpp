@@ -12,7 +12,7 @@
 #include <boost/shared_ptr.hpp>
 #include <cjson/cJSON.h>
 
-#include "BootPersistentStorage/tStorageTestSupport.h"
+#include "source/BootPersistentStorage/tStorageTestSupport.h"
 #include "qorapal/tFileSystem.h"
 #include "qorjsonlh/cJSONUtils.h"
 #include "qorjsonlh/tJsonTestSupport.h"

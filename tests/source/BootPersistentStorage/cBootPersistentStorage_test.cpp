@@ -7,7 +7,7 @@
 
 #include <cjson/cJSON.h>
 
-#include "BootPersistentStorage/tStorageTestSupport.h"
+#include "source/BootPersistentStorage/tStorageTestSupport.h"
 #include "qorapal/tFileSystem.h"
 #include "qorjsonlh/cJSONUtils.h"
 #include "qorjsonlh/tJsonTestSupport.h"

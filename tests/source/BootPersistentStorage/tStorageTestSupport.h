@@ -30,7 +30,7 @@ inline std::string goldenWorkedExample()
     const char* l_pSource = std::getenv("QOR_SOURCE_DIR");
     const std::string l_Path =
         l_pSource != nullptr && l_pSource[0] != '\0'
-            ? std::string(l_pSource) + "/tests/BootPersistentStorage/data/pxitriggers_worked_example.json"
+            ? std::string(l_pSource) + "/tests/source/BootPersistentStorage/data/pxitriggers_worked_example.json"
             : std::string("data/pxitriggers_worked_example.json");
     std::ifstream l_File(l_Path.c_str(), std::ios::in | std::ios::binary);
     EXPECT_TRUE(l_File.is_open()) << "cannot open " << l_Path;
