@@ -15,7 +15,7 @@ warning code is reported as a TriggerWarning and does not raise.
 
 from ._library import Library, default_library
 from .errors import TriggerError, TriggerWarning, code_meaning, code_name
-from .service import Chassis, Line, LineInfo, LineSpec, LineState, Service
+from .service import Chassis, Line, LineInfo, LineSpec, LineState, RouteMode, Service
 from .simulated import SimulatedSystem, examples_folder, simulated_system, stand_in_folder
 
 __all__ = [
@@ -25,6 +25,7 @@ __all__ = [
     "LineInfo",
     "LineSpec",
     "LineState",
+    "RouteMode",
     "Service",
     "SimulatedSystem",
     "TriggerError",

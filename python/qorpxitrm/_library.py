@@ -8,7 +8,7 @@ import threading
 from pathlib import Path
 from typing import Any, Callable, Final
 
-from . import _layout
+from . import _codes, _layout
 
 __all__ = ["Library", "default_library", "package_path"]
 
@@ -131,7 +131,7 @@ class Library:
         count = len(buses)
         bus_array = (ctypes.c_int32 * count)(*buses)
         line_array = (ctypes.c_int32 * count)(*lines)
-        failed = ctypes.c_int32(-1)
+        failed = ctypes.c_int32(_codes.CONSTANTS["kQorPxiTrm_NoFailedIndex"])
         code = self._calls["PXISA_ChassisTrig_SetReservationMultiple"](
             handle, count, bus_array, line_array, ctypes.byref(failed))
         return int(code), int(failed.value)

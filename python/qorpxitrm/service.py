@@ -15,19 +15,23 @@ from . import _codes
 from ._library import Library, default_library
 from .errors import check
 
-__all__ = ["Chassis", "Line", "LineInfo", "LineSpec", "LineState", "Service"]
+__all__ = ["Chassis", "Line", "LineInfo", "LineSpec", "LineState", "RouteMode", "Service"]
 
 
-def _header_constant(name: str, fallback: int) -> int:
-    return _codes.CONSTANTS.get(name, fallback)
+def _value(name: str) -> int:
+    """A value the header names (its QORPXITRM_VALUES list)."""
+    try:
+        return _codes.CONSTANTS[name]
+    except KeyError:
+        raise ImportError(f"the header this package was built from does not name {name}") from None
 
 
 # Values a caller passes or reads, as the header names them.
-_LABEL_BUFFER_SIZE: Final = _header_constant("QORPXITRM_CLIENT_LABEL_SIZE", 256)
-_OPEN_STANDARD: Final = _header_constant("kQorPxiTrm_OpenStandard", 0)
-_OPEN_PERSISTENT: Final = _header_constant("kQorPxiTrm_OpenPersistent", 1)
-_RESERVE: Final = 1
-_RELEASE: Final = 0
+_LABEL_BUFFER_SIZE: Final = _value("kQorPxiTrm_ClientLabelBufferSize")
+_OPEN_STANDARD: Final = _value("kQorPxiTrm_OpenStandard")
+_OPEN_PERSISTENT: Final = _value("kQorPxiTrm_OpenPersistent")
+_RESERVE: Final = _value("kQorPxiTrm_Reserve")
+_RELEASE: Final = _value("kQorPxiTrm_Release")
 
 _INT32_MIN: Final = -(2**31)
 _INT32_MAX: Final = 2**31 - 1
@@ -37,9 +41,9 @@ _UINT32_MAX: Final = 2**32 - 1
 class LineState(enum.IntEnum):
     """The state of a trigger line, as line information reports it."""
 
-    FREE = _header_constant("kQorPxiTrm_LineFree", 0)
-    RESERVED = _header_constant("kQorPxiTrm_LineReserved", 1)
-    DRIVEN = _header_constant("kQorPxiTrm_LineDriven", 2)
+    FREE = _value("kQorPxiTrm_LineStateNotReserved")
+    RESERVED = _value("kQorPxiTrm_LineStateReserved")
+    DRIVEN = _value("kQorPxiTrm_LineStateDriven")
 
     @classmethod
     def _missing_(cls, value: object) -> LineState | None:
@@ -51,6 +55,15 @@ class LineState(enum.IntEnum):
         member._name_ = f"UNKNOWN_{value}"
         member._value_ = value
         return member
+
+
+class RouteMode(enum.IntEnum):
+    """How a route drives its destination."""
+
+    # The destination has exactly this one source.
+    ONE_SOURCE = _value("kQorPxiTrm_RouteModeOneSource")
+    # The destination may take a second source that also uses this mode.
+    TWO_SOURCES = _value("kQorPxiTrm_RouteModeTwoSources")
 
 
 class Line(NamedTuple):
@@ -316,16 +329,18 @@ class Chassis:
             check(self._library.set_reservation(handle, line.bus, line.line, _RELEASE), f"release {line}",
                   index if len(parsed) > 1 else None)
 
-    def route(self, source: LineSpec, destination: LineSpec, mode: int = 0) -> None:
-        """Drives DESTINATION (reserved by this client) from SOURCE. Mode 0:
-        the destination has this one source; mode 1: it may take a second
-        source that also uses mode 1."""
+    def route(self, source: LineSpec, destination: LineSpec, mode: int = RouteMode.ONE_SOURCE) -> None:
+        """Drives DESTINATION (reserved by this client) from SOURCE. Mode 0
+        (RouteMode.ONE_SOURCE): the destination has this one source; mode 1
+        (RouteMode.TWO_SOURCES): it may take a second source that also uses
+        mode 1. Mode 0 is the standard set-route call, any other mode the
+        extension call."""
         from_line = _line(source)
         to_line = _line(destination)
         mode = _int32(mode, "the route mode")
         handle = self.handle
         call = f"route {from_line} -> {to_line}"
-        if mode == 0:
+        if mode == RouteMode.ONE_SOURCE:
             check(self._library.set_route(handle, from_line.bus, from_line.line, to_line.bus, to_line.line), call)
         else:
             check(self._library.set_route_with_mode(handle, from_line.bus, from_line.line, to_line.bus,

@@ -20,18 +20,23 @@ PRINT_TABLE_C = r"""
 #include <stdio.h>
 #include "qorpxitrm.h"
 #define PRINT(name, value, text) printf("%d\t%s\t%s\n", (int)(value), #name, text);
-int main(void) { QORPXITRM_CODES(PRINT) return 0; }
+int main(int argc, char** argv) {
+    (void)argv;
+    if (argc == 1) { QORPXITRM_CODES(PRINT) } else { QORPXITRM_VALUES(PRINT) }
+    return 0;
+}
 """
 
 
-def _compiled_table(tmp_path: Path) -> list[tuple[int, str, str]]:
+def _compiled_table(tmp_path: Path, values: bool = False) -> list[tuple[int, str, str]]:
     compiler = shutil.which("cc") or shutil.which("gcc")
     assert compiler is not None, "no C compiler"
     source = tmp_path / "table.c"
     source.write_text(PRINT_TABLE_C)
     program = tmp_path / "table"
     subprocess.run([compiler, "-I", str(SOURCE_DIR / "include"), str(source), "-o", str(program)], check=True)
-    output = subprocess.run([str(program)], check=True, capture_output=True, text=True).stdout
+    output = subprocess.run([str(program)] + (["values"] if values else []), check=True, capture_output=True,
+                            text=True).stdout
     rows = []
     for line in output.splitlines():
         value, name, meaning = line.split("\t")
@@ -47,6 +52,23 @@ def test_every_code_of_the_header_has_its_name_and_meaning(tmp_path: Path) -> No
         error = TriggerError(value, "a call")
         assert (error.code, error.name, error.meaning) == (value, name, meaning)
         assert (code_name(value), code_meaning(value)) == (name, meaning)
+
+
+def test_the_values_callers_pass_or_read_are_the_headers(tmp_path: Path) -> None:
+    from qorpxitrm import LineState, RouteMode
+    from qorpxitrm.service import _LABEL_BUFFER_SIZE, _OPEN_PERSISTENT, _OPEN_STANDARD, _RELEASE, _RESERVE
+
+    compiled = _compiled_table(tmp_path, values=True)
+    assert [(value, name, meaning) for name, value, meaning in _codes.VALUES] == compiled
+    named = {name: value for value, name, _ in compiled}
+    assert [int(state) for state in LineState] == [named["kQorPxiTrm_LineStateNotReserved"],
+                                                   named["kQorPxiTrm_LineStateReserved"],
+                                                   named["kQorPxiTrm_LineStateDriven"]]
+    assert [int(mode) for mode in RouteMode] == [named["kQorPxiTrm_RouteModeOneSource"],
+                                                 named["kQorPxiTrm_RouteModeTwoSources"]]
+    assert (_LABEL_BUFFER_SIZE, _OPEN_STANDARD, _OPEN_PERSISTENT, _RESERVE, _RELEASE) == (
+        named["kQorPxiTrm_ClientLabelBufferSize"], named["kQorPxiTrm_OpenStandard"],
+        named["kQorPxiTrm_OpenPersistent"], named["kQorPxiTrm_Reserve"], named["kQorPxiTrm_Release"])
 
 
 def test_a_code_of_an_outside_library_raises_with_an_empty_name(demo: tuple[SimulatedSystem, Service]) -> None:
@@ -94,6 +116,7 @@ def test_header_reader_reads_codes_and_constants() -> None:
     table = _header.parse_header(HEADER)
     assert [(code.name, code.value, code.meaning) for code in table.codes] == [
         ("kA_Success", 0, "success"), ("kA_Error", -16, 'an "error"'), ("kA_Warning", 7, "a warning")]
+    assert table.values == ()
     assert table.constants == {"QOR_SIZE": 256, "QOR_HEX": 31, "kQor_Free": 0, "kQor_Busy": 2,
                                "kQor_Negative": -3, "kQor_Other": 4}
 
@@ -104,6 +127,12 @@ def test_header_reader_reads_codes_and_constants() -> None:
     ('#define QORPXITRM_CODES(X) \\\n    X(kA, 0, "a") \\\n    X(kA, 1, "b")\n', "twice"),
     ('#define QORPXITRM_CODES(X) \\\n    X(kA, 0, "a") \\\n    X(kB, 0, "b")\n', "twice"),
     ("#define QORPXITRM_CODES(X)\n", "read 0 of the 0"),
+    ('#define QORPXITRM_CODES(X) X(kA, 0, "a")\n#define QORPXITRM_VALUES(X) \\\n    X(kV, 1, "v") \\\n'
+     '    X(kV, 2, "w")\n', "QORPXITRM_VALUES names a constant twice"),
+    ('#define QORPXITRM_CODES(X) X(kA, 0, "a")\n#define QORPXITRM_VALUES(X) X(kV, 1, "v") X(kW, TWO, "w")\n',
+     "read 1 of the 2 entries of QORPXITRM_VALUES"),
+    ('#define QORPXITRM_CODES(X) X(kA, 0, "a")\n#define QORPXITRM_VALUES(X) X(kV, 1, "v")\nenum { kV = 2 };\n',
+     "kV is 2"),
 ])
 def test_header_reader_refuses_a_list_it_cannot_read_whole(text: str, reason: str) -> None:
     with pytest.raises(_header.HeaderError, match=reason):
@@ -147,3 +176,11 @@ def test_a_line_state_no_name_is_known_for_is_kept() -> None:
     state = LineState(5)
     assert (int(state), state.name) == (5, "UNKNOWN_5")
     assert [int(member) for member in LineState] == [0, 1, 2]
+
+
+def test_header_reader_reads_the_values_list() -> None:
+    table = _header.parse_header(HEADER + '#define QORPXITRM_VALUES(X) \\\n    X(kV_Size, 0x100, "bytes") \\\n'
+                                 '    X(kV_None, -1, "none")\n')
+    assert [(value.name, value.value, value.meaning) for value in table.values] == [
+        ("kV_Size", 256, "bytes"), ("kV_None", -1, "none")]
+    assert table.constants["kV_Size"] == 256 and table.constants["kV_None"] == -1
