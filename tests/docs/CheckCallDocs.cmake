@@ -5,8 +5,8 @@
 # - a call with a result lists its codes after "Returns:" by their constants
 #   (or "as OTHER_CALL"), each a constant of QORPXITRM_CODES; a call without
 #   one says "Returns nothing.";
-# - every constant that a comment names is one of the header's codes or
-#   named values;
+# - every constant that a comment or docs/api.md names is one of the
+#   header's codes or named values;
 # - the codes that the header lists for a call, and whether it says
 #   "outside codes", are those of the call's table in docs/api.md (rows by
 #   code value, "outside codes" and "others | as `OTHER_CALL`").
@@ -158,6 +158,15 @@ foreach(l_Call IN LISTS l_Calls)
         endif()
     elseif(NOT "${l_PageCodes}" STREQUAL "")
         qor_fail("${l_Call}: returns nothing, but docs/api.md lists codes (${l_PageCodes})")
+    endif()
+endforeach()
+
+# Every constant that docs/api.md names is one the header defines.
+string(REGEX MATCHALL "k[A-Z][A-Za-z0-9]*_[A-Za-z0-9_]+" l_Mentioned "${l_Document}")
+list(REMOVE_DUPLICATES l_Mentioned)
+foreach(l_Constant IN LISTS l_Mentioned)
+    if(NOT l_Constant IN_LIST l_Constants)
+        qor_fail("docs/api.md names ${l_Constant}, which the header does not define")
     endif()
 endforeach()
 
