@@ -588,14 +588,21 @@ void cQorTriggerChassis::ClearAllRoutesAndReservations(const tClientLabel& a_Lab
         return;
     }
     if (m_RoutingEnabled) {
+        // Lines nothing drives: ClearRoute would find no route to clear
+        // (-3) and the record be cleared. The clears of such lines in a row
+        // are one clear, made before the next route is cleared and at the
+        // end.
+        bool l_ClearDue = false;
         for (size_t l_Index = 0; l_Index < l_Lines.size(); ++l_Index) {
             const tLinePair& l_Pair = l_Lines[l_Index];
             const tLineState& l_State = m_Lines[l_Pair.first][l_Pair.second];
             if (l_State.m_SourceBus == -1 || l_State.m_SourceLine == -1) {
-                // Nothing drives the line: ClearRoute would find no route
-                // to clear (-3) and the record be cleared, as here.
-                a_Status.clear();
+                l_ClearDue = true;
                 continue;
+            }
+            if (l_ClearDue) {
+                a_Status.clear();
+                l_ClearDue = false;
             }
             ClearRoute(a_Label, -1, -1, static_cast<int32_t>(m_TriggerBuses[l_Pair.first]), l_Pair.second, false,
                        a_Status);
@@ -609,6 +616,9 @@ void cQorTriggerChassis::ClearAllRoutesAndReservations(const tClientLabel& a_Lab
                 QOR_SET_STATUS(a_Status, -8);
                 return;
             }
+        }
+        if (l_ClearDue) {
+            a_Status.clear();
         }
     }
     for (size_t l_Index = 0; l_Index < l_Lines.size(); ++l_Index) {
