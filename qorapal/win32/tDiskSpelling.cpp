@@ -20,8 +20,9 @@ std::string spelledAsOnDisk(const char* a_Path)
         return std::string();
     }
     const std::string l_Folder = mapPath(l_Path.substr(0, l_Slash + 1).c_str());
-    const DWORD l_Attributes = GetFileAttributesA(l_Folder.c_str());
-    if (l_Attributes == INVALID_FILE_ATTRIBUTES || (l_Attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    WIN32_FILE_ATTRIBUTE_DATA l_Info;
+    if (!GetFileAttributesExA(l_Folder.c_str(), GetFileExInfoStandard, &l_Info)
+        || (l_Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         return std::string();
     }
     return l_Path;

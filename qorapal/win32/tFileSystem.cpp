@@ -13,6 +13,7 @@
 #include <stdio.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -25,42 +26,6 @@ namespace {
 bool isSeparator(char a_Char) noexcept
 {
     return a_Char == '\\' || a_Char == '/';
-}
-
-bool hasDriveLetter(const std::string& a_Path) noexcept
-{
-    return a_Path.size() >= 2 && a_Path[1] == ':' && isAsciiLetter(a_Path[0]);
-}
-
-// A rooted path (\a\.\b\..\c\) with empty and "." components dropped
-// and ".." resolved, never above the root, as Windows itself would resolve
-// it: placed below a root, the path keeps the length of what it names.
-std::string normalisedBelowRoot(const std::string& a_Rooted)
-{
-    std::string l_Result;
-    size_t l_Start = 0;
-    while (l_Start < a_Rooted.size()) {
-        size_t l_End = a_Rooted.find('\\', l_Start);
-        if (l_End == std::string::npos) {
-            l_End = a_Rooted.size();
-        }
-        const std::string l_Component = a_Rooted.substr(l_Start, l_End - l_Start);
-        l_Start = l_End + 1;
-        if (l_Component.empty() || l_Component == ".") {
-            continue;
-        }
-        if (l_Component == "..") {
-            size_t l_Last = l_Result.find_last_of('\\');
-            l_Result.erase(l_Last == std::string::npos ? 0 : l_Last);
-            continue;
-        }
-        l_Result += '\\';
-        l_Result += l_Component;
-    }
-    if (l_Result.empty() || isSeparator(a_Rooted[a_Rooted.size() - 1])) {
-        l_Result += '\\';
-    }
-    return l_Result;
 }
 
 // The ANSI calls of Win32 refuse paths of MAX_PATH characters or more; the
@@ -105,42 +70,74 @@ void setErrnoFromLastError() noexcept
 
 } // namespace
 
+// Built in place in its result, its only allocation: a persistent request
+// maps the paths of its save at every request. Below the root, empty
+// components and "." are dropped and ".." resolved, never above the root,
+// as Windows itself would resolve it: placed below a root, the path keeps
+// the length of what it names.
 std::string mapPath(const char* a_Path)
 {
     if (a_Path == nullptr) {
         return std::string();
     }
-    std::string l_Path(a_Path);
-    for (char& l_Char : l_Path) {
-        if (l_Char == '/') {
-            l_Char = '\\';
+    const size_t l_Length = std::strlen(a_Path);
+    const auto l_AsGiven = [&]() {
+        std::string l_Path(a_Path, l_Length);
+        for (char& l_Char : l_Path) {
+            if (l_Char == '/') {
+                l_Char = '\\';
+            }
         }
-    }
+        return l_Path;
+    };
     const char* l_pRoot = std::getenv("QOR_RT_ROOT");
     if (l_pRoot == nullptr || l_pRoot[0] == '\0') {
-        return l_Path; // the paths of the controller itself
+        return l_AsGiven(); // the paths of the controller itself
     }
     // UNC names (\\server\share) and relative paths are not system paths.
-    const bool l_Unc = l_Path.size() >= 2 && l_Path[0] == '\\' && l_Path[1] == '\\';
-    std::string l_Rest = l_Path;
-    if (hasDriveLetter(l_Rest)) {
-        l_Rest.erase(0, 2);
-        if (l_Rest.empty() || l_Rest[0] != '\\') {
-            return l_Path; // drive-relative ("C:name"): not a system path
+    const bool l_Unc = l_Length >= 2 && isSeparator(a_Path[0]) && isSeparator(a_Path[1]);
+    size_t l_Start = 0;
+    if (l_Length >= 2 && a_Path[1] == ':' && isAsciiLetter(a_Path[0])) {
+        l_Start = 2;
+        if (l_Length == 2 || !isSeparator(a_Path[2])) {
+            return l_AsGiven(); // drive-relative ("C:name"): not a system path
         }
-    } else if (l_Unc || l_Rest.empty() || l_Rest[0] != '\\') {
-        return l_Path;
+    } else if (l_Unc || l_Length == 0 || !isSeparator(a_Path[0])) {
+        return l_AsGiven();
     }
-    std::string l_Result(l_pRoot);
-    while (!l_Result.empty() && isSeparator(l_Result[l_Result.size() - 1])) {
-        l_Result.erase(l_Result.size() - 1);
+    size_t l_RootLength = std::strlen(l_pRoot);
+    while (l_RootLength > 0 && isSeparator(l_pRoot[l_RootLength - 1])) {
+        --l_RootLength;
     }
-    for (char& l_Char : l_Result) {
-        if (l_Char == '/') {
-            l_Char = '\\';
+    std::string l_Result;
+    l_Result.reserve(l_RootLength + (l_Length - l_Start) + 2);
+    for (size_t l_Index = 0; l_Index < l_RootLength; ++l_Index) {
+        l_Result += l_pRoot[l_Index] == '/' ? '\\' : l_pRoot[l_Index];
+    }
+    const size_t l_Base = l_Result.size();
+    while (l_Start < l_Length) {
+        size_t l_End = l_Start;
+        while (l_End < l_Length && !isSeparator(a_Path[l_End])) {
+            ++l_End;
         }
+        const char* const l_pName = a_Path + l_Start;
+        const size_t l_NameLength = l_End - l_Start;
+        l_Start = l_End + 1;
+        if (l_NameLength == 0 || (l_NameLength == 1 && l_pName[0] == '.')) {
+            continue;
+        }
+        if (l_NameLength == 2 && l_pName[0] == '.' && l_pName[1] == '.') {
+            const size_t l_Last = l_Result.find_last_of('\\');
+            l_Result.resize(l_Last == std::string::npos || l_Last < l_Base ? l_Base : l_Last);
+            continue;
+        }
+        l_Result += '\\';
+        l_Result.append(l_pName, l_NameLength);
     }
-    return l_Result + normalisedBelowRoot(l_Rest);
+    if (l_Result.size() == l_Base || isSeparator(a_Path[l_Length - 1])) {
+        l_Result += '\\';
+    }
+    return l_Result;
 }
 
 std::string mapOwnFileName(const char* a_Path)
