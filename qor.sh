@@ -238,8 +238,9 @@ run_wine_ctest() {
     return $l_Result
 }
 
-# Release: the cross build's debug information would triple its size and
-# link time, and Wine runs are not debugged from it.
+# Release: full debug information would triple the cross build's size and
+# link time; the code meant for the controller gets line tables (-g1) for the
+# debug files shipped beside the zip's stripped modules.
 configure_and_build_windows() {
     configure_and_build win -DCMAKE_TOOLCHAIN_FILE="$TOP/cmake/mingw-w64-i686.cmake" -DCMAKE_BUILD_TYPE=Release \
         -DQOR_CJSON_SOURCE_DIR="$(cjson_source_dir)" -DQORPXITRM_BUILD_BENCH=OFF "$@"

@@ -80,7 +80,7 @@ function(qor_add_export_library)
         ${ARG_SOURCES})
     add_dependencies(${ARG_NAME} ${ARG_NAME}_export_files)
     target_compile_definitions(${ARG_NAME} PRIVATE QORPXITRM_COMPILE_LIBRARY)
-    target_compile_options(${ARG_NAME} PRIVATE ${QORPXITRM_WARNINGS})
+    target_compile_options(${ARG_NAME} PRIVATE ${QORPXITRM_WARNINGS} ${QORPXITRM_SHIPPED_DEBUG})
     set_target_properties(${ARG_NAME} PROPERTIES
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)

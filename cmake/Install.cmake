@@ -15,6 +15,7 @@
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
+include(${CMAKE_CURRENT_LIST_DIR}/SplitDebug.cmake)
 
 set(QORPXITRM_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/qorpxitrm)
 set(QORPXITRM_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
@@ -46,6 +47,10 @@ install(TARGETS qorpxitrm EXPORT qorpxitrmTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library
             NAMELINK_COMPONENT development
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+if(WIN32)
+    # The zip ships every module stripped, its debug information beside it.
+    qor_install_split_debug(FILE $<TARGET_FILE:qorpxitrm> DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library)
+endif()
 install(FILES ${CMAKE_SOURCE_DIR}/include/qorpxitrm.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 
@@ -76,6 +81,9 @@ install(FILES ${CMAKE_BINARY_DIR}/package/qorpxitrm.pc
 
 if(TARGET pxitrig)
     install(TARGETS pxitrig RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
+    if(WIN32)
+        qor_install_split_debug(FILE $<TARGET_FILE:pxitrig> DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
+    endif()
     target_include_directories(pxitrig PRIVATE ${CMAKE_BINARY_DIR}/generated)
 endif()
 # The manual page is written from the tool's own help texts at build time
@@ -120,6 +128,10 @@ foreach(l_StandIn IN LISTS l_StandIns)
     # Loaded as libraries, never run: no execute permission.
     install(FILES $<TARGET_FILE:${l_StandIn}>
         DESTINATION ${QORPXITRM_INSTALL_SIMDIR} COMPONENT sim EXCLUDE_FROM_ALL)
+    if(WIN32)
+        qor_install_split_debug(FILE $<TARGET_FILE:${l_StandIn}> DESTINATION ${QORPXITRM_INSTALL_SIMDIR}
+            COMPONENT sim EXCLUDE_FROM_ALL)
+    endif()
 endforeach()
 # The example systems: every JSON file of examples/ (the demo's among them).
 file(GLOB l_Examples CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.json)

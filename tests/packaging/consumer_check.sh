@@ -203,6 +203,34 @@ with simulated_system("'"$SYSTEM"'"), Service() as service, service.open(1, "ali
     echo "consumer-linux: 6 passed, 0 failed"
 }
 
+# Every module of the unpacked zip is stripped (no debug section, no symbol
+# table) and names its debug file beside it through .gnu_debuglink; that file
+# holds the symbols. No module holds a folder of the build machine.
+check_stripped_modules() {
+    local l_Prefix=$1 l_Module l_Name l_Link l_Count=0
+    while IFS= read -r l_Module; do
+        l_Name=$(basename "$l_Module")
+        if i686-w64-mingw32-objdump -h "$l_Module" | grep -q ' \.debug_'; then
+            fail "$l_Name carries debug sections"
+        fi
+        if [ -n "$(i686-w64-mingw32-nm "$l_Module" 2>/dev/null)" ]; then
+            fail "$l_Name carries a symbol table"
+        fi
+        l_Link=$(i686-w64-mingw32-objcopy --dump-section .gnu_debuglink=/dev/stdout "$l_Module" 2>/dev/null |
+                 tr '\0' '\n' | head -n 1)
+        [ "$l_Link" = "$l_Name.debug" ] || fail "$l_Name links to the debug file '$l_Link', not $l_Name.debug"
+        [ -f "$(dirname "$l_Module")/$l_Link" ] || fail "$l_Name: its debug file $l_Link is not beside it"
+        [ -n "$(i686-w64-mingw32-nm "$(dirname "$l_Module")/$l_Link" 2>/dev/null)" ] ||
+            fail "$l_Link holds no symbols"
+        if grep -Fq -e "$TOP/" -e "$BUILD/" "$l_Module"; then
+            fail "$l_Name holds a folder of the build machine ($TOP or $BUILD)"
+        fi
+        l_Count=$((l_Count + 1))
+    done < <(find "$l_Prefix" -type f \( -name '*.dll' -o -name '*.exe' \))
+    [ "$l_Count" -gt 0 ] || fail "no module in the zip"
+    say "$l_Count modules stripped, each with its debug file beside it"
+}
+
 windows_check() {
     local l_Toolchain=$4 l_Zip l_Prefix
     rm -rf "$WORK"
@@ -212,13 +240,17 @@ windows_check() {
         { cat "$WORK/cpack.log" >&2; fail "cpack"; }
     l_Zip=$(ls "$BUILD"/qorpxitrm-*-win32.zip)
     say "$(basename "$l_Zip")"
-    (cd "$WORK" && cmake -E tar xf "$l_Zip")
-    l_Prefix=$WORK/$(basename "$l_Zip" .zip)
+    # Unpacked, then moved: nothing may depend on where it was unpacked.
+    mkdir -p "$WORK/unpacked" "$WORK/moved"
+    (cd "$WORK/unpacked" && cmake -E tar xf "$l_Zip")
+    mv "$WORK/unpacked/$(basename "$l_Zip" .zip)" "$WORK/moved/"
+    l_Prefix=$WORK/moved/$(basename "$l_Zip" .zip)
     for l_File in bin/qorpxitrm.dll bin/pxitrig.exe lib/libqorpxitrm.dll.a include/qorpxitrm.h \
                   lib/cmake/qorpxitrm/qorpxitrmConfig.cmake lib/pkgconfig/qorpxitrm.pc lib/qorpxitrm/sim/qorqpxi.dll \
                   share/man/man1/pxitrig.1 share/qorpxitrm/examples/$SYSTEM share/doc/qorpxitrm/api.md; do
         [ -f "$l_Prefix/$l_File" ] || fail "the zip lacks $l_File"
     done
+    check_stripped_modules "$l_Prefix"
 
     say "find_package(qorpxitrm) with the cross toolchain"
     cmake -S "$CONSUMER" -B "$WORK/cmake" -DCMAKE_TOOLCHAIN_FILE="$l_Toolchain" \
@@ -243,9 +275,16 @@ windows_check() {
                          WINEPATH="$(winepath -w "$l_Prefix/bin");$(winepath -w "$l_Prefix/lib/qorpxitrm/sim")")
     run_consumer find_package env "${l_Environment[@]}" wine "$WORK/cmake/consumer.exe" </dev/null
     run_consumer pkg-config env "${l_Environment[@]}" wine "$WORK/pkgconfig/consumer.exe" </dev/null
+    # The moved tool's demo, started from another folder: it finds the
+    # library, the stand-ins and the examples from its own location.
+    mkdir -p "$WORK/elsewhere"
+    (cd "$WORK/elsewhere" && env -u QOR_RT_ROOT -u QOR_SIM_SYSTEM -u WINEPATH wine "$l_Prefix/bin/pxitrig.exe" demo \
+        </dev/null >"$WORK/demo.log" 2>&1) || { cat "$WORK/demo.log" >&2; fail "the moved pxitrig.exe demo"; }
+    grep -q 'kPXISA_ErrorLineReservedByOther' "$WORK/demo.log" || { cat "$WORK/demo.log" >&2; fail "the demo did not run its story"; }
+    say "moved pxitrig.exe demo: $(tail -n 1 "$WORK/demo.log")"
     wineserver -k </dev/null >/dev/null 2>&1 || true
     trap - EXIT
-    echo "consumer-windows: 3 passed, 0 failed"
+    echo "consumer-windows: 5 passed, 0 failed"
 }
 
 case "$TARGET" in
