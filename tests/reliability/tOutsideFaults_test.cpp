@@ -223,7 +223,6 @@ TEST(QueryLibraryFaults, EveryEntryPointAnsweringAWarning)
     }
 }
 
-#if !defined(_WIN32)
 TEST(QueryLibraryFaults, EveryEntryPointMissing)
 {
     const tCaseCount l_Count("query library, missing");
@@ -232,7 +231,13 @@ TEST(QueryLibraryFaults, EveryEntryPointMissing)
         // The failed initialisation gave its load of the library back: the
         // variant of the case before is gone.
         ASSERT_EQ(nullptr, qordynlib::findLoaded("qorqpxi.dll")) << "the library is still loaded";
+        // The variant carries the library's module name: on Linux its soname,
+        // on Windows its file name, in a folder of its own.
+#if defined(_WIN32)
+        tVariant l_Variant(std::string("qorqpxi_without_") + l_pEntry + "/qorqpxi.dll");
+#else
         tVariant l_Variant(std::string("qorqpxi_without_") + l_pEntry + ".dll");
+#endif
         EXPECT_FALSE(l_Variant.has(l_pEntry));
         EXPECT_TRUE(l_Variant.has("QorSimQpxi_Reset"));
         tFaultBench l_Bench; // finds the variant, which is loaded under the library's name
@@ -249,7 +254,6 @@ TEST(QueryLibraryFaults, EveryEntryPointMissing)
         }
     }
 }
-#endif
 
 // ---------------------------------------------------------------------------
 // The trigger router driver.
@@ -354,7 +358,6 @@ TEST(RouterDriverFaults, EveryEntryPointAnsweringAWarning)
     }
 }
 
-#if !defined(_WIN32)
 TEST(RouterDriverFaults, EveryEntryPointMissing)
 {
     const tCaseCount l_Count("router driver, missing");
@@ -413,7 +416,6 @@ TEST(RouterDriverFaults, EveryEntryPointMissing)
         }
     }
 }
-#endif
 
 // ---------------------------------------------------------------------------
 // Another vendor's trigger manager.
@@ -553,7 +555,6 @@ TEST(VendorLibraryFaults, OpeningFailsWithTheVendorsCodeAndKeepsNoConnection)
     }
 }
 
-#if !defined(_WIN32)
 TEST(VendorLibraryFaults, EveryStandardEntryPointMissing)
 {
     const tCaseCount l_Count("vendor library, missing");
@@ -583,7 +584,6 @@ TEST(VendorLibraryFaults, EveryStandardEntryPointMissing)
         }
     }
 }
-#endif
 
 // ---------------------------------------------------------------------------
 // The PCI bridge library, during the conversion of the identification file.
@@ -723,7 +723,6 @@ TEST(PciBridgeFaults, EveryEntryPointFailingInTurnOrAnsweringAWarning)
     }
 }
 
-#if !defined(_WIN32)
 TEST(PciBridgeFaults, EveryEntryPointMissing)
 {
     const tCaseCount l_Count("PCI bridge library, missing");
@@ -741,7 +740,6 @@ TEST(PciBridgeFaults, EveryEntryPointMissing)
         }
     }
 }
-#endif
 
 // ---------------------------------------------------------------------------
 // Memory exhaustion at each allocation of a request.
