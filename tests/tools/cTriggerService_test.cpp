@@ -1,0 +1,138 @@
+// The tool's wait for a busy chassis, against the library itself: the
+// library's task keeps another vendor's chassis busy for its real 30 s,
+// while the tool's own clock (this program's time base) runs a thousand
+// times faster, so that the tool's bound of 3 minutes after the start is
+// reached in a fraction of a second.
+#include "tools/pxitrig/cTriggerService.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "qorapal/tTime.h"
+#include "qorapal/tTimeBackend.h"
+#include "support/tSimulatedSystem.h"
+#include "tools/pxitrig/cSimulatedDisk.h"
+#include "tools/pxitrig/cTriggerLibrary.h"
+#include "tools/pxitrig/tCommand.h"
+#include "tools/pxitrig/tEnvironment.h"
+
+namespace {
+
+using namespace nPxiTrig_1_0;
+
+uint64_t g_StartMs = 0;
+
+uint64_t fastTicks()
+{
+    const uint64_t l_Now = nQORAPAL000::nTimeBackend::systemTickMilliseconds();
+    return g_StartMs + (l_Now - g_StartMs) * 1000;
+}
+
+void shortSleep(uint32_t)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+tCommand command(const std::string& a_Line)
+{
+    std::vector<std::string> l_Words;
+    std::string l_Error;
+    tCommand l_Command;
+    EXPECT_TRUE(splitLine(a_Line, l_Words, l_Error) && parseCommand(l_Words, l_Command, l_Error)) << l_Error;
+    return l_Command;
+}
+
+// A disk of the vendor system with a stored reservation on its chassis 1,
+// and the service started again on it: the task keeps the chassis busy.
+class cBusyChassis : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::ifstream l_File(nQorTest::tSimulatedSystem::examplePath("vendor-chassis.json"));
+        std::ostringstream l_Text;
+        l_Text << l_File.rdbuf();
+        std::string l_Error;
+        {
+            // A path of the host, as the tool loads it: not below a disk.
+            const tHostPathScope l_HostPaths;
+            ASSERT_TRUE(m_Library.load(nQorTest::tSimulatedSystem::binFolder() + "/" + cTriggerLibrary::kFileName,
+                                       l_Error))
+                << l_Error;
+        }
+        ASSERT_TRUE(m_Disk.build("", l_Text.str(), nQorTest::tSimulatedSystem::binFolder(), l_Error) &&
+                    m_Disk.attach(l_Error))
+            << l_Error;
+        cTriggerService l_First(m_Library, &m_Disk, m_Out, m_Err);
+        int32_t l_Code = 0;
+        ASSERT_TRUE(l_First.start(l_Code));
+        ASSERT_EQ(kExitSuccess, l_First.execute(command("reserve 1 2.3 --label dave --persistent")).m_Exit)
+            << m_Err.str();
+        l_First.stop();
+        ASSERT_TRUE(m_Disk.reloadStandIns(l_Error)) << l_Error;
+        m_Err.str("");
+    }
+
+    void TearDown() override
+    {
+        nQORAPAL000::setSleepFunction(nullptr);
+        nQORAPAL000::setTickSource(nullptr);
+    }
+
+    cSimulatedDisk m_Disk;
+    cTriggerLibrary m_Library;
+    std::ostringstream m_Out;
+    std::ostringstream m_Err;
+};
+
+TEST_F(cBusyChassis, GivesUpWaitingThreeMinutesAfterTheStartWithTheRefusal)
+{
+    g_StartMs = nQORAPAL000::nTimeBackend::systemTickMilliseconds();
+    nQORAPAL000::setTickSource(fastTicks);
+    nQORAPAL000::setSleepFunction(shortSleep);
+    cTriggerService l_Service(m_Library, &m_Disk, m_Out, m_Err);
+    int32_t l_Code = 0;
+    // From before the start: the start itself counts (a millisecond of it
+    // is a second on this clock).
+    const uint64_t l_Begin = nQORAPAL000::currentTime(nQORAPAL000::kMillisecond);
+    ASSERT_TRUE(l_Service.start(l_Code));
+    const tOutcome l_Outcome = l_Service.execute(command("show 1"));
+    const uint64_t l_Waited = nQORAPAL000::currentTime(nQORAPAL000::kMillisecond) - l_Begin;
+    l_Service.stop();
+    EXPECT_EQ(kExitCallFailed, l_Outcome.m_Exit);
+    EXPECT_EQ(-52003, l_Outcome.m_Code);
+    // On the tool's clock: past the task's 3 minutes, and not much longer.
+    EXPECT_GE(l_Waited, kTaskGivesUpMs);
+    EXPECT_LE(l_Waited, kTaskGivesUpMs + 60000u);
+    const std::string l_Errors = m_Err.str();
+    EXPECT_NE(std::string::npos, l_Errors.find("chassis 1 is busy")) << l_Errors;
+    EXPECT_NE(std::string::npos, l_Errors.find("gave up waiting for chassis 1 after 3:0")) << l_Errors;
+    EXPECT_NE(std::string::npos, l_Errors.find("kQorPxiTrm_ErrorNotInitialized (-52003)")) << l_Errors;
+    EXPECT_EQ(std::string::npos, l_Errors.find("no longer busy")) << l_Errors;
+}
+
+TEST_F(cBusyChassis, WithoutWaitingRefusesAtOnce)
+{
+    g_StartMs = nQORAPAL000::nTimeBackend::systemTickMilliseconds();
+    nQORAPAL000::setTickSource(fastTicks);
+    nQORAPAL000::setSleepFunction(shortSleep);
+    cTriggerService l_Service(m_Library, &m_Disk, m_Out, m_Err);
+    l_Service.setWaitWhenBusy(false);
+    int32_t l_Code = 0;
+    ASSERT_TRUE(l_Service.start(l_Code));
+    const uint64_t l_Begin = nQORAPAL000::currentTime(nQORAPAL000::kMillisecond);
+    const tOutcome l_Outcome = l_Service.execute(command("show 1"));
+    const uint64_t l_Waited = nQORAPAL000::currentTime(nQORAPAL000::kMillisecond) - l_Begin;
+    l_Service.stop();
+    EXPECT_EQ(-52003, l_Outcome.m_Code);
+    // Well below one poll of the waiting tool on its fast clock.
+    EXPECT_LT(l_Waited, 30000u);
+    EXPECT_EQ(std::string::npos, m_Err.str().find("waiting")) << m_Err.str();
+}
+
+} // namespace
