@@ -97,8 +97,8 @@ void QORPXITRM_CALL PXISA_ChassisTrig_CloseChassis(uint32_t a_ChassisHandle)
         "PXISA_ChassisTrig_CloseChassis",
         [&](tCallArguments& a_Arguments) { a_Arguments.number("chassisHandle", a_ChassisHandle); },
         [&](cTriggerManagerCache& a_Manager, tStatus& a_Status) {
-        a_Manager.CloseChassis(a_ChassisHandle, a_Status);
-    });
+            a_Manager.CloseChassis(a_ChassisHandle, a_Status);
+        });
 }
 
 int32_t QORPXITRM_CALL PXISA_ChassisTrig_SetReservation(uint32_t a_ChassisHandle, int32_t a_Bus, int32_t a_Line,
@@ -113,8 +113,8 @@ int32_t QORPXITRM_CALL PXISA_ChassisTrig_SetReservation(uint32_t a_ChassisHandle
                 .number("reserve", a_Reserve);
         },
         [&](cTriggerManagerCache& a_Manager, tStatus& a_Status) {
-        a_Manager.SetReservation(a_ChassisHandle, a_Bus, a_Line, a_Reserve, a_Status);
-    });
+            a_Manager.SetReservation(a_ChassisHandle, a_Bus, a_Line, a_Reserve, a_Status);
+        });
 }
 
 int32_t QORPXITRM_CALL PXISA_ChassisTrig_SetReservationMultiple(uint32_t a_ChassisHandle, int32_t a_Count,
@@ -133,8 +133,8 @@ int32_t QORPXITRM_CALL PXISA_ChassisTrig_SetReservationMultiple(uint32_t a_Chass
                 .pointer("failedIndex", a_pFailedIndex);
         },
         [&](cTriggerManagerCache& a_Manager, tStatus& a_Status) {
-        a_Manager.SetReservationMultiple(a_ChassisHandle, a_Count, a_pBuses, a_pLines, a_pFailedIndex, a_Status);
-    });
+            a_Manager.SetReservationMultiple(a_ChassisHandle, a_Count, a_pBuses, a_pLines, a_pFailedIndex, a_Status);
+        });
 }
 
 int32_t QORPXITRM_CALL PXISA_ChassisTrig_SetRoute(uint32_t a_ChassisHandle, int32_t a_SourceBus, int32_t a_SourceLine,
@@ -150,9 +150,9 @@ int32_t QORPXITRM_CALL PXISA_ChassisTrig_SetRoute(uint32_t a_ChassisHandle, int3
                 .number("destinationLine", a_DestinationLine);
         },
         [&](cTriggerManagerCache& a_Manager, tStatus& a_Status) {
-        a_Manager.SetRoute(a_ChassisHandle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, 0,
-                           a_Status);
-    });
+            a_Manager.SetRoute(a_ChassisHandle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, 0,
+                               a_Status);
+        });
 }
 
 int32_t QORPXITRM_CALL PXISA_ChassisTrig_ClearRoute(uint32_t a_ChassisHandle, int32_t a_DestinationBus,
@@ -166,8 +166,8 @@ int32_t QORPXITRM_CALL PXISA_ChassisTrig_ClearRoute(uint32_t a_ChassisHandle, in
                 .number("destinationLine", a_DestinationLine);
         },
         [&](cTriggerManagerCache& a_Manager, tStatus& a_Status) {
-        a_Manager.ClearRoute(a_ChassisHandle, -1, -1, a_DestinationBus, a_DestinationLine, a_Status);
-    });
+            a_Manager.ClearRoute(a_ChassisHandle, -1, -1, a_DestinationBus, a_DestinationLine, a_Status);
+        });
 }
 
 int32_t QORPXITRM_CALL PXISA_ChassisTrig_GetLineInformation(uint32_t a_ChassisHandle, int32_t a_Bus, int32_t a_Line,
@@ -186,9 +186,9 @@ int32_t QORPXITRM_CALL PXISA_ChassisTrig_GetLineInformation(uint32_t a_ChassisHa
                 .pointer("clientLabel", a_pClientLabel);
         },
         [&](cTriggerManagerCache& a_Manager, tStatus& a_Status) {
-        a_Manager.GetLineInformation(a_ChassisHandle, a_Bus, a_Line, a_pState, a_pSourceBus, a_pSourceLine,
-                                     a_pClientLabel, a_Status);
-    });
+            a_Manager.GetLineInformation(a_ChassisHandle, a_Bus, a_Line, a_pState, a_pSourceBus, a_pSourceLine,
+                                         a_pClientLabel, a_Status);
+        });
 }
 
 int32_t QORPXITRM_CALL PXISA_ChassisTrig_ClearAllRoutesAndReservations(uint32_t a_ChassisHandle)
@@ -197,8 +197,8 @@ int32_t QORPXITRM_CALL PXISA_ChassisTrig_ClearAllRoutesAndReservations(uint32_t 
         "PXISA_ChassisTrig_ClearAllRoutesAndReservations",
         [&](tCallArguments& a_Arguments) { a_Arguments.number("chassisHandle", a_ChassisHandle); },
         [&](cTriggerManagerCache& a_Manager, tStatus& a_Status) {
-        a_Manager.ClearAllRoutesAndReservations(a_ChassisHandle, a_Status);
-    });
+            a_Manager.ClearAllRoutesAndReservations(a_ChassisHandle, a_Status);
+        });
 }
 
 int32_t QORPXITRM_CALL QORPXI_ChassisTrig_OpenChassis(const char* a_ChassisId, const char* a_ClientLabel,
@@ -213,8 +213,8 @@ int32_t QORPXITRM_CALL QORPXI_ChassisTrig_OpenChassis(const char* a_ChassisId, c
                 .number("options", a_Options);
         },
         [&](cTriggerManagerCache& a_Manager, tStatus& a_Status) {
-        a_Manager.OpenChassisById(a_ChassisId, a_ClientLabel, a_pChassisHandle, a_Options, a_Status);
-    });
+            a_Manager.OpenChassisById(a_ChassisId, a_ClientLabel, a_pChassisHandle, a_Options, a_Status);
+        });
 }
 
 int32_t QORPXITRM_CALL QORPXI_ChassisTrig_SetRoute(uint32_t a_ChassisHandle, int32_t a_SourceBus, int32_t a_SourceLine,
@@ -232,9 +232,9 @@ int32_t QORPXITRM_CALL QORPXI_ChassisTrig_SetRoute(uint32_t a_ChassisHandle, int
                 .number("routeFlag", a_RouteFlag);
         },
         [&](cTriggerManagerCache& a_Manager, tStatus& a_Status) {
-        a_Manager.SetRoute(a_ChassisHandle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine,
-                           a_RouteFlag, a_Status);
-    });
+            a_Manager.SetRoute(a_ChassisHandle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine,
+                               a_RouteFlag, a_Status);
+        });
 }
 
 int32_t QORPXITRM_CALL QORPXI_ChassisTrig_ClearRoute(uint32_t a_ChassisHandle, int32_t a_SourceBus,
@@ -251,9 +251,9 @@ int32_t QORPXITRM_CALL QORPXI_ChassisTrig_ClearRoute(uint32_t a_ChassisHandle, i
                 .number("destinationLine", a_DestinationLine);
         },
         [&](cTriggerManagerCache& a_Manager, tStatus& a_Status) {
-        a_Manager.ClearRoute(a_ChassisHandle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine,
-                             a_Status);
-    });
+            a_Manager.ClearRoute(a_ChassisHandle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine,
+                                 a_Status);
+        });
 }
 
 int32_t QORPXITRM_CALL QORPXI_ChassisTrig_InitializeService(void)

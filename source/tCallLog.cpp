@@ -145,7 +145,8 @@ std::string tCallLog::line(const char* a_Call, const tCallArguments& a_Arguments
     // A short record has no location fields.
     if (a_Status.isComplete()) {
         l_Line += ",\"component\":";
-        appendString(l_Line, fieldText(a_Status.component, sizeof(a_Status.component)).c_str(), sizeof(a_Status.component));
+        const std::string l_Component = fieldText(a_Status.component, sizeof(a_Status.component));
+        appendString(l_Line, l_Component.c_str(), sizeof(a_Status.component));
         l_Line += ",\"file\":";
         appendString(l_Line, fieldText(a_Status.file, sizeof(a_Status.file)).c_str(), sizeof(a_Status.file));
         l_Line += ",\"line\":" + std::to_string(a_Status.line);

@@ -180,8 +180,9 @@ FILE* openRegularFileForReading(const char* a_Path, uint64_t a_MaxSize) noexcept
         }
         // Opened with every sharing mode, as fopen does; a folder does not
         // open without backup semantics and is recognised by its attributes.
-        HANDLE l_Handle = CreateFileA(l_Native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const DWORD l_Sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+        HANDLE l_Handle = CreateFileA(l_Native.c_str(), GENERIC_READ, l_Sharing, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
         if (l_Handle == INVALID_HANDLE_VALUE) {
             const DWORD l_Error = GetLastError();
             const DWORD l_Attributes = GetFileAttributesA(l_Native.c_str());
@@ -255,8 +256,9 @@ bool appendLineBounded(const char* a_Path, const std::string& a_Line, uint64_t a
     }
     // A host path, used as given; appended as one write, shared with other
     // writers and readers.
-    HANDLE l_Handle = CreateFileA(a_Path, FILE_APPEND_DATA | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD l_Sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE l_Handle = CreateFileA(a_Path, FILE_APPEND_DATA | GENERIC_WRITE, l_Sharing, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     if (l_Handle == INVALID_HANDLE_VALUE) {
         return false;
     }

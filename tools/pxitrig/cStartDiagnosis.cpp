@@ -126,8 +126,8 @@ std::vector<tFinding> cStartDiagnosis::storageFile()
     }
     const uint64_t l_Limit = nQORPXITRM_4_0_1::cBootPersistentStorage::kMaxFileSize;
     if (l_Size > l_Limit) {
-        l_Findings.push_back({l_Name + " is too large: " + std::to_string(l_Size) + " bytes, the library reads at most " +
-                                  std::to_string(l_Limit),
+        l_Findings.push_back({l_Name + " is too large: " + std::to_string(l_Size) +
+                                  " bytes, the library reads at most " + std::to_string(l_Limit),
                               kRestoreStep});
         return l_Findings;
     }
