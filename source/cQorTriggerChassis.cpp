@@ -26,6 +26,13 @@ bool IsDriven(const cQorTriggerChassis::tLineState& a_State)
     return a_State.m_SourceBus != -1 || a_State.m_SourceLine != -1;
 }
 
+// One label object is one text: lines of one client share its handle's
+// label, so the texts are compared only for different objects.
+bool SameOwner(const std::string* a_pOwner, const tClientLabel& a_Label)
+{
+    return a_pOwner != nullptr && a_Label && (a_pOwner == a_Label.get() || *a_pOwner == *a_Label);
+}
+
 bool HasSecondSource(const cQorTriggerChassis::tLineState& a_State)
 {
     return a_State.m_SecondSourceBus != -1 || a_State.m_SecondSourceLine != -1;
@@ -34,7 +41,7 @@ bool HasSecondSource(const cQorTriggerChassis::tLineState& a_State)
 } // namespace
 
 cQorTriggerChassis::tLineState::tLineState()
-    : m_Owner(), m_SourceBus(-1), m_SourceLine(-1), m_SecondSourceBus(-1), m_SecondSourceLine(-1), m_RouteMode(0)
+    : m_Owner(nullptr), m_SourceBus(-1), m_SourceLine(-1), m_SecondSourceBus(-1), m_SecondSourceLine(-1), m_RouteMode(0)
 {
 }
 
@@ -88,6 +95,12 @@ cQorTriggerChassis::cQorTriggerChassis(cTriggerRouterWrapper* a_pRouter,
                 new (&m_Lines[l_Segment][l_Line]) tLineState();
             }
         }
+        // Room for a different owner on every line, so that taking a line
+        // never allocates.
+        if (!QOR_CATCH_INTO(a_Status, [&] { m_HeldLabels.reserve(l_Segments * kLinesPerSegment); })) {
+            FreeLines();
+            return;
+        }
     }
 
     if (m_RoutingEnabled) {
@@ -122,6 +135,51 @@ void cQorTriggerChassis::FreeLines()
     }
     nQORAPAL000::release(m_Lines);
     m_Lines = nullptr;
+}
+
+void cQorTriggerChassis::SetOwner(tLineState& a_State, const tClientLabel& a_Label) noexcept
+{
+    if (a_State.m_Owner == a_Label.get()) {
+        return;
+    }
+    FreeOwner(a_State);
+    for (tHeldLabel& l_Held : m_HeldLabels) {
+        if (l_Held.m_Label.get() == a_Label.get()) {
+            ++l_Held.m_Lines;
+            a_State.m_Owner = a_Label.get();
+            return;
+        }
+    }
+    // At most one label per line: the room reserved at construction holds it.
+    m_HeldLabels.push_back(tHeldLabel{a_Label, 1});
+    a_State.m_Owner = a_Label.get();
+}
+
+void cQorTriggerChassis::FreeOwner(tLineState& a_State) noexcept
+{
+    if (a_State.m_Owner == nullptr) {
+        return;
+    }
+    for (size_t l_Index = 0; l_Index < m_HeldLabels.size(); ++l_Index) {
+        if (m_HeldLabels[l_Index].m_Label.get() == a_State.m_Owner) {
+            if (--m_HeldLabels[l_Index].m_Lines == 0) {
+                m_HeldLabels[l_Index] = m_HeldLabels.back();
+                m_HeldLabels.pop_back();
+            }
+            break;
+        }
+    }
+    a_State.m_Owner = nullptr;
+}
+
+tClientLabel cQorTriggerChassis::OwnerLabel(const tLineState& a_State) const
+{
+    for (const tHeldLabel& l_Held : m_HeldLabels) {
+        if (l_Held.m_Label.get() == a_State.m_Owner) {
+            return l_Held.m_Label;
+        }
+    }
+    return tClientLabel();
 }
 
 void cQorTriggerChassis::OpenRouter(tStatus& a_Status)
@@ -198,7 +256,7 @@ void cQorTriggerChassis::Shutdown()
             for (size_t l_Segment = 0; m_Lines != nullptr && l_Segment < m_TriggerBuses.size(); ++l_Segment) {
                 for (int32_t l_Line = 0; l_Line < kLinesPerSegment; ++l_Line) {
                     if (m_Lines[l_Segment][l_Line].m_Owner) {
-                        l_Owners.push_back(m_Lines[l_Segment][l_Line].m_Owner);
+                        l_Owners.push_back(OwnerLabel(m_Lines[l_Segment][l_Line]));
                     }
                 }
             }
@@ -244,11 +302,11 @@ void cQorTriggerChassis::CheckReservationChange(const tClientLabel& a_Label, int
         if (!l_State.m_Owner) {
             return;
         }
-        QOR_SET_STATUS(a_Status, SameClient(l_State.m_Owner, a_Label) ? -5 : -7);
+        QOR_SET_STATUS(a_Status, SameOwner(l_State.m_Owner, a_Label) ? -5 : -7);
     } else if (a_Reserve == 0) {
         if (!l_State.m_Owner) {
             QOR_SET_STATUS(a_Status, -4);
-        } else if (!SameClient(l_State.m_Owner, a_Label)) {
+        } else if (!SameOwner(l_State.m_Owner, a_Label)) {
             QOR_SET_STATUS(a_Status, -7);
         } else if (IsDriven(l_State)) {
             QOR_SET_STATUS(a_Status, -6);
@@ -276,9 +334,9 @@ void cQorTriggerChassis::SetReservation(const tClientLabel& a_Label, int32_t a_B
     if (!a_Status.isError()) {
         tLineState& l_State = m_Lines[l_Segment][a_Line];
         if (a_Reserve == 1) {
-            l_State.m_Owner = a_Label;
+            SetOwner(l_State, a_Label);
         } else if (a_Reserve == 0) {
-            l_State.m_Owner.reset();
+            FreeOwner(l_State);
         }
     }
 }
@@ -335,7 +393,7 @@ void cQorTriggerChassis::SetReservationMultiple(const tClientLabel& a_Label, int
             }
         }
         for (size_t l_Index = 0; l_Index < l_Lines.size(); ++l_Index) {
-            m_Lines[l_Lines[l_Index].first][l_Lines[l_Index].second].m_Owner = a_Label;
+            SetOwner(m_Lines[l_Lines[l_Index].first][l_Lines[l_Index].second], a_Label);
         }
         if (a_pFailedIndex != nullptr) {
             *a_pFailedIndex = -1;
@@ -408,7 +466,7 @@ void cQorTriggerChassis::SetRoute(const tClientLabel& a_Label, int32_t a_SourceB
 
     nQORAPAL000::tLockHolder l_Hold(m_Lock);
     tLineState& l_Destination = m_Lines[l_DestinationSegment][a_DestinationLine];
-    if (!SameClient(l_Destination.m_Owner, a_Label)) {
+    if (!SameOwner(l_Destination.m_Owner, a_Label)) {
         QOR_SET_STATUS(a_Status, -4);
         return;
     }
@@ -449,7 +507,7 @@ void cQorTriggerChassis::ClearRoute(const tClientLabel& a_Label, int32_t a_Sourc
         QOR_SET_STATUS(a_Status, -3);
         return;
     }
-    if (!SameClient(l_Destination.m_Owner, a_Label)) {
+    if (!SameOwner(l_Destination.m_Owner, a_Label)) {
         QOR_SET_STATUS(a_Status, -7);
         return;
     }
@@ -578,7 +636,7 @@ void cQorTriggerChassis::ClearAllRoutesAndReservations(const tClientLabel& a_Lab
     try {
         for (size_t l_Segment = 0; m_Lines != nullptr && l_Segment < m_TriggerBuses.size(); ++l_Segment) {
             for (int32_t l_Line = 0; l_Line < kLinesPerSegment; ++l_Line) {
-                if (SameClient(m_Lines[l_Segment][l_Line].m_Owner, a_Label)) {
+                if (SameOwner(m_Lines[l_Segment][l_Line].m_Owner, a_Label)) {
                     l_Lines.push(std::make_pair(l_Segment, l_Line));
                 }
             }
@@ -622,7 +680,7 @@ void cQorTriggerChassis::ClearAllRoutesAndReservations(const tClientLabel& a_Lab
         }
     }
     for (size_t l_Index = 0; l_Index < l_Lines.size(); ++l_Index) {
-        m_Lines[l_Lines[l_Index].first][l_Lines[l_Index].second].m_Owner.reset();
+        FreeOwner(m_Lines[l_Lines[l_Index].first][l_Lines[l_Index].second]);
     }
 }
 

@@ -35,7 +35,7 @@ class cQorTriggerChassis : public iTriggerChassis {
 public:
     // The state of one trigger line.
     struct tLineState {
-        tClientLabel m_Owner;       // null: the line is free
+        const std::string* m_Owner; // label text held in m_HeldLabels; null: the line is free
         int32_t m_SourceBus;        // -1: not driven
         int32_t m_SourceLine;       // -1: not driven
         int32_t m_SecondSourceBus;  // route mode 1 only; -1: none
@@ -123,11 +123,26 @@ private:
                    int32_t a_DestinationBus, int32_t a_DestinationLine, int32_t a_RouteMode, size_t a_SourceSegment,
                    bool a_Persistent, tStatus& a_Status);
     void FreeLines();
+    // The owner of a line changes: the label is counted in m_HeldLabels (no
+    // count change on the shared label unless it is the client's first or
+    // last line). Requires: m_Lock. Never allocates: the table holds room
+    // for a label per line from construction.
+    void SetOwner(tLineState& a_State, const tClientLabel& a_Label) noexcept;
+    void FreeOwner(tLineState& a_State) noexcept;
+    // The shared label of a line's owner; empty for a free line.
+    tClientLabel OwnerLabel(const tLineState& a_State) const;
+
+    // A label that owns lines of the chassis and how many.
+    struct tHeldLabel {
+        tClientLabel m_Label;
+        uint32_t m_Lines;
+    };
 
     bool m_RoutingEnabled;
     std::vector<uint32_t> m_TriggerBuses;  // position = segment index
     tSegmentLines* m_Lines;                // one array of 8 per segment, platform allocator; null until built
     mutable nQORAPAL000::tLock m_Lock;     // re-entrant; guards m_Lines and route driver calls
+    std::vector<tHeldLabel> m_HeldLabels;  // the owners of m_Lines; guarded by m_Lock
     bool m_Constructed;
     cTriggerRouterWrapper* m_Router;       // not owned; null: no driver
     uint32_t m_RouterHandle;               // the driver's handle of the open connection
