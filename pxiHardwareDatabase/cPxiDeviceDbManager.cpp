@@ -10,15 +10,12 @@
 #include "pxiHardwareDatabase/cChassisDescIni.h"
 #include "pxiHardwareDatabase/iPxiDeviceIni.h"
 #include "pxidrivertools/winlap/Filesystem.h"
+#include "qorapal/qorcodes.h"
 
 namespace nQorPxiDriverTools_1_0 {
 
 namespace {
 
-const int32_t kErrorNoManager = -313328;
-const int32_t kErrorNotAdmitted = -313330;
-const int32_t kErrorNoDescription = -313331;
-const int32_t kErrorOutOfMemory = -52000;
 
 const char kDatabaseFolder[] = "/qor-rt/system/pxi/";
 const char kChassisFolder[] = "chassis/";
@@ -61,7 +58,7 @@ void cPxiDeviceDbManager::getInstance(cPxiDeviceDbManager*& a_rpOut, tStatus& a_
     }
     cPxiDeviceDbManager* const l_pInstance = g_pInstance;
     if (l_pInstance == nullptr) {
-        QOR_SET_STATUS(a_Status, kErrorNoManager);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorInternal);
         return;
     }
     a_rpOut = l_pInstance;
@@ -108,10 +105,10 @@ void cPxiDeviceDbManager::lookupChassisDescription(const std::string& a_Vendor, 
             }
         }
     } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kErrorOutOfMemory);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
         return;
     }
-    QOR_SET_STATUS(a_Status, kErrorNoDescription);
+    QOR_SET_STATUS(a_Status, kQorDb_ErrorDescriptionNotFound);
 }
 
 void cPxiDeviceDbManager::readKind(uint32_t a_Kind, tFolder& a_rFolder, tStatus& a_Status)
@@ -157,7 +154,7 @@ void cPxiDeviceDbManager::readKind(uint32_t a_Kind, tFolder& a_rFolder, tStatus&
         // The two rules admit no file twice, so no description is shared
         // by two catalogues.
         if (!isAdmitted(a_Kind, *l_pDescription, l_FileStatus)) {
-            QOR_SET_STATUS(l_FileStatus, kErrorNotAdmitted);
+            QOR_SET_STATUS(l_FileStatus, kQorDb_ErrorNotAdmitted);
         }
         if (l_FileStatus.isError()) {
             continue;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "pxidrivertools/StringUtil.h"
+#include "qorapal/qorcodes.h"
 
 namespace nQorPxiDriverTools_1_0 {
 
@@ -40,7 +41,7 @@ void iPxiDeviceIni::open(const wchar_t* a_Path, uint32_t a_Mode, tStatus& a_Stat
     try {
         wideToUtf8(a_Path, l_Path, a_Status);
     } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, -52000);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
     }
     if (a_Status.isError()) {
         return;

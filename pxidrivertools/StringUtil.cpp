@@ -8,12 +8,12 @@
 #include <cwchar>
 #include <vector>
 
+#include "qorapal/qorcodes.h"
+
 namespace nQorPxiDriverTools_1_0 {
 
 namespace {
 
-const int32_t kErrorNoTranslation = -313325;
-const int32_t kErrorConversion = -313328;
 
 enum tConversion { kConverted, kInvalid, kBufferTooSmall };
 
@@ -162,7 +162,8 @@ void utf8ToWide(const char* a_Text, std::wstring& a_rOut, tStatus& a_Status)
     size_t l_Written = 0;
     tConversion l_Result = utf8ToWideUnits(a_Text, l_Length, l_Buffer.data(), l_Buffer.size(), l_Written);
     if (l_Result != kConverted || l_Written == 0) {
-        QOR_SET_STATUS(a_Status, l_Result == kInvalid ? kErrorNoTranslation : kErrorConversion);
+        QOR_SET_STATUS(a_Status,
+                       l_Result == kInvalid ? int32_t(kQorText_ErrorNoTranslation) : int32_t(kQorPxiTrm_ErrorInternal));
         return;
     }
     a_rOut.assign(l_Buffer.data(), l_Written - 1);
@@ -189,7 +190,8 @@ void wideToUtf8(const wchar_t* a_Text, std::string& a_rOut, tStatus& a_Status)
             return;
         }
     }
-    QOR_SET_STATUS(a_Status, l_Result == kInvalid ? kErrorNoTranslation : kErrorConversion);
+    QOR_SET_STATUS(a_Status,
+                   l_Result == kInvalid ? int32_t(kQorText_ErrorNoTranslation) : int32_t(kQorPxiTrm_ErrorInternal));
 }
 
 } // namespace nQorPxiDriverTools_1_0

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "qorapal/qorcodes.h"
 #include "qorapal/tJsonStatus.h"
 #include "qorapal/tStatus.h"
 

@@ -13,7 +13,7 @@
 namespace nQORAPAL000 {
 
 // Runs a_Step(); a qorerr::Exception records its code, std::bad_alloc
-// records -52000, both at a_File/a_Line and by the recording rule.
+// records kQorPxiTrm_ErrorUnexpected, both at a_File/a_Line and by the recording rule.
 // Returns true when the step finished without throwing.
 template <class tStep>
 bool catchInto(tStatus& a_Status, const char* a_File, uint32_t a_Line, tStep&& a_Step)
@@ -24,7 +24,7 @@ bool catchInto(tStatus& a_Status, const char* a_File, uint32_t a_Line, tStep&& a
     } catch (const qorerr::Exception& l_Exception) {
         a_Status.set(l_Exception.code(), QOR_COMPONENT, a_File, a_Line);
     } catch (const std::bad_alloc&) {
-        a_Status.set(-52000, QOR_COMPONENT, a_File, a_Line);
+        a_Status.set(kQorPxiTrm_ErrorUnexpected, QOR_COMPONENT, a_File, a_Line);
     }
     return false;
 }
@@ -40,7 +40,7 @@ bool catchIntoAs(tStatus& a_Status, int32_t a_Code, const char* a_File, uint32_t
     } catch (const qorerr::Exception&) {
         a_Status.set(a_Code, QOR_COMPONENT, a_File, a_Line);
     } catch (const std::bad_alloc&) {
-        a_Status.set(-52000, QOR_COMPONENT, a_File, a_Line);
+        a_Status.set(kQorPxiTrm_ErrorUnexpected, QOR_COMPONENT, a_File, a_Line);
     }
     return false;
 }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "qorapal/qorcodes.h"
 #include "qorapal/tExtensionServices.h"
 
 namespace nQORAPAL000 {
@@ -70,7 +71,7 @@ void* rawAllocate(size_t a_Size, tStatus& a_Status) noexcept
         }
     }
     if (l_pBlock == nullptr) {
-        QOR_SET_STATUS(a_Status, -52000);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
     } else {
         ++s_LiveBlocks;
         s_Allocations.fetch_add(1, std::memory_order_relaxed);
@@ -97,7 +98,7 @@ void* preparedAllocate(size_t a_Size, tStatus& a_Status) noexcept
     void* l_pBlock = rawAllocate(a_Size, a_Status);
     if (l_pBlock != nullptr && extensionServicesAvailable()) {
         if (serviceCall(kPrepareMemory, reinterpret_cast<uintptr_t>(l_pBlock), a_Size) == 0) {
-            QOR_SET_STATUS(a_Status, -52001);
+            QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorMemoryPrepare);
             rawRelease(l_pBlock, a_Size);
             l_pBlock = nullptr;
         }
@@ -115,7 +116,7 @@ void* allocate(size_t a_Size, tStatus& a_Status) noexcept
     }
     // The total must fit the header's 32-bit size field.
     if (a_Size > static_cast<size_t>(UINT32_MAX) - kHeaderSize) {
-        QOR_SET_STATUS(a_Status, -52000);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
         return nullptr;
     }
     size_t l_Total = a_Size + kHeaderSize;

@@ -2,6 +2,7 @@
 // both backends; the OS calls sit behind tThreadBackend.h.
 #include "qorapal/tThread.h"
 
+#include "qorapal/qorcodes.h"
 #include "qorapal/tThreadBackend.h"
 
 namespace nQORAPAL000 {
@@ -35,7 +36,7 @@ tThreadController::~tThreadController()
 void tThreadController::Start(iThread& a_rWork, tStatus& a_Status) noexcept
 {
     if (m_Started) {
-        QOR_SET_STATUS(a_Status, -52016);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorThreadStarted);
         return;
     }
     if (m_pHandle != nullptr) {
@@ -53,12 +54,12 @@ void tThreadController::Start(iThread& a_rWork, tStatus& a_Status) noexcept
     m_pWork = &a_rWork;
     m_pHandle = nThreadBackend::createThread(m_pWork, m_ThreadId);
     if (m_pHandle == nullptr) {
-        QOR_SET_STATUS(a_Status, -52008);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorOSFault);
         return;
     }
     m_Created = true;
     if (!nThreadBackend::hasNormalPriority(m_pHandle) && !nThreadBackend::setNormalPriority(m_pHandle)) {
-        QOR_SET_STATUS(a_Status, -52008);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorOSFault);
     }
     nThreadBackend::setDebugName(m_pHandle, kThreadDebugName);
     m_Started = !a_Status.isError();

@@ -40,7 +40,7 @@ void tJsonHandle::reset(cJSON* a_pItem) noexcept
 cJSON* tArrayIterator::operator*() const
 {
     if (m_pPosition == nullptr) {
-        QOR_THROW(-52006, "jsonErrorsArrayItemOutOfBounds");
+        QOR_THROW_CODE(jsonErrorsArrayItemOutOfBounds);
     }
     return m_pPosition;
 }
@@ -57,7 +57,7 @@ tJsonHandle cJSONUtils::parse(const std::string& a_Text)
 {
     cJSON* l_pRoot = cJSON_Parse(a_Text.c_str());
     if (l_pRoot == nullptr) {
-        QOR_THROW(-52005, "jsonErrorsInvalidJSON");
+        QOR_THROW_CODE(jsonErrorsInvalidJSON);
     }
     return tJsonHandle(l_pRoot);
 }
@@ -83,14 +83,14 @@ std::string cJSONUtils::print(const cJSON* a_pItem)
 void cJSONUtils::assertObject(const cJSON* a_pItem)
 {
     if (!cJSON_IsObject(a_pItem)) {
-        QOR_THROW(-52004, "jsonErrorsNotAnObject");
+        QOR_THROW_CODE(jsonErrorsNotAnObject);
     }
 }
 
 void cJSONUtils::assertArray(const cJSON* a_pItem)
 {
     if (!cJSON_IsArray(a_pItem)) {
-        QOR_THROW(-52004, "jsonErrorsNotAnArray");
+        QOR_THROW_CODE(jsonErrorsNotAnArray);
     }
 }
 
@@ -98,7 +98,7 @@ cJSON* cJSONUtils::getMember(const cJSON* a_pObject, const char* a_Name)
 {
     cJSON* l_pMember = findMember(a_pObject, a_Name);
     if (l_pMember == nullptr) {
-        QOR_THROW(-52006, "jsonErrorsObjectItemNotFound");
+        QOR_THROW_CODE(jsonErrorsObjectItemNotFound);
     }
     return l_pMember;
 }
@@ -114,7 +114,7 @@ cJSON* cJSONUtils::findMember(const cJSON* a_pObject, const char* a_Name)
 std::string cJSONUtils::getString(const cJSON* a_pItem)
 {
     if (!cJSON_IsString(a_pItem) || a_pItem->valuestring == nullptr) {
-        QOR_THROW(-52004, "jsonErrorsTypeMismatch");
+        QOR_THROW_CODE(jsonErrorsTypeMismatch);
     }
     return std::string(a_pItem->valuestring);
 }
@@ -122,7 +122,7 @@ std::string cJSONUtils::getString(const cJSON* a_pItem)
 int32_t cJSONUtils::getInteger(const cJSON* a_pItem)
 {
     if (!cJSON_IsNumber(a_pItem)) {
-        QOR_THROW(-52004, "jsonErrorsTypeMismatch");
+        QOR_THROW_CODE(jsonErrorsTypeMismatch);
     }
     const double l_Value = a_pItem->valuedouble;
     // A NaN passes every range comparison; refuse it rather than convert it.

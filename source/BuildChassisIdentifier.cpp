@@ -23,7 +23,6 @@ using qorqpxi::Slot;
 using nQorPxiDriverTools_1_0::cSlotPath;
 
 const char* const kMakerName = "Qor";
-const int32_t kSlotAttributeUnavailable = -380756;
 
 // The part of the descriptor before its first backslash.
 std::string VendorOf(const std::string& a_Descriptor)
@@ -39,7 +38,7 @@ bool SlotOneIsMaker(const Chassis& a_Chassis)
         const Slot l_SlotOne = a_Chassis.getSystemSlot();
         return l_SlotOne.getStringAttribute(Slot::kDescriptorPart1) == kMakerName;
     } catch (const qorerr::Exception& l_Exception) {
-        if (l_Exception.code() != kSlotAttributeUnavailable) {
+        if (l_Exception.code() != kQorQpxi_ErrorSlotAttributeUnavailable) {
             throw;
         }
     }
@@ -102,7 +101,7 @@ std::string EntryBridgeDescriptor(const Chassis& a_Chassis)
         }
     }
     if (!l_HaveRunning) {
-        QOR_THROW(-3, "kPXISA_ErrorInvalidParameter");
+        QOR_THROW_CODE(kPXISA_ErrorInvalidParameter);
     }
     l_Running.removeFirstHop();
     std::string l_Descriptor;

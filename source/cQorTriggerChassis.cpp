@@ -19,7 +19,6 @@ namespace {
 
 const int32_t kLinesPerSegment = 8;
 
-const int32_t kEntryPointMissing = -313069;
 
 bool IsDriven(const cQorTriggerChassis::tLineState& a_State)
 {
@@ -287,7 +286,7 @@ size_t cQorTriggerChassis::FindSegment(int32_t a_Bus, int32_t a_Line, tStatus& a
             }
         }
     }
-    QOR_SET_STATUS(a_Status, -3);
+    QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
     return 0;
 }
 
@@ -302,17 +301,21 @@ void cQorTriggerChassis::CheckReservationChange(const tClientLabel& a_Label, int
         if (!l_State.m_Owner) {
             return;
         }
-        QOR_SET_STATUS(a_Status, SameOwner(l_State.m_Owner, a_Label) ? -5 : -7);
+        if (SameOwner(l_State.m_Owner, a_Label)) {
+            QOR_SET_STATUS(a_Status, kPXISA_ErrorLineAlreadyReserved);
+        } else {
+            QOR_SET_STATUS(a_Status, kPXISA_ErrorLineReservedByOther);
+        }
     } else if (a_Reserve == 0) {
         if (!l_State.m_Owner) {
-            QOR_SET_STATUS(a_Status, -4);
+            QOR_SET_STATUS(a_Status, kPXISA_ErrorLineNotReserved);
         } else if (!SameOwner(l_State.m_Owner, a_Label)) {
-            QOR_SET_STATUS(a_Status, -7);
+            QOR_SET_STATUS(a_Status, kPXISA_ErrorLineReservedByOther);
         } else if (IsDriven(l_State)) {
-            QOR_SET_STATUS(a_Status, -6);
+            QOR_SET_STATUS(a_Status, kPXISA_ErrorLineDriven);
         }
     } else {
-        QOR_SET_STATUS(a_Status, -3);
+        QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
     }
 }
 
@@ -349,7 +352,7 @@ void cQorTriggerChassis::SetReservationMultiple(const tClientLabel& a_Label, int
         return;
     }
     if (a_Count <= 0 || a_pBuses == nullptr || a_pLines == nullptr || !a_Label) {
-        QOR_SET_STATUS(a_Status, -3);
+        QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
         return;
     }
     try {
@@ -372,7 +375,7 @@ void cQorTriggerChassis::SetReservationMultiple(const tClientLabel& a_Label, int
             l_Lines.push(l_Pair);
         }
         if (l_Repeated) {
-            QOR_SET_STATUS(a_Status, -3);
+            QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
             return;
         }
 
@@ -399,7 +402,7 @@ void cQorTriggerChassis::SetReservationMultiple(const tClientLabel& a_Label, int
             *a_pFailedIndex = -1;
         }
     } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, -52000);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
     }
 }
 
@@ -414,7 +417,7 @@ void cQorTriggerChassis::MakeRoute(tLineState& a_Destination, bool a_AsSecondSou
         (l_Reverse.m_SourceBus == a_DestinationBus && l_Reverse.m_SourceLine == a_DestinationLine) ||
         (l_Reverse.m_SecondSourceBus == a_DestinationBus && l_Reverse.m_SecondSourceLine == a_DestinationLine);
     if (l_ReverseExists) {
-        QOR_SET_STATUS(a_Status, -2);
+        QOR_SET_STATUS(a_Status, kPXISA_ErrorUnsupported);
         return;
     }
     bool l_Stored = false;
@@ -449,16 +452,16 @@ void cQorTriggerChassis::SetRoute(const tClientLabel& a_Label, int32_t a_SourceB
         return;
     }
     if (!m_RoutingEnabled) {
-        QOR_SET_STATUS(a_Status, -2);
+        QOR_SET_STATUS(a_Status, kPXISA_ErrorUnsupported);
         return;
     }
     const size_t l_SourceSegment = FindSegment(a_SourceBus, a_SourceLine, a_Status);
     const size_t l_DestinationSegment = FindSegment(a_DestinationBus, a_DestinationLine, a_Status);
     if (a_SourceBus == a_DestinationBus) {
-        QOR_SET_STATUS(a_Status, -2);
+        QOR_SET_STATUS(a_Status, kPXISA_ErrorUnsupported);
     }
     if (!a_Label) {
-        QOR_SET_STATUS(a_Status, -3);
+        QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
     }
     if (a_Status.isError()) {
         return;
@@ -467,7 +470,7 @@ void cQorTriggerChassis::SetRoute(const tClientLabel& a_Label, int32_t a_SourceB
     nQORAPAL000::tLockHolder l_Hold(m_Lock);
     tLineState& l_Destination = m_Lines[l_DestinationSegment][a_DestinationLine];
     if (!SameOwner(l_Destination.m_Owner, a_Label)) {
-        QOR_SET_STATUS(a_Status, -4);
+        QOR_SET_STATUS(a_Status, kPXISA_ErrorLineNotReserved);
         return;
     }
     if (!IsDriven(l_Destination)) {
@@ -477,7 +480,7 @@ void cQorTriggerChassis::SetRoute(const tClientLabel& a_Label, int32_t a_SourceB
         MakeRoute(l_Destination, true, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, 1,
                   l_SourceSegment, a_Persistent, a_Status);
     } else {
-        QOR_SET_STATUS(a_Status, -6);
+        QOR_SET_STATUS(a_Status, kPXISA_ErrorLineDriven);
     }
 }
 
@@ -489,7 +492,7 @@ void cQorTriggerChassis::ClearRoute(const tClientLabel& a_Label, int32_t a_Sourc
         return;
     }
     if (!m_RoutingEnabled) {
-        QOR_SET_STATUS(a_Status, -2);
+        QOR_SET_STATUS(a_Status, kPXISA_ErrorUnsupported);
         return;
     }
     const bool l_SourceGiven = a_SourceBus != -1 && a_SourceLine != -1;
@@ -504,11 +507,11 @@ void cQorTriggerChassis::ClearRoute(const tClientLabel& a_Label, int32_t a_Sourc
     nQORAPAL000::tLockHolder l_Hold(m_Lock);
     tLineState& l_Destination = m_Lines[l_DestinationSegment][a_DestinationLine];
     if (!l_Destination.m_Owner) {
-        QOR_SET_STATUS(a_Status, -3);
+        QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
         return;
     }
     if (!SameOwner(l_Destination.m_Owner, a_Label)) {
-        QOR_SET_STATUS(a_Status, -7);
+        QOR_SET_STATUS(a_Status, kPXISA_ErrorLineReservedByOther);
         return;
     }
     const bool l_FirstSourceGiven =
@@ -519,7 +522,7 @@ void cQorTriggerChassis::ClearRoute(const tClientLabel& a_Label, int32_t a_Sourc
     if (l_SourceGiven ? (!l_FirstSourceGiven && !l_SecondSourceGiven)
                       : (l_Destination.m_SourceBus == -1 || l_Destination.m_SourceLine == -1)) {
         // The given source does not drive the line, or nothing does.
-        QOR_SET_STATUS(a_Status, -3);
+        QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
         return;
     }
     // Only a request that passed every check removes the stored route: a
@@ -620,7 +623,7 @@ void cQorTriggerChassis::ClearAllRoutesAndReservations(const tClientLabel& a_Lab
         return;
     }
     if (!a_Label) {
-        QOR_SET_STATUS(a_Status, -3);
+        QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
         return;
     }
     if (a_Persistent) {
@@ -642,7 +645,7 @@ void cQorTriggerChassis::ClearAllRoutesAndReservations(const tClientLabel& a_Lab
             }
         }
     } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, -52000);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
         return;
     }
     if (m_RoutingEnabled) {
@@ -664,14 +667,14 @@ void cQorTriggerChassis::ClearAllRoutesAndReservations(const tClientLabel& a_Lab
             }
             ClearRoute(a_Label, -1, -1, static_cast<int32_t>(m_TriggerBuses[l_Pair.first]), l_Pair.second, false,
                        a_Status);
-            if (a_Status.code == -3) {
+            if (a_Status.code == kPXISA_ErrorInvalidParameter) {
                 // Nothing drives the line: there is just no route to clear.
                 a_Status.clear();
             } else if (a_Status.isError()) {
                 // A route that could not be cleared may still drive the line;
                 // the client keeps its lines and learns the hardware is lost.
                 a_Status.clear();
-                QOR_SET_STATUS(a_Status, -8);
+                QOR_SET_STATUS(a_Status, kPXISA_ErrorSessionLost);
                 return;
             }
         }
@@ -691,8 +694,8 @@ void cQorTriggerChassis::NotifyPowerResume(tStatus& a_Status)
     }
     tStatus l_DriverStatus;
     m_Router->NotifyPowerResumeEvent(m_RouterHandle, l_DriverStatus);
-    if (l_DriverStatus.isError() && l_DriverStatus.code != kEntryPointMissing) {
-        QOR_SET_STATUS(a_Status, -8);
+    if (l_DriverStatus.isError() && l_DriverStatus.code != kQorPxiTrm_ErrorRouterEntryPointMissing) {
+        QOR_SET_STATUS(a_Status, kPXISA_ErrorSessionLost);
     }
 }
 

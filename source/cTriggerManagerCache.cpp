@@ -52,7 +52,7 @@ const qorqpxi::Chassis& FindChassisItem(const qorqpxi::ChassisList& a_List, cons
 {
     const qorqpxi::Chassis* const l_pItem = FindChassisItemIfPresent(a_List, a_Key);
     if (l_pItem == nullptr) {
-        QOR_THROW(-3, "kPXISA_ErrorInvalidParameter");
+        QOR_THROW_CODE(kPXISA_ErrorInvalidParameter);
     }
     return *l_pItem;
 }
@@ -120,7 +120,7 @@ void cTriggerManagerCache::OpenChassis(uint32_t a_ChassisNumber, const char* a_C
         return;
     }
     if (!a_pHandle || !a_ClientLabel || !*a_ClientLabel) {
-        QOR_SET_STATUS(a_Status, -3);
+        QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
         return;
     }
     tLockHolder l_HandleLock(m_HandleLock);
@@ -137,13 +137,13 @@ void cTriggerManagerCache::OpenChassis(uint32_t a_ChassisNumber, const char* a_C
         return;
     }
     if (IsBusy(*l_Identifier)) {
-        QOR_SET_STATUS(a_Status, -52003);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorNotInitialized);
         return;
     }
     QOR_CATCH_INTO(a_Status, [&] {
         const std::string l_Key = l_Item->getStringAttribute(qorqpxi::Chassis::kChassisKey);
         if (l_Key.empty()) {
-            QOR_SET_STATUS(a_Status, -3);
+            QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
             return;
         }
         const tChassisTable::const_iterator l_Found = m_Chassis.find(l_Key);
@@ -162,7 +162,7 @@ void cTriggerManagerCache::OpenChassisById(const char* a_ChassisId, const char* 
         return;
     }
     if (!a_pHandle || !a_ClientLabel || !*a_ClientLabel || !a_ChassisId || !*a_ChassisId || a_Options > 1) {
-        QOR_SET_STATUS(a_Status, -3);
+        QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
         return;
     }
     tLockHolder l_HandleLock(m_HandleLock);
@@ -179,7 +179,7 @@ void cTriggerManagerCache::OpenChassisById(const char* a_ChassisId, const char* 
         const qorqpxi::Chassis& l_Item = FindChassisItem(l_List, l_Key);
         const boost::shared_ptr<iChassisIdentifier> l_Identifier = BuildChassisIdentifier(l_Item);
         if (IsBusy(*l_Identifier)) {
-            QOR_SET_STATUS(a_Status, -52003);
+            QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorNotInitialized);
             return;
         }
         CreateChassis(l_Item, l_Identifier, l_Key, a_ClientLabel, a_Options, a_pHandle, a_Status);
@@ -229,12 +229,12 @@ void cTriggerManagerCache::CreateChassis(const qorqpxi::Chassis& a_Item,
         }
     } else {
         if ((a_Options & kPersistentOption) == 0) {
-            QOR_SET_STATUS(a_Status, -2);
+            QOR_SET_STATUS(a_Status, kPXISA_ErrorUnsupported);
             return;
         }
         const std::string l_Vendor = a_Identifier->GetVendorName();
         if (l_Vendor.empty() || l_Vendor == "None") {
-            QOR_SET_STATUS(a_Status, -2);
+            QOR_SET_STATUS(a_Status, kPXISA_ErrorUnsupported);
             return;
         }
         l_Chassis =
@@ -326,7 +326,7 @@ void cTriggerManagerCache::CloseChassis(uint32_t a_Handle, tStatus& a_Status)
     // The service's own handle is no client's: closing it is closing an
     // unknown handle.
     if (l_Found == m_Handles.end() || l_Found->second.m_OfService) {
-        QOR_SET_STATUS(a_Status, -3);
+        QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
         return;
     }
     if (l_Found->second.m_TriggerChassis && l_Found->second.m_HoldsOpen) {

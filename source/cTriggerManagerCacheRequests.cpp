@@ -12,7 +12,6 @@ using nQORAPAL000::tLockHolder;
 
 namespace {
 
-const int32_t kSessionLost = -8;
 
 } // namespace
 
@@ -23,11 +22,11 @@ tChassisHandleEntry* cTriggerManagerCache::FindUsableHandle(uint32_t a_Handle, t
     // client: a request through its number (a guess, or a client's handle
     // from before a restart) is one through an unknown handle.
     if (l_Found == m_Handles.end() || l_Found->second.m_OfService) {
-        QOR_SET_STATUS(a_Status, -3);
+        QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
         return nullptr;
     }
     if (!l_Found->second.m_TriggerChassis || !l_Found->second.m_ClientLabel) {
-        QOR_SET_STATUS(a_Status, kSessionLost);
+        QOR_SET_STATUS(a_Status, kPXISA_ErrorSessionLost);
         return nullptr;
     }
     return &l_Found->second;
@@ -35,7 +34,7 @@ tChassisHandleEntry* cTriggerManagerCache::FindUsableHandle(uint32_t a_Handle, t
 
 bool cTriggerManagerCache::RecoverSession(tChassisHandleEntry& a_Entry, tStatus& a_Status)
 {
-    if (a_Status.code != kSessionLost || !a_Entry.m_TriggerChassis) {
+    if (a_Status.code != kPXISA_ErrorSessionLost || !a_Entry.m_TriggerChassis) {
         return false;
     }
     const boost::shared_ptr<iChassisIdentifier>& l_Identifier = a_Entry.m_TriggerChassis->GetIdentifier();
@@ -122,7 +121,7 @@ template <class tRequest>
 void cTriggerManagerCache::RunRouteRequest(tChassisHandleEntry& a_Entry, tStatus& a_Status, tRequest&& a_Request)
 {
     RunRequest(a_Entry, a_Status, a_Request);
-    if (a_Status.code == kSessionLost) {
+    if (a_Status.code == kPXISA_ErrorSessionLost) {
         DetachChassis(a_Entry);
     }
 }
@@ -155,7 +154,7 @@ void cTriggerManagerCache::SetRoute(uint32_t a_Handle, int32_t a_SourceBus, int3
     WithUsableHandle(a_Handle, a_Status, [&](tChassisHandleEntry& a_Entry) {
         // A persistent route always has route mode 0.
         if (a_Entry.m_Persistent && a_RouteFlag == 1) {
-            QOR_SET_STATUS(a_Status, -3);
+            QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
             return;
         }
         RunRouteRequest(a_Entry, a_Status,
@@ -172,7 +171,7 @@ void cTriggerManagerCache::ClearRoute(uint32_t a_Handle, int32_t a_SourceBus, in
     WithUsableHandle(a_Handle, a_Status, [&](tChassisHandleEntry& a_Entry) {
         // A persistent handle clears a route only by its destination.
         if (a_Entry.m_Persistent && (a_SourceBus != -1 || a_SourceLine != -1)) {
-            QOR_SET_STATUS(a_Status, -3);
+            QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
             return;
         }
         RunRouteRequest(a_Entry, a_Status,

@@ -15,32 +15,32 @@ iChassisIdentifier::~iChassisIdentifier() {}
 
 std::string iChassisIdentifier::GetTriggerRouterName() const
 {
-    QOR_THROW(-2, "kPXISA_ErrorUnsupported");
+    QOR_THROW_CODE(kPXISA_ErrorUnsupported);
 }
 
 std::string iChassisIdentifier::GetRouterChassisDescriptor() const
 {
-    QOR_THROW(-2, "kPXISA_ErrorUnsupported");
+    QOR_THROW_CODE(kPXISA_ErrorUnsupported);
 }
 
 std::string iChassisIdentifier::GetVendorName() const
 {
-    QOR_THROW(-2, "kPXISA_ErrorUnsupported");
+    QOR_THROW_CODE(kPXISA_ErrorUnsupported);
 }
 
 std::string iChassisIdentifier::GetTriggerManagerLibrary() const
 {
-    QOR_THROW(-2, "kPXISA_ErrorUnsupported");
+    QOR_THROW_CODE(kPXISA_ErrorUnsupported);
 }
 
 void iChassisIdentifier::SetTriggerRouterName(std::string)
 {
-    QOR_THROW(-2, "kPXISA_ErrorUnsupported");
+    QOR_THROW_CODE(kPXISA_ErrorUnsupported);
 }
 
 void iChassisIdentifier::SetRouterChassisDescriptor(std::string)
 {
-    QOR_THROW(-2, "kPXISA_ErrorUnsupported");
+    QOR_THROW_CODE(kPXISA_ErrorUnsupported);
 }
 
 bool iChassisIdentifier::Equals(const iChassisIdentifier& a_Other) const

@@ -66,7 +66,7 @@ iTriggerChassis::iTriggerChassis(const boost::shared_ptr<iChassisIdentifier>& a_
     : m_OpenCount(0), m_Identifier(a_Identifier), m_Configuration(a_Configuration), m_Entry()
 {
     if (!m_Identifier) {
-        QOR_SET_STATUS(a_Status, -52003);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorNotInitialized);
         return;
     }
     QOR_CATCH_INTO(a_Status, [&] {
@@ -197,7 +197,7 @@ bool iTriggerChassis::StoreRoute(int32_t a_SourceBus, int32_t a_SourceLine, int3
             }
         }
         if (!l_DestinationStored) {
-            QOR_SET_STATUS(a_Status, -3);
+            QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
             return;
         }
         tStoredRoute l_Route;

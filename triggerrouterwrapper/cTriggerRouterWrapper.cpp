@@ -9,8 +9,6 @@ namespace nQORPXITRM_4_0_1 {
 namespace {
 
 const char* const kDriverFolder = "c:\\qor-rt\\system\\PXI\\drivers\\";
-const int32_t kEntryPointMissing = -313069;
-const int32_t kLibraryNotLoaded = -52005;
 
 // Looks one entry point up with a status of its own: a missing entry point
 // is no error until it is called.
@@ -97,7 +95,11 @@ bool cTriggerRouterWrapper::MayCall(bool a_Bound, tStatus& a_Status) const
     // reported with the loader's code, so that a missing or broken library
     // reads differently from a driver without one entry point.
     if (!a_Bound) {
-        QOR_SET_STATUS(a_Status, m_Module == nullptr ? kLibraryNotLoaded : kEntryPointMissing);
+        if (m_Module == nullptr) {
+            QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorInvalidParameter);
+        } else {
+            QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorRouterEntryPointMissing);
+        }
     }
     return !a_Status.isError();
 }

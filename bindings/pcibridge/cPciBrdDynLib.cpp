@@ -7,14 +7,13 @@
 
 #include "pxidrivertools/containers/cTextBuffer.h"
 #include "pxidrivertools/slotpath/cSlotPath.h"
+#include "qorapal/qorcodes.h"
 #include "qorapal/tStatus.h"
 
 namespace nQorPciBrdWrapper_15_0 {
 
 namespace {
 
-const int32_t kBufferTooSmall = -313002;
-const int32_t kEntryPointMissing = -313008;
 
 // Looks one name up with a status of its own, so that a missing name
 // neither hides the others nor reaches the caller's status: a missing entry
@@ -87,7 +86,7 @@ cPciBrdDynLib::cPciBrdDynLib(tJsonStatus& a_Status)
                             m_GetAttributeU32 != nullptr && m_OpenBridge != nullptr && m_CloseBridge != nullptr &&
                             m_EepromUpdate != nullptr;
     if (!a_Status.isError() && !l_AllBound) {
-        a_Status.setWithLocation(kEntryPointMissing, QOR_SITE(nullptr));
+        a_Status.setWithLocation(kQorPciBrd_ErrorEntryPointMissing, QOR_SITE(nullptr));
     }
 }
 
@@ -100,7 +99,7 @@ cPciBrdDynLib::~cPciBrdDynLib()
 
 int32_t cPciBrdDynLib::OpenSession(uint32_t a_Flags, uint32_t* a_pSession)
 {
-    return m_OpenSession != nullptr ? m_OpenSession(a_Flags, a_pSession) : kEntryPointMissing;
+    return m_OpenSession != nullptr ? m_OpenSession(a_Flags, a_pSession) : kQorPciBrd_ErrorEntryPointMissing;
 }
 
 void cPciBrdDynLib::CloseSession(uint32_t a_Session)
@@ -116,21 +115,21 @@ int32_t cPciBrdDynLib::FindBridgesByPciIds(uint32_t a_Session, const uint32_t* a
 {
     return m_FindBridgesByPciIds != nullptr
                ? m_FindBridgesByPciIds(a_Session, a_pVid, a_pPid, a_pSsVid, a_pSsPid, a_pBridges, a_pCount)
-               : kEntryPointMissing;
+               : kQorPciBrd_ErrorEntryPointMissing;
 }
 
 int32_t cPciBrdDynLib::FindBridgeByAddress(uint32_t a_Session, uint32_t a_Bus, uint32_t a_Dev, uint32_t a_Func,
                                            uint32_t* a_pBridgeRef)
 {
     return m_FindBridgeByAddress != nullptr ? m_FindBridgeByAddress(a_Session, a_Bus, a_Dev, a_Func, a_pBridgeRef)
-                                            : kEntryPointMissing;
+                                            : kQorPciBrd_ErrorEntryPointMissing;
 }
 
 int32_t cPciBrdDynLib::FindBridgeBySlotPath(uint32_t a_Session, const nQorPxiDriverTools_1_0::cSlotPath& a_SlotPath,
                                             uint32_t* a_pBridgeRef)
 {
     if (m_FindBridgeBySlotPath == nullptr) {
-        return kEntryPointMissing;
+        return kQorPciBrd_ErrorEntryPointMissing;
     }
     tStatus l_Status;
     nQorPxiDriverTools_1_0::cTextBuffer l_Text;
@@ -144,48 +143,50 @@ int32_t cPciBrdDynLib::FindBridgeBySlotPath(uint32_t a_Session, const nQorPxiDri
 int32_t cPciBrdDynLib::FindParentBridgeForBus(uint32_t a_Session, uint32_t a_Bus, uint32_t* a_pBridgeRef)
 {
     return m_FindParentBridgeForBus != nullptr ? m_FindParentBridgeForBus(a_Session, a_Bus, a_pBridgeRef)
-                                               : kEntryPointMissing;
+                                               : kQorPciBrd_ErrorEntryPointMissing;
 }
 
 int32_t cPciBrdDynLib::GetBridgeParent(uint32_t a_Session, uint32_t a_Child, uint32_t* a_pBridgeRef)
 {
-    return m_GetBridgeParent != nullptr ? m_GetBridgeParent(a_Session, a_Child, a_pBridgeRef) : kEntryPointMissing;
+    return m_GetBridgeParent != nullptr ? m_GetBridgeParent(a_Session, a_Child, a_pBridgeRef)
+                                        : kQorPciBrd_ErrorEntryPointMissing;
 }
 
 int32_t cPciBrdDynLib::GetBridgeChildren(uint32_t a_Session, uint32_t a_Parent, uint32_t* a_pChildren,
                                          uint32_t* a_pCount)
 {
     return m_GetBridgeChildren != nullptr ? m_GetBridgeChildren(a_Session, a_Parent, a_pChildren, a_pCount)
-                                          : kEntryPointMissing;
+                                          : kQorPciBrd_ErrorEntryPointMissing;
 }
 
 int32_t cPciBrdDynLib::GetBusChildren(uint32_t a_Session, uint32_t a_Bus, uint32_t* a_pChildren, uint32_t* a_pCount)
 {
     return m_GetBusChildren != nullptr ? m_GetBusChildren(a_Session, a_Bus, a_pChildren, a_pCount)
-                                       : kEntryPointMissing;
+                                       : kQorPciBrd_ErrorEntryPointMissing;
 }
 
 int32_t cPciBrdDynLib::GetRootBuses(uint32_t a_Session, uint8_t* a_pBuses, uint32_t* a_pCount)
 {
-    return m_GetRootBuses != nullptr ? m_GetRootBuses(a_Session, a_pBuses, a_pCount) : kEntryPointMissing;
+    return m_GetRootBuses != nullptr ? m_GetRootBuses(a_Session, a_pBuses, a_pCount)
+                                     : kQorPciBrd_ErrorEntryPointMissing;
 }
 
 int32_t cPciBrdDynLib::GetBridgeAddress(uint32_t a_Session, uint32_t a_BridgeRef, uint32_t* a_pBus,
                                         uint32_t* a_pDev, uint32_t* a_pFunc)
 {
     return m_GetBridgeAddress != nullptr ? m_GetBridgeAddress(a_Session, a_BridgeRef, a_pBus, a_pDev, a_pFunc)
-                                         : kEntryPointMissing;
+                                         : kQorPciBrd_ErrorEntryPointMissing;
 }
 
 int32_t cPciBrdDynLib::GetBridgeSlotPath(uint32_t a_Session, uint32_t a_BridgeRef,
                                          nQorPxiDriverTools_1_0::cSlotPath& a_rSlotPath)
 {
     if (m_GetBridgeSlotPath == nullptr) {
-        return kEntryPointMissing;
+        return kQorPciBrd_ErrorEntryPointMissing;
     }
     uint32_t l_Size = 0;
     int32_t l_Result = m_GetBridgeSlotPath(a_Session, a_BridgeRef, nullptr, &l_Size);
-    if (l_Result != kBufferTooSmall) {
+    if (l_Result != kQorPciBrd_ErrorBufferTooSmall) {
         return l_Result;
     }
     // One byte more than asked for keeps the text terminated even when the
@@ -204,26 +205,26 @@ int32_t cPciBrdDynLib::GetBridgeIds(uint32_t a_Session, uint32_t a_BridgeRef, ui
                                     uint32_t* a_pSsVid, uint32_t* a_pSsPid)
 {
     return m_GetBridgeIds != nullptr ? m_GetBridgeIds(a_Session, a_BridgeRef, a_pVid, a_pPid, a_pSsVid, a_pSsPid)
-                                     : kEntryPointMissing;
+                                     : kQorPciBrd_ErrorEntryPointMissing;
 }
 
 int32_t cPciBrdDynLib::SetAttributeU32(uint32_t a_Session, uint32_t a_BridgeRef, uint32_t a_AttributeId,
                                        uint32_t a_Value)
 {
     return m_SetAttributeU32 != nullptr ? m_SetAttributeU32(a_Session, a_BridgeRef, a_AttributeId, a_Value)
-                                        : kEntryPointMissing;
+                                        : kQorPciBrd_ErrorEntryPointMissing;
 }
 
 int32_t cPciBrdDynLib::GetAttributeU32(uint32_t a_Session, uint32_t a_BridgeRef, uint32_t a_AttributeId,
                                        uint32_t* a_pValue)
 {
     return m_GetAttributeU32 != nullptr ? m_GetAttributeU32(a_Session, a_BridgeRef, a_AttributeId, a_pValue)
-                                        : kEntryPointMissing;
+                                        : kQorPciBrd_ErrorEntryPointMissing;
 }
 
 int32_t cPciBrdDynLib::OpenBridge(uint32_t a_Session, uint32_t a_BridgeRef)
 {
-    return m_OpenBridge != nullptr ? m_OpenBridge(a_Session, a_BridgeRef) : kEntryPointMissing;
+    return m_OpenBridge != nullptr ? m_OpenBridge(a_Session, a_BridgeRef) : kQorPciBrd_ErrorEntryPointMissing;
 }
 
 void cPciBrdDynLib::CloseBridge(uint32_t a_Session, uint32_t a_Bridge)
@@ -239,7 +240,7 @@ int32_t cPciBrdDynLib::EepromUpdate(uint32_t a_Session, uint32_t a_Bridge, uint3
 {
     return m_EepromUpdate != nullptr ? m_EepromUpdate(a_Session, a_Bridge, a_Vid, a_Pid, a_AlwaysOverwrite,
                                                       a_UpdateMethod, a_ByteCount, a_pBuffer)
-                                     : kEntryPointMissing;
+                                     : kQorPciBrd_ErrorEntryPointMissing;
 }
 
 } // namespace nQorPciBrdWrapper_15_0

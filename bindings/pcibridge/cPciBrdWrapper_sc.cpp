@@ -5,13 +5,13 @@
 #include "bindings/pcibridge/cPciBrdWrapper_sc.h"
 
 #include "pxidrivertools/slotpath/cSlotPath.h"
+#include "qorapal/qorcodes.h"
 #include "qorapal/tStatus.h"
 
 namespace nQorPciBrdWrapper_15_0 {
 
 namespace {
 
-const int32_t kBufferTooSmall = -313002;
 
 // Records a non-zero library result (a positive one as a warning) with the
 // call's text as error constant.
@@ -32,7 +32,7 @@ void countThenFill(std::vector<tElement>& a_rList, tFirst a_First, const tErrorS
 {
     uint32_t l_Count = 0;
     record(a_Status, a_First(&l_Count), a_FirstSite);
-    if (a_Status.code != kBufferTooSmall) {
+    if (a_Status.code != kQorPciBrd_ErrorBufferTooSmall) {
         return;
     }
     a_Status.reset();

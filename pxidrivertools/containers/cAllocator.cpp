@@ -1,6 +1,7 @@
 // The driver tools' allocator over the platform allocator. Driver tools.
 #include "pxidrivertools/containers/cAllocator.h"
 
+#include "qorapal/qorcodes.h"
 #include "qorapal/tMemory.h"
 
 namespace nQorPxiDriverTools_1_0 {
@@ -15,7 +16,7 @@ char* cAllocator::allocate(size_t a_Count, tStatus& a_Status) noexcept
     tStatus l_Scratch;
     char* l_pStorage = static_cast<char*>(nQORAPAL000::allocate(a_Count, l_Scratch));
     if (l_pStorage == nullptr) {
-        QOR_SET_STATUS(a_Status, -52000);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
     }
     return l_pStorage;
 }

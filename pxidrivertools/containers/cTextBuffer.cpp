@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pxidrivertools/containers/cAllocator.h"
+#include "qorapal/qorcodes.h"
 
 namespace nQorPxiDriverTools_1_0 {
 
@@ -55,7 +56,7 @@ void cTextBuffer::append(const char* a_Begin, const char* a_End, tStatus& a_Stat
     bool l_Inside = m_pData != nullptr && a_Begin >= m_pData && a_Begin <= m_pData + m_Length;
     size_t l_Offset = l_Inside ? static_cast<size_t>(a_Begin - m_pData) : 0;
     if (l_Count > SIZE_MAX - m_Length) {
-        QOR_SET_STATUS(a_Status, -52000);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
         return;
     }
     reserve(m_Length + l_Count, a_Status);
@@ -98,7 +99,7 @@ void cTextBuffer::reserve(size_t a_Capacity, tStatus& a_Status) noexcept
         l_Capacity = l_Grown;
     }
     if (l_Capacity == SIZE_MAX) {
-        QOR_SET_STATUS(a_Status, -52000);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
         return;
     }
     char* l_pStorage = cAllocator::allocate(l_Capacity + 1, a_Status);

@@ -9,23 +9,12 @@
 #include "pxidrivertools/StringUtil.h"
 #include "pxidrivertools/inifile/IniScan.h"
 #include "pxidrivertools/inifile/cIniDocument.h"
+#include "qorapal/qorcodes.h"
 
 namespace nQorPxiDriverTools_1_0 {
 
 namespace {
 
-const int32_t kErrorDocumentNotCreated = -313314;
-const int32_t kErrorInvalidPath = -313315;
-const int32_t kErrorLoadFailed = -313316;
-const int32_t kErrorNoDocument = -313317;
-const int32_t kErrorReadOnly = -313318;
-const int32_t kErrorNotStored = -313319;
-const int32_t kErrorNotDecimal = -313320;
-const int32_t kErrorSectionAbsent = -313321;
-const int32_t kErrorKeyAbsent = -313322;
-const int32_t kErrorNoNumber = -313323;
-const int32_t kErrorNoDocumentForTime = -313328;
-const int32_t kErrorOutOfMemory = -52000;
 
 const char kDoubleQuote = '"';
 const int kSaveAttempts = 5;
@@ -47,7 +36,7 @@ void cIniFile::open(const char* a_Path, uint32_t a_Mode, tStatus& a_Status)
         return;
     }
     if (a_Path == nullptr || a_Path[0] == '\0') {
-        QOR_SET_STATUS(a_Status, kErrorInvalidPath);
+        QOR_SET_STATUS(a_Status, kQorIni_ErrorPathEmpty);
         return;
     }
     close();
@@ -61,7 +50,7 @@ void cIniFile::open(const char* a_Path, uint32_t a_Mode, tStatus& a_Status)
         }
         m_pDocument.reset(new cIniDocument());
     } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kErrorDocumentNotCreated);
+        QOR_SET_STATUS(a_Status, kQorIni_ErrorDocumentNotCreated);
         return;
     }
     cIniDocument::tOptions& l_Options = m_pDocument->options();
@@ -71,7 +60,7 @@ void cIniFile::open(const char* a_Path, uint32_t a_Mode, tStatus& a_Status)
     l_Options.safeSave = false;
     m_ReadOnly = (a_Mode & kModeReadOnly) != 0;
     if (m_pDocument->load(a_Path) != kIniOk) {
-        QOR_SET_STATUS(a_Status, kErrorLoadFailed);
+        QOR_SET_STATUS(a_Status, kQorIni_ErrorLoadFailed);
     }
 }
 
@@ -81,14 +70,14 @@ void cIniFile::open(const wchar_t* a_Path, uint32_t a_Mode, tStatus& a_Status)
         return;
     }
     if (a_Path == nullptr || a_Path[0] == L'\0') {
-        QOR_SET_STATUS(a_Status, kErrorInvalidPath);
+        QOR_SET_STATUS(a_Status, kQorIni_ErrorPathEmpty);
         return;
     }
     std::string l_Path;
     try {
         wideToUtf8(a_Path, l_Path, a_Status);
     } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kErrorOutOfMemory);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
     }
     if (a_Status.isError()) {
         return;
@@ -117,14 +106,14 @@ void cIniFile::save(tStatus& a_Status)
         return;
     }
     if (!m_pDocument) {
-        QOR_SET_STATUS(a_Status, kErrorNoDocument);
+        QOR_SET_STATUS(a_Status, kQorIni_ErrorNoDocument);
         return;
     }
     const bool l_HadTime = m_pDocument->hasFileTime();
     const uint64_t l_TimeBefore = m_pDocument->getFileTime();
     for (int l_Attempt = 0; l_Attempt < kSaveAttempts; ++l_Attempt) {
         if (m_pDocument->save(m_Path.c_str()) != kIniOk) {
-            QOR_SET_STATUS(a_Status, kErrorNotStored);
+            QOR_SET_STATUS(a_Status, kQorIni_ErrorWriteFailed);
             return;
         }
         if (!m_VerifySave) {
@@ -134,7 +123,7 @@ void cIniFile::save(tStatus& a_Status)
             return;
         }
     }
-    QOR_SET_STATUS(a_Status, kErrorNotStored);
+    QOR_SET_STATUS(a_Status, kQorIni_ErrorWriteFailed);
 }
 
 void cIniFile::clear(tStatus& a_Status)
@@ -143,13 +132,13 @@ void cIniFile::clear(tStatus& a_Status)
         return;
     }
     if (!m_pDocument) {
-        QOR_SET_STATUS(a_Status, kErrorNoDocument);
+        QOR_SET_STATUS(a_Status, kQorIni_ErrorNoDocument);
         return;
     }
     try {
         m_pDocument.reset(new cIniDocument());
     } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kErrorDocumentNotCreated);
+        QOR_SET_STATUS(a_Status, kQorIni_ErrorDocumentNotCreated);
     }
 }
 
@@ -159,13 +148,13 @@ void cIniFile::getSectionNames(std::vector<std::string>& a_rNames, tStatus& a_St
         return;
     }
     if (!m_pDocument) {
-        QOR_SET_STATUS(a_Status, kErrorNoDocument);
+        QOR_SET_STATUS(a_Status, kQorIni_ErrorNoDocument);
         return;
     }
     try {
         m_pDocument->appendSectionNames(a_rNames);
     } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kErrorOutOfMemory);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
     }
 }
 
@@ -175,7 +164,7 @@ bool cIniFile::sectionExists(const std::string& a_Section, tStatus& a_Status)
         return false;
     }
     if (!m_pDocument) {
-        QOR_SET_STATUS(a_Status, kErrorNoDocument);
+        QOR_SET_STATUS(a_Status, kQorIni_ErrorNoDocument);
         return false;
     }
     return m_pDocument->findSection(a_Section.c_str()) != nullptr;
@@ -187,7 +176,7 @@ bool cIniFile::keyExists(const std::string& a_Section, const std::string& a_Key,
         return false;
     }
     if (!m_pDocument) {
-        QOR_SET_STATUS(a_Status, kErrorNoDocument);
+        QOR_SET_STATUS(a_Status, kQorIni_ErrorNoDocument);
         return false;
     }
     return m_pDocument->findEntry(a_Section.c_str(), a_Key.c_str()) != nullptr;
@@ -199,11 +188,11 @@ bool cIniFile::mayChange(tStatus& a_Status)
         return false;
     }
     if (m_ReadOnly) {
-        QOR_SET_STATUS(a_Status, kErrorReadOnly);
+        QOR_SET_STATUS(a_Status, kQorIni_ErrorReadOnly);
         return false;
     }
     if (!m_pDocument) {
-        QOR_SET_STATUS(a_Status, kErrorNoDocument);
+        QOR_SET_STATUS(a_Status, kQorIni_ErrorNoDocument);
         return false;
     }
     return true;
@@ -215,7 +204,7 @@ void cIniFile::deleteKey(const std::string& a_Section, const std::string& a_Key,
         return;
     }
     if (!m_pDocument->deleteKey(a_Section.c_str(), a_Key.c_str())) {
-        QOR_SET_STATUS(a_Status, kErrorKeyAbsent);
+        QOR_SET_STATUS(a_Status, kQorIni_ErrorKeyNotFound);
     }
 }
 
@@ -225,7 +214,7 @@ void cIniFile::deleteSection(const std::string& a_Section, tStatus& a_Status)
         return;
     }
     if (!m_pDocument->deleteSection(a_Section.c_str())) {
-        QOR_SET_STATUS(a_Status, kErrorSectionAbsent);
+        QOR_SET_STATUS(a_Status, kQorIni_ErrorSectionNotFound);
     }
 }
 
@@ -235,7 +224,7 @@ void cIniFile::renameSection(const std::string& a_OldName, const std::string& a_
         return;
     }
     if (m_pDocument->renameSection(a_OldName.c_str(), a_NewName.c_str()) != kIniOk) {
-        QOR_SET_STATUS(a_Status, kErrorSectionAbsent);
+        QOR_SET_STATUS(a_Status, kQorIni_ErrorSectionNotFound);
     }
 }
 
@@ -253,7 +242,7 @@ void cIniFile::getString(const std::string& a_Section, const std::string& a_Key,
         }
         utf8ToWide(l_Value.c_str(), a_rValue, a_Status);
     } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kErrorOutOfMemory);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
     }
 }
 
@@ -264,18 +253,18 @@ void cIniFile::getString(const std::string& a_Section, const std::string& a_Key,
         return;
     }
     if (!m_pDocument) {
-        QOR_SET_STATUS(a_Status, kErrorNoDocument);
+        QOR_SET_STATUS(a_Status, kQorIni_ErrorNoDocument);
         return;
     }
     const cIniEntry* l_pEntry = m_pDocument->findEntry(a_Section.c_str(), a_Key.c_str());
     if (l_pEntry == nullptr) {
-        QOR_SET_STATUS(a_Status, kErrorKeyAbsent);
+        QOR_SET_STATUS(a_Status, kQorIni_ErrorKeyNotFound);
         return;
     }
     try {
         a_rValue = l_pEntry->getValue();
     } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kErrorOutOfMemory);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
     }
 }
 
@@ -286,7 +275,7 @@ void cIniFile::storeValue(const std::string& a_Section, const std::string& a_Key
         return;
     }
     if (m_pDocument->setValue(a_Section.c_str(), a_Key.c_str(), a_Value, a_Quote) != kIniOk) {
-        QOR_SET_STATUS(a_Status, kErrorNotStored);
+        QOR_SET_STATUS(a_Status, kQorIni_ErrorWriteFailed);
     }
 }
 
@@ -304,7 +293,7 @@ void cIniFile::setString(const std::string& a_Section, const std::string& a_Key,
         }
         setString(a_Section, a_Key, l_Value, a_Status);
     } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kErrorOutOfMemory);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
     }
 }
 
@@ -318,7 +307,7 @@ void cIniFile::setString(const std::string& a_Section, const std::string& a_Key,
     try {
         l_Escaped = escapeValue(a_Value);
     } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kErrorNotStored);
+        QOR_SET_STATUS(a_Status, kQorIni_ErrorWriteFailed);
         return;
     }
     storeValue(a_Section, a_Key, l_Escaped, kDoubleQuote, a_Status);
@@ -336,7 +325,7 @@ void cIniFile::getHex(const std::string& a_Section, const std::string& a_Key, ui
     }
     uint32_t l_Number = 0;
     if (!scanHex(l_Value.c_str(), l_Number)) {
-        QOR_SET_STATUS(a_Status, kErrorNoNumber);
+        QOR_SET_STATUS(a_Status, kQorIni_ErrorNoNumber);
         return;
     }
     a_rValue = l_Number;
@@ -367,12 +356,12 @@ bool cIniFile::readDecimal(const std::string& a_Section, const std::string& a_Ke
     case kDecimalValid:
         return true;
     case kDecimalBlank:
-        QOR_SET_STATUS(a_Status, kErrorKeyAbsent);
+        QOR_SET_STATUS(a_Status, kQorIni_ErrorKeyNotFound);
         return false;
     case kDecimalInvalid:
         break;
     }
-    QOR_SET_STATUS(a_Status, kErrorNotDecimal);
+    QOR_SET_STATUS(a_Status, kQorIni_ErrorNotDecimal);
     return false;
 }
 
@@ -384,10 +373,11 @@ void cIniFile::getInt(const std::string& a_Section, const std::string& a_Key, in
         return;
     }
     if (l_Negative ? l_Magnitude > 2147483648ull : l_Magnitude > 2147483647ull) {
-        QOR_SET_STATUS(a_Status, kErrorNotDecimal);
+        QOR_SET_STATUS(a_Status, kQorIni_ErrorNotDecimal);
         return;
     }
-    a_rValue = l_Negative ? static_cast<int32_t>(-static_cast<int64_t>(l_Magnitude)) : static_cast<int32_t>(l_Magnitude);
+    a_rValue =
+        l_Negative ? static_cast<int32_t>(-static_cast<int64_t>(l_Magnitude)) : static_cast<int32_t>(l_Magnitude);
 }
 
 void cIniFile::setInt(const std::string& a_Section, const std::string& a_Key, int32_t a_Value, tStatus& a_Status)
@@ -405,7 +395,7 @@ void cIniFile::getUInt(const std::string& a_Section, const std::string& a_Key, u
         return;
     }
     if (l_Negative) {
-        QOR_SET_STATUS(a_Status, kErrorNotDecimal);
+        QOR_SET_STATUS(a_Status, kQorIni_ErrorNotDecimal);
         return;
     }
     a_rValue = static_cast<uint32_t>(l_Magnitude);
@@ -436,13 +426,13 @@ void cIniFile::getIntList(const std::string& a_Section, const std::string& a_Key
              ++l_itPiece) {
             int32_t l_Number = 0;
             if (!scanDecimal(l_itPiece->c_str(), l_Number)) {
-                QOR_SET_STATUS(a_Status, kErrorNoNumber);
+                QOR_SET_STATUS(a_Status, kQorIni_ErrorNoNumber);
                 return;
             }
             a_rValues.push_back(l_Number);
         }
     } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kErrorOutOfMemory);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
     }
 }
 
@@ -460,7 +450,7 @@ void cIniFile::setIntList(const std::string& a_Section, const std::string& a_Key
             l_Joined += l_Text;
         }
     } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kErrorNotStored);
+        QOR_SET_STATUS(a_Status, kQorIni_ErrorWriteFailed);
         return;
     }
     setString(a_Section, a_Key, l_Joined, a_Status);
@@ -484,7 +474,7 @@ void cIniFile::getStringList(const std::string& a_Section, const std::string& a_
             }
         }
     } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kErrorOutOfMemory);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
     }
 }
 
@@ -502,7 +492,7 @@ void cIniFile::getStringList(const std::string& a_Section, const std::string& a_
         }
         splitAtCommas(l_Value, a_rValues);
     } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kErrorOutOfMemory);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
     }
 }
 
@@ -525,7 +515,7 @@ void cIniFile::setStringList(const std::string& a_Section, const std::string& a_
         }
         setStringList(a_Section, a_Key, l_Values, a_Status);
     } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kErrorOutOfMemory);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
     }
 }
 
@@ -544,7 +534,7 @@ void cIniFile::setStringList(const std::string& a_Section, const std::string& a_
             l_Joined += a_Values[l_Index];
         }
     } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kErrorNotStored);
+        QOR_SET_STATUS(a_Status, kQorIni_ErrorWriteFailed);
         return;
     }
     setString(a_Section, a_Key, l_Joined, a_Status);
@@ -556,7 +546,7 @@ bool cIniFile::hasFileChanged(tStatus& a_Status)
         return false;
     }
     if (!m_pDocument) {
-        QOR_SET_STATUS(a_Status, kErrorNoDocumentForTime);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorInternal);
         return false;
     }
     return m_pDocument->hasFileChanged();

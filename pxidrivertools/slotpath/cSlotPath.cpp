@@ -6,6 +6,7 @@
 
 #include "pxidrivertools/containers/cTextBuffer.h"
 #include "qorapal/qorascii.h"
+#include "qorapal/qorcodes.h"
 
 namespace nQorPxiDriverTools_1_0 {
 
@@ -14,8 +15,6 @@ namespace {
 using nQORAPAL000::hexDigitValue;
 using nQORAPAL000::isAsciiSpace;
 
-const int32_t kErrorInvalidHop = -313325;
-const int32_t kErrorOutOfMemory = -52000;
 
 // A hexadecimal field of at most two digits after optional white space, as
 // the scan format "%02X" reads one. Never looks past the terminating NUL.
@@ -107,7 +106,7 @@ void cSlotPath::setFromString(const char* a_Text, tStatus& a_Status)
         // character; a shorter field followed by ":" is read the same way.
         // Without the colon the hops cannot be located: refuse the text.
         if (*l_pAfterField != ':') {
-            QOR_SET_STATUS(a_Status, kErrorInvalidHop);
+            QOR_SET_STATUS(a_Status, kQorText_ErrorNoTranslation);
             return;
         }
         l_pHops = l_pAfterField + 1;
@@ -123,7 +122,7 @@ void cSlotPath::setFromString(const char* a_Text, tStatus& a_Status)
     while (*l_pHop != '\0') {
         uint8_t l_Value = 0;
         if (scanHexField(l_pHop, l_Value) == nullptr) {
-            QOR_SET_STATUS(a_Status, kErrorInvalidHop);
+            QOR_SET_STATUS(a_Status, kQorText_ErrorNoTranslation);
             return;
         }
         appendHop(l_Value, a_Status);
@@ -149,7 +148,7 @@ void cSlotPath::copyFrom(const cSlotPath& a_Source, tStatus& a_Status)
         m_Hops = a_Source.m_Hops;
         m_Root = a_Source.m_Root;
     } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kErrorOutOfMemory);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
     }
 }
 
@@ -191,7 +190,7 @@ void cSlotPath::appendHop(uint8_t a_Hop, tStatus& a_Status)
     try {
         m_Hops.push_back(a_Hop);
     } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kErrorOutOfMemory);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
     }
 }
 
@@ -235,7 +234,7 @@ void cSlotPath::toString(std::string& a_rText, tStatus& a_Status) const
     try {
         a_rText.assign(l_Buffer.data(), l_Buffer.length());
     } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kErrorOutOfMemory);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
     }
 }
 

@@ -4,15 +4,13 @@
 
 #include <string>
 
+#include "qorapal/qorcodes.h"
 #include "qorapal/tFileSystem.h"
 
 namespace nQorPxiDriverTools_1_0 {
 
 namespace {
 
-const int32_t kErrorPatternEmpty = -313326;
-const int32_t kErrorSearchFailed = -313327;
-const int32_t kWarningNoMatch = 313300;
 
 // The pattern without its trailing slashes, cut before its last slash, and
 // one slash; empty when the pattern names no folder.
@@ -35,7 +33,7 @@ void listFiles(const char* a_Pattern, std::vector<std::string>& a_rList, tStatus
         return;
     }
     if (a_Pattern == nullptr || a_Pattern[0] == '\0') {
-        QOR_SET_STATUS(a_Status, kErrorPatternEmpty);
+        QOR_SET_STATUS(a_Status, kQorFs_ErrorPatternEmpty);
         return;
     }
     const std::string l_Prefix = directoryPrefix(a_Pattern);
@@ -45,11 +43,11 @@ void listFiles(const char* a_Pattern, std::vector<std::string>& a_rList, tStatus
     case nQORAPAL000::tDirectorySearch::kNoMatch:
         // Only a clean status learns that nothing matched.
         if (a_Status.code == 0) {
-            QOR_SET_STATUS(a_Status, kWarningNoMatch);
+            QOR_SET_STATUS(a_Status, kQorFs_WarningNoMatch);
         }
         return;
     case nQORAPAL000::tDirectorySearch::kFailed:
-        QOR_SET_STATUS(a_Status, kErrorSearchFailed);
+        QOR_SET_STATUS(a_Status, kQorFs_ErrorSearchFailed);
         return;
     case nQORAPAL000::tDirectorySearch::kFound:
         break;

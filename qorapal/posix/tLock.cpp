@@ -13,6 +13,7 @@
 #include <cstring>
 #include <new>
 
+#include "qorapal/qorcodes.h"
 #include "qorapal/tMemory.h"
 
 namespace nQORAPAL000 {
@@ -67,7 +68,7 @@ tLockImpl* createLockImpl(tStatus& a_Status) noexcept
     l_pImpl->m_Owner.store(0, std::memory_order_relaxed);
     l_pImpl->m_Depth = 0;
     if (pthread_mutex_init(&l_pImpl->m_Mutex, nullptr) != 0) {
-        QOR_SET_STATUS(a_Status, -52008);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorOSFault);
         l_pImpl->~tLockImpl();
         release(l_pMemory);
         return nullptr;

@@ -32,7 +32,7 @@ tLockImpl* createLockImpl(tStatus& a_Status) noexcept
     // last well under a microsecond, and a sleeping waiter costs a kernel
     // wake-up on every release.
     if (!InitializeCriticalSectionAndSpinCount(&l_pImpl->m_Section, kSpinCount)) {
-        QOR_SET_STATUS(a_Status, -52008);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorOSFault);
         l_pImpl->~tLockImpl();
         release(l_pMemory);
         return nullptr;

@@ -85,7 +85,7 @@ bool cBootPersistentStorage::WriteAt(const std::string& a_Path, const std::strin
     // on every target, so the file is byte-identical everywhere.
     // The size on disk, each line feed stored as CR LF.
     if (a_Printed.size() + static_cast<size_t>(std::count(a_Printed.begin(), a_Printed.end(), '\n')) > kMaxFileSize) {
-        QOR_THROW(-52008, kOSFault);
+        QOR_THROW_CODE(nQORAPALS100_tStatus_kOSFault);
     }
     nQORAPAL000::clearFileFailure();
     if (!nQORAPAL000::writeTextFileSafely(a_Path.c_str(), kTempSuffix, a_Printed)) {
@@ -96,9 +96,9 @@ bool cBootPersistentStorage::WriteAt(const std::string& a_Path, const std::strin
             if (&a_Path == &m_DiskPath) {
                 return false;
             }
-            QOR_THROW(-52008, kOSFault);
+            QOR_THROW_CODE(nQORAPALS100_tStatus_kOSFault);
         default:
-            QOR_THROW(-52008, kOSFault);
+            QOR_THROW_CODE(nQORAPALS100_tStatus_kOSFault);
         }
     }
     return true;
@@ -122,7 +122,7 @@ void cBootPersistentStorage::Read(qorjsonlh::tJsonHandle& a_rDocument)
         case nQORAPAL000::kFileOutOfMemory:
             throw std::bad_alloc();
         default:
-            QOR_THROW(-52008, kOSFault);
+            QOR_THROW_CODE(nQORAPALS100_tStatus_kOSFault);
         }
     }
     std::string l_Bytes;
@@ -145,7 +145,7 @@ void cBootPersistentStorage::Read(qorjsonlh::tJsonHandle& a_rDocument)
         l_Failed = l_Failed || std::ferror(l_pFile) != 0;
     }
     if (l_Failed || l_Bytes.empty()) {
-        QOR_THROW(-52008, kOSFault);
+        QOR_THROW_CODE(nQORAPALS100_tStatus_kOSFault);
     }
     qorjsonlh::tJsonHandle l_Parsed = qorjsonlh::cJSONUtils::parse(nQORAPAL000::fromTextModeBytes(l_Bytes));
     a_rDocument = std::move(l_Parsed);

@@ -21,10 +21,6 @@ using qorjsonlh::cJSONUtils;
 using qorjsonlh::tArrayIterator;
 using qorjsonlh::tJsonHandle;
 
-// Codes of refused records.
-const int32_t kInvalidParameter = -3;
-const int32_t kLineAlreadyReserved = -5;
-const int32_t kDestinationAlreadyRouted = -6;
 // routeMode that is never stored.
 const int32_t kSecondSourceMode = 1;
 
@@ -37,7 +33,7 @@ int32_t readInteger(const cJSON* a_pObject, const char* a_Name)
     try {
         return cJSONUtils::getInteger(l_pMember);
     } catch (const boost::numeric::bad_numeric_cast&) {
-        QOR_THROW(-52004, "jsonErrorsTypeMismatch");
+        QOR_THROW_CODE(jsonErrorsTypeMismatch);
     }
 }
 
@@ -96,7 +92,7 @@ cBootPersistentTriggerEntry::cBootPersistentTriggerEntry(const cJSON* a_pItem, t
         return;
     }
     if (a_pItem == nullptr) {
-        QOR_SET_STATUS(a_Status, -52005);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorInvalidParameter);
         return;
     }
     QOR_CATCH_INTO(a_Status, [&] { LoadJson(a_pItem); });
@@ -207,7 +203,7 @@ void cBootPersistentTriggerEntry::AddReservation(const tStoredReservation& a_Res
     }
     m_PrintedValid = false;
     if (containsRecord(m_Reservations, a_Reservation, sameLine)) {
-        QOR_SET_STATUS(a_Status, kLineAlreadyReserved);
+        QOR_SET_STATUS(a_Status, kPXISA_ErrorLineAlreadyReserved);
         return;
     }
     QOR_CATCH_INTO(a_Status, [&] { m_Reservations.push_back(a_Reservation); });
@@ -265,11 +261,11 @@ void cBootPersistentTriggerEntry::AddRoute(const tStoredRoute& a_Route, tStatus&
     }
     m_PrintedValid = false;
     if (a_Route.routeMode == kSecondSourceMode) {
-        QOR_SET_STATUS(a_Status, kInvalidParameter);
+        QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
         return;
     }
     if (containsRecord(m_Routes, a_Route, sameDestination)) {
-        QOR_SET_STATUS(a_Status, kDestinationAlreadyRouted);
+        QOR_SET_STATUS(a_Status, kPXISA_ErrorLineDriven);
         return;
     }
     QOR_CATCH_INTO(a_Status, [&] { m_Routes.push_back(a_Route); });

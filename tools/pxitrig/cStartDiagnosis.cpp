@@ -13,6 +13,7 @@
 #include "pxidrivertools/inifile/cIniFile.h"
 #include "qorapal/tFileSystem.h"
 #include "qordynlib/qordynlib.h"
+#include "qorpxitrm.h"
 #include "source/BootPersistentStorage/cBootPersistentStorage.h"
 
 namespace nPxiTrig_1_0 {
@@ -295,7 +296,7 @@ std::vector<tFinding> cStartDiagnosis::explain(const std::string& a_Call, int32_
     }
     if (a_Call == "QORPXI_ChassisTrig_InitializeService") {
         std::vector<tFinding> l_Findings = storageFile();
-        if (l_Findings.empty() && a_RecordCode == -52005) {
+        if (l_Findings.empty() && a_RecordCode == kQorPxiTrm_ErrorInvalidParameter) {
             // The storage file parses: the other load of the start failed.
             l_Findings.push_back({std::string("the storage file ") + kStorageFile +
                                       " is valid JSON (or absent), so the PXI query library qorqpxi.dll could "
@@ -304,10 +305,10 @@ std::vector<tFinding> cStartDiagnosis::explain(const std::string& a_Call, int32_
         }
         return l_Findings;
     }
-    if (a_Code == -52005 || a_Code == -313069) {
+    if (a_Code == kQorPxiTrm_ErrorInvalidParameter || a_Code == kQorPxiTrm_ErrorRouterEntryPointMissing) {
         return routerDrivers();
     }
-    if (a_Code == -52008) {
+    if (a_Code == kQorPxiTrm_ErrorOSFault) {
         return storageFolder();
     }
     return std::vector<tFinding>();
