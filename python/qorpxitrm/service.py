@@ -165,17 +165,15 @@ class Service:
                 raise RuntimeError("the library's service is already held by another Service")
             _ACTIVE[key] = self
         try:
-            code = self.library.initialize_service()
-            if code >= 0:
-                code = self.library.start_service()
-            if code < 0:
-                # A manager may exist beside the error (its device database
-                # failed): leave nothing half made.
-                self.library.stop_service()
-                self.library.finalize_service()
-                check(code, "initialise the service")
-            elif code > 0:
-                check(code, "initialise the service")
+            for call, function in (("initialise the service", self.library.initialize_service),
+                                   ("start the service", self.library.start_service)):
+                code = function()
+                if code < 0:
+                    # A manager may exist beside the error (its device
+                    # database failed): leave nothing half made.
+                    self.library.stop_service()
+                    self.library.finalize_service()
+                check(code, call)
         except BaseException:
             with _ACTIVE_LOCK:
                 _ACTIVE.pop(key, None)

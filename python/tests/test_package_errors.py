@@ -6,6 +6,7 @@ Each refusal happens before any call reaches the library."""
 from __future__ import annotations
 
 import os
+import tempfile
 from pathlib import Path
 from typing import Any, Callable
 
@@ -181,7 +182,12 @@ def test_a_library_that_cannot_be_loaded(tmp_path: Path) -> None:
         Library(BUILD_DIR / "bin" / "qorpcibrd.dll")
 
 
-def test_simulated_system_refusals_leave_the_environment_alone(tmp_path: Path, clean_environment: None) -> None:
+def test_simulated_system_refusals_leave_the_environment_alone(tmp_path: Path, clean_environment: None,
+                                                              monkeypatch: pytest.MonkeyPatch) -> None:
+    # Temporary disks in a folder of this test's own, to see that none stays.
+    temporary = tmp_path / "temporary"
+    temporary.mkdir()
+    monkeypatch.setattr(tempfile, "tempdir", str(temporary))
     os.environ["QOR_RT_ROOT"] = "/before"
     os.environ.pop("QOR_SIM_SYSTEM", None)
     not_json = tmp_path / "not.json"
@@ -192,7 +198,6 @@ def test_simulated_system_refusals_leave_the_environment_alone(tmp_path: Path, c
     climbing.write_text('{"files": [{"path": "/qor-rt/../../outside", "text": "x"}]}')
     missing_stand_in = tmp_path / "driver.json"
     missing_stand_in.write_text('{"routerDrivers": ["no-such-driver"]}')
-    temporary = set(Path(os.environ.get("TMPDIR", "/tmp")).glob("qorpxitrm-sim-*"))
     cases: list[tuple[str | Path, type[Exception]]] = [
         (tmp_path / "absent.json", FileNotFoundError), ("no-such-example.json", FileNotFoundError),
         (not_json, ValueError), (array, ValueError), (climbing, ValueError), (missing_stand_in, FileNotFoundError)]
@@ -206,7 +211,7 @@ def test_simulated_system_refusals_leave_the_environment_alone(tmp_path: Path, c
         with simulated_system(None, root=tmp_path / "empty"):
             pass
     assert not (tmp_path / "outside").exists()
-    assert set(Path(os.environ.get("TMPDIR", "/tmp")).glob("qorpxitrm-sim-*")) == temporary
+    assert list(temporary.iterdir()) == []
 
 
 def test_simulated_system_sets_and_restores_the_environment(clean_environment: None) -> None:
