@@ -36,8 +36,9 @@ private:
 class tCallLog {
 public:
     // The log is started afresh when it already holds this many bytes, so
-    // it never grows beyond about this size plus one line (each line is a
-    // few hundred bytes, at most about 2 KB).
+    // it never grows beyond this size plus one line (a line is a few hundred
+    // bytes; two texts of kMaxText bytes, each escaped at most six bytes a
+    // byte, bound it to about 7 KB).
     static const uint64_t kMaxLogSize = 1024u * 1024u;
 
     // The file QORPXITRM_LOG names, or null when it is unset or empty.
