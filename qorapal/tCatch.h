@@ -1,5 +1,5 @@
 // The catching discipline in one place: run a step that may throw and turn
-// qorerr::Exception and std::bad_alloc into codes in the caller's record.
+// whatever it throws into a code in the caller's record.
 // Platform layer.
 #ifndef QORPXITRM_QORAPAL_TCATCH_H
 #define QORPXITRM_QORAPAL_TCATCH_H
@@ -12,19 +12,36 @@
 
 namespace nQORAPAL000 {
 
-// Runs a_Step(); a qorerr::Exception records its code, std::bad_alloc
-// records kQorPxiTrm_ErrorUnexpected, both at a_File/a_Line and by the recording rule.
-// Returns true when the step finished without throwing.
+// Called only inside a catch block: the code of the exception being
+// handled, a qorerr::Exception's own code or kQorPxiTrm_ErrorUnexpected for
+// anything else (std::bad_alloc included). The one place that turns what
+// was thrown into a code.
+inline int32_t codeOfThrown() noexcept
+{
+    try {
+        throw;
+    } catch (const qorerr::Exception& l_Exception) {
+        return l_Exception.code();
+    } catch (...) {
+        return kQorPxiTrm_ErrorUnexpected;
+    }
+}
+
+// Runs a_Step(); a qorerr::Exception or std::bad_alloc it throws is
+// recorded by codeOfThrown at a_File/a_Line and by the recording rule.
+// Anything else is no failure of a step but of the library, and goes on to
+// the export, which answers kQorPxiTrm_ErrorUnexpected. Returns true when
+// the step finished without throwing.
 template <class tStep>
 bool catchInto(tStatus& a_Status, const char* a_File, uint32_t a_Line, tStep&& a_Step)
 {
     try {
         std::forward<tStep>(a_Step)();
         return true;
-    } catch (const qorerr::Exception& l_Exception) {
-        a_Status.set(l_Exception.code(), QOR_COMPONENT, a_File, a_Line);
+    } catch (const qorerr::Exception&) {
+        a_Status.set(codeOfThrown(), QOR_COMPONENT, a_File, a_Line);
     } catch (const std::bad_alloc&) {
-        a_Status.set(kQorPxiTrm_ErrorUnexpected, QOR_COMPONENT, a_File, a_Line);
+        a_Status.set(codeOfThrown(), QOR_COMPONENT, a_File, a_Line);
     }
     return false;
 }
@@ -40,7 +57,7 @@ bool catchIntoAs(tStatus& a_Status, int32_t a_Code, const char* a_File, uint32_t
     } catch (const qorerr::Exception&) {
         a_Status.set(a_Code, QOR_COMPONENT, a_File, a_Line);
     } catch (const std::bad_alloc&) {
-        a_Status.set(kQorPxiTrm_ErrorUnexpected, QOR_COMPONENT, a_File, a_Line);
+        a_Status.set(codeOfThrown(), QOR_COMPONENT, a_File, a_Line);
     }
     return false;
 }

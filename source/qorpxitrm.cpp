@@ -3,9 +3,8 @@
 // nothing thrown inside ever leaves an export. Service interface.
 #include "qorpxitrm.h"
 
-#include <new>
-
 #include "qorapal/qorerr.h"
+#include "qorapal/tCatch.h"
 #include "qorapal/tLock.h"
 #include "qorapal/tStatus.h"
 #include "source/cTriggerManagerCache.h"
@@ -34,12 +33,8 @@ int32_t runExported(const char* a_Name, tDescribe&& a_Describe, tCall&& a_Call) 
         // Under the lock: the lines stand in the order of the calls.
         logFailedCall(a_Name, l_Result, l_Status, a_Describe);
         return l_Result;
-    } catch (const qorerr::Exception& l_Exception) {
-        l_Result = tServiceFrame::resultAfterException(l_Status, l_Exception.code());
-    } catch (const std::bad_alloc&) {
-        l_Result = tServiceFrame::resultAfterException(l_Status, kQorPxiTrm_ErrorUnexpected);
     } catch (...) {
-        l_Result = tServiceFrame::resultAfterException(l_Status, kQorPxiTrm_ErrorUnexpected);
+        l_Result = tServiceFrame::resultAfterException(l_Status, nQORAPAL000::codeOfThrown());
     }
     logFailedCall(a_Name, l_Result, l_Status, a_Describe);
     return l_Result;

@@ -43,8 +43,7 @@ template <class tStep>
 void runIsolated(tStep&& a_Step) noexcept
 {
     try {
-        tStatus l_Own;
-        QOR_CATCH_INTO(l_Own, a_Step);
+        a_Step();
     } catch (...) {
     }
 }
