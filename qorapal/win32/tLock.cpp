@@ -6,6 +6,7 @@
 
 #include <new>
 
+#include "qorapal/qorcodes.h"
 #include "qorapal/tMemory.h"
 
 namespace nQORAPAL000 {
