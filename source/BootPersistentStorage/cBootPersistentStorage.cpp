@@ -21,7 +21,6 @@ const char* const kSystemFolder = "C:\\QOR-RT\\SYSTEM";
 const char* const kPxiFolder = "pxi";
 const char* const kFileName = "pxitriggers.json";
 const char* const kTempSuffix = ".tmp";
-const char* const kOSFault = "nQORAPALS100_tStatus_kOSFault";
 
 // Closes the stream on every way out of Read.
 class tFileCloser {
