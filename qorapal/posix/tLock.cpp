@@ -13,8 +13,7 @@
 #include <cstring>
 #include <new>
 
-#include "qorapal/qorcodes.h"
-#include "qorapal/tMemory.h"
+#include "qorapal/tLockBackend.h"
 
 namespace nQORAPAL000 {
 
@@ -56,26 +55,6 @@ inline void relaxProcessor() noexcept
 #endif
 }
 
-// Allocates and initialises the mutex; null when memory or the mutex
-// could not be set up.
-tLockImpl* createLockImpl(tStatus& a_Status) noexcept
-{
-    void* l_pMemory = allocate(sizeof(tLockImpl), a_Status);
-    if (l_pMemory == nullptr) {
-        return nullptr;
-    }
-    tLockImpl* l_pImpl = new (l_pMemory) tLockImpl;
-    l_pImpl->m_Owner.store(0, std::memory_order_relaxed);
-    l_pImpl->m_Depth = 0;
-    if (pthread_mutex_init(&l_pImpl->m_Mutex, nullptr) != 0) {
-        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorOSFault);
-        l_pImpl->~tLockImpl();
-        release(l_pMemory);
-        return nullptr;
-    }
-    return l_pImpl;
-}
-
 // Takes the mutex: at once when it is free, else after a spin that only
 // reads until the holder is gone, and in the end by sleeping in it.
 void takeMutex(tLockImpl& a_Impl) noexcept
@@ -101,29 +80,29 @@ void takeMutex(tLockImpl& a_Impl) noexcept
 
 } // namespace
 
-tLock::tLock(tStatus& a_Status) noexcept : m_pImpl(nullptr)
+namespace nLockBackend {
+
+const size_t kImplSize = sizeof(tLockImpl);
+
+tLockImpl* construct(void* a_pMemory) noexcept
 {
-    if (a_Status.isError()) {
-        return;
+    tLockImpl* const l_pImpl = new (a_pMemory) tLockImpl;
+    l_pImpl->m_Owner.store(0, std::memory_order_relaxed);
+    l_pImpl->m_Depth = 0;
+    if (pthread_mutex_init(&l_pImpl->m_Mutex, nullptr) != 0) {
+        l_pImpl->~tLockImpl();
+        return nullptr;
     }
-    m_pImpl = createLockImpl(a_Status);
+    return l_pImpl;
 }
 
-tLock::tLock() noexcept : m_pImpl(nullptr)
+void destroy(tLockImpl* a_pImpl) noexcept
 {
-    tStatus l_Status;
-    m_pImpl = createLockImpl(l_Status);
+    pthread_mutex_destroy(&a_pImpl->m_Mutex);
+    a_pImpl->~tLockImpl();
 }
 
-tLock::~tLock()
-{
-    if (m_pImpl != nullptr) {
-        pthread_mutex_destroy(&m_pImpl->m_Mutex);
-        m_pImpl->~tLockImpl();
-        ::nQORAPAL000::release(m_pImpl); // the allocator, not the member
-        m_pImpl = nullptr;
-    }
-}
+} // namespace nLockBackend
 
 void tLock::acquire() noexcept
 {

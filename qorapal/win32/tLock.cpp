@@ -1,13 +1,12 @@
-// Win32 backend of the re-entrant lock: a critical section held in the
-// opaque implementation record, allocated through the platform allocator.
+// Win32 backend of the re-entrant lock: a critical section with a spin
+// count, held in the opaque implementation record (memory: tLock.cpp).
 #include "qorapal/tLock.h"
 
 #include <windows.h>
 
 #include <new>
 
-#include "qorapal/qorcodes.h"
-#include "qorapal/tMemory.h"
+#include "qorapal/tLockBackend.h"
 
 namespace nQORAPAL000 {
 
@@ -19,53 +18,33 @@ namespace {
 
 const DWORD kSpinCount = 4000;
 
-// Allocates and initialises the critical section; null when memory or the
-// section could not be set up.
-tLockImpl* createLockImpl(tStatus& a_Status) noexcept
+} // namespace
+
+namespace nLockBackend {
+
+const size_t kImplSize = sizeof(tLockImpl);
+
+tLockImpl* construct(void* a_pMemory) noexcept
 {
-    void* l_pMemory = allocate(sizeof(tLockImpl), a_Status);
-    if (l_pMemory == nullptr) {
-        return nullptr;
-    }
-    tLockImpl* l_pImpl = new (l_pMemory) tLockImpl;
+    tLockImpl* const l_pImpl = new (a_pMemory) tLockImpl;
     // The spin count variant reports a failure instead of raising one. A
     // waiter spins this many rounds before it sleeps: the library's holds
     // last well under a microsecond, and a sleeping waiter costs a kernel
     // wake-up on every release.
     if (!InitializeCriticalSectionAndSpinCount(&l_pImpl->m_Section, kSpinCount)) {
-        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorOSFault);
         l_pImpl->~tLockImpl();
-        release(l_pMemory);
         return nullptr;
     }
     return l_pImpl;
 }
 
-} // namespace
-
-tLock::tLock(tStatus& a_Status) noexcept : m_pImpl(nullptr)
+void destroy(tLockImpl* a_pImpl) noexcept
 {
-    if (a_Status.isError()) {
-        return;
-    }
-    m_pImpl = createLockImpl(a_Status);
+    DeleteCriticalSection(&a_pImpl->m_Section);
+    a_pImpl->~tLockImpl();
 }
 
-tLock::tLock() noexcept : m_pImpl(nullptr)
-{
-    tStatus l_Status;
-    m_pImpl = createLockImpl(l_Status);
-}
-
-tLock::~tLock()
-{
-    if (m_pImpl != nullptr) {
-        DeleteCriticalSection(&m_pImpl->m_Section);
-        m_pImpl->~tLockImpl();
-        ::nQORAPAL000::release(m_pImpl); // the allocator, not the member
-        m_pImpl = nullptr;
-    }
-}
+} // namespace nLockBackend
 
 void tLock::acquire() noexcept
 {
