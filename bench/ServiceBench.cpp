@@ -24,7 +24,6 @@ namespace {
 
 const double kTarget = 1.5;
 const uint32_t kEntries[] = {1, 10, 100};
-const uint32_t kDescriptions[] = {10, 100};
 
 // The present chassis' entry (two reservations, one of them routed, made
 // again at every initialisation) and a_Entries - 1 entries of absent chassis
