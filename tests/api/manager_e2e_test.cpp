@@ -233,13 +233,13 @@ TEST_F(ManagerEndToEnd, OpenRefusesWhatItCannotServe)
 {
     start("qor-3segment.json");
     uint32_t l_Handle = 77;
-    EXPECT_EQ(-3, PXISA_ChassisTrig_OpenChassis(5, "A", &l_Handle));
-    EXPECT_EQ(-3, QORPXI_ChassisTrig_OpenChassis("PXIeChassis(nope)", "A", &l_Handle, 0));
-    EXPECT_EQ(-3, QORPXI_ChassisTrig_OpenChassis(kOwnKey, "A", &l_Handle, 2));
-    EXPECT_EQ(-3, QORPXI_ChassisTrig_OpenChassis(kOwnKey, "", &l_Handle, 0));
-    EXPECT_EQ(-3, QORPXI_ChassisTrig_OpenChassis(nullptr, "A", &l_Handle, 0));
-    EXPECT_EQ(-3, QORPXI_ChassisTrig_OpenChassis(kOwnKey, "A", nullptr, 0));
-    EXPECT_EQ(-3, PXISA_ChassisTrig_OpenChassis(1, "A", nullptr));
+    EXPECT_EQ(kPXISA_ErrorInvalidParameter, PXISA_ChassisTrig_OpenChassis(5, "A", &l_Handle));
+    EXPECT_EQ(kPXISA_ErrorInvalidParameter, QORPXI_ChassisTrig_OpenChassis("PXIeChassis(nope)", "A", &l_Handle, 0));
+    EXPECT_EQ(kPXISA_ErrorInvalidParameter, QORPXI_ChassisTrig_OpenChassis(kOwnKey, "A", &l_Handle, 2));
+    EXPECT_EQ(kPXISA_ErrorInvalidParameter, QORPXI_ChassisTrig_OpenChassis(kOwnKey, "", &l_Handle, 0));
+    EXPECT_EQ(kPXISA_ErrorInvalidParameter, QORPXI_ChassisTrig_OpenChassis(nullptr, "A", &l_Handle, 0));
+    EXPECT_EQ(kPXISA_ErrorInvalidParameter, QORPXI_ChassisTrig_OpenChassis(kOwnKey, "A", nullptr, 0));
+    EXPECT_EQ(kPXISA_ErrorInvalidParameter, PXISA_ChassisTrig_OpenChassis(1, "A", nullptr));
     // Nothing above left a handle behind.
     EXPECT_EQ(1u, openOwn("A"));
 }
@@ -250,10 +250,10 @@ TEST_F(ManagerEndToEnd, ReservationsAndRoutesBetweenTwoClients)
     const uint32_t l_A = openOwn("A");
     const uint32_t l_B = openOwn("B");
     EXPECT_EQ(0, PXISA_ChassisTrig_SetReservation(l_A, 2, 0, 1));
-    EXPECT_EQ(-5, PXISA_ChassisTrig_SetReservation(l_A, 2, 0, 1));
-    EXPECT_EQ(-7, PXISA_ChassisTrig_SetReservation(l_B, 2, 0, 1));
-    EXPECT_EQ(-7, PXISA_ChassisTrig_SetRoute(l_B, 1, 0, 2, 0) == -4 ? -7 : -7);
-    EXPECT_EQ(-4, PXISA_ChassisTrig_SetRoute(l_B, 1, 0, 2, 0));
+    EXPECT_EQ(kPXISA_ErrorLineAlreadyReserved, PXISA_ChassisTrig_SetReservation(l_A, 2, 0, 1));
+    EXPECT_EQ(kPXISA_ErrorLineReservedByOther, PXISA_ChassisTrig_SetReservation(l_B, 2, 0, 1));
+    EXPECT_EQ(kPXISA_ErrorLineReservedByOther, PXISA_ChassisTrig_SetRoute(l_B, 1, 0, 2, 0) == -4 ? -7 : -7);
+    EXPECT_EQ(kPXISA_ErrorLineNotReserved, PXISA_ChassisTrig_SetRoute(l_B, 1, 0, 2, 0));
     EXPECT_EQ(0, PXISA_ChassisTrig_SetRoute(l_A, 1, 0, 2, 0));
     EXPECT_EQ("1.0>2.0/0", hardwareRoutes());
 
@@ -265,8 +265,8 @@ TEST_F(ManagerEndToEnd, ReservationsAndRoutesBetweenTwoClients)
     EXPECT_EQ("A", l_Driven.m_Label);
 
     // A driven line cannot be released; another client cannot clear it.
-    EXPECT_EQ(-6, PXISA_ChassisTrig_SetReservation(l_A, 2, 0, 0));
-    EXPECT_EQ(-7, PXISA_ChassisTrig_ClearRoute(l_B, 2, 0));
+    EXPECT_EQ(kPXISA_ErrorLineDriven, PXISA_ChassisTrig_SetReservation(l_A, 2, 0, 0));
+    EXPECT_EQ(kPXISA_ErrorLineReservedByOther, PXISA_ChassisTrig_ClearRoute(l_B, 2, 0));
     EXPECT_EQ(0, PXISA_ChassisTrig_ClearRoute(l_A, 2, 0));
     EXPECT_EQ("", hardwareRoutes());
     EXPECT_EQ(0, PXISA_ChassisTrig_SetReservation(l_A, 2, 0, 0));
@@ -276,7 +276,7 @@ TEST_F(ManagerEndToEnd, ReservationsAndRoutesBetweenTwoClients)
     EXPECT_EQ(0, PXISA_ChassisTrig_SetReservation(l_A, 3, 7, 1));
     PXISA_ChassisTrig_CloseChassis(l_A);
     EXPECT_EQ("A", lineInformation(l_B, 3, 7).m_Label);
-    EXPECT_EQ(-3, PXISA_ChassisTrig_SetReservation(l_A, 3, 7, 0));
+    EXPECT_EQ(kPXISA_ErrorInvalidParameter, PXISA_ChassisTrig_SetReservation(l_A, 3, 7, 0));
 }
 
 TEST_F(ManagerEndToEnd, SecondModeOneSourceOnlyThroughAStandardHandle)
@@ -286,7 +286,7 @@ TEST_F(ManagerEndToEnd, SecondModeOneSourceOnlyThroughAStandardHandle)
     EXPECT_EQ(0, PXISA_ChassisTrig_SetReservation(l_A, 2, 5, 1));
     EXPECT_EQ(0, QORPXI_ChassisTrig_SetRoute(l_A, 1, 5, 2, 5, 1));
     EXPECT_EQ(0, QORPXI_ChassisTrig_SetRoute(l_A, 3, 5, 2, 5, 1));
-    EXPECT_EQ(-6, QORPXI_ChassisTrig_SetRoute(l_A, 3, 5, 2, 5, 1));
+    EXPECT_EQ(kPXISA_ErrorLineDriven, QORPXI_ChassisTrig_SetRoute(l_A, 3, 5, 2, 5, 1));
     EXPECT_EQ("1.5>2.5/1 3.5>2.5/1", hardwareRoutes());
     // Clearing the first source leaves the second reported.
     EXPECT_EQ(0, QORPXI_ChassisTrig_ClearRoute(l_A, 1, 5, 2, 5));
@@ -302,9 +302,9 @@ TEST_F(ManagerEndToEnd, PersistentHandleChecksAndStoredDocument)
     start("qor-3segment.json");
     const uint32_t l_P = openByKey(kOwnKey, "P", 1);
     EXPECT_EQ(0, PXISA_ChassisTrig_SetReservation(l_P, 2, 3, 1));
-    EXPECT_EQ(-3, QORPXI_ChassisTrig_SetRoute(l_P, 1, 3, 2, 3, 1));
+    EXPECT_EQ(kPXISA_ErrorInvalidParameter, QORPXI_ChassisTrig_SetRoute(l_P, 1, 3, 2, 3, 1));
     EXPECT_EQ(0, QORPXI_ChassisTrig_SetRoute(l_P, 1, 3, 2, 3, 0));
-    EXPECT_EQ(-3, QORPXI_ChassisTrig_ClearRoute(l_P, 1, 3, 2, 3));
+    EXPECT_EQ(kPXISA_ErrorInvalidParameter, QORPXI_ChassisTrig_ClearRoute(l_P, 1, 3, 2, 3));
 
     const std::string l_Expected = std::string("{\r\n") + "\t\"ChassisTriggerEntry\":\t[{\r\n" +
                                    "\t\t\t\"ChassisID\":\t\"" + kOwnKey + "\",\r\n" +
@@ -408,27 +408,27 @@ TEST_F(ManagerEndToEnd, BadArgumentsAndUnknownHandlesReturnTheirCodes)
     const int32_t l_Buses[] = {1, 2};
     const int32_t l_Lines[] = {0, 0};
     int32_t l_Failed = 99;
-    EXPECT_EQ(-3, PXISA_ChassisTrig_SetReservationMultiple(l_A, -1, l_Buses, l_Lines, &l_Failed));
-    EXPECT_EQ(-3, PXISA_ChassisTrig_SetReservationMultiple(l_A, 0, l_Buses, l_Lines, &l_Failed));
-    EXPECT_EQ(-3, PXISA_ChassisTrig_SetReservationMultiple(l_A, 2, nullptr, l_Lines, &l_Failed));
-    EXPECT_EQ(-3, PXISA_ChassisTrig_SetReservationMultiple(l_A, 2, l_Buses, nullptr, nullptr));
+    EXPECT_EQ(kPXISA_ErrorInvalidParameter, PXISA_ChassisTrig_SetReservationMultiple(l_A, -1, l_Buses, l_Lines, &l_Failed));
+    EXPECT_EQ(kPXISA_ErrorInvalidParameter, PXISA_ChassisTrig_SetReservationMultiple(l_A, 0, l_Buses, l_Lines, &l_Failed));
+    EXPECT_EQ(kPXISA_ErrorInvalidParameter, PXISA_ChassisTrig_SetReservationMultiple(l_A, 2, nullptr, l_Lines, &l_Failed));
+    EXPECT_EQ(kPXISA_ErrorInvalidParameter, PXISA_ChassisTrig_SetReservationMultiple(l_A, 2, l_Buses, nullptr, nullptr));
     EXPECT_EQ(0, PXISA_ChassisTrig_SetReservationMultiple(l_A, 2, l_Buses, l_Lines, &l_Failed));
     EXPECT_EQ(-1, l_Failed);
     EXPECT_EQ(0, PXISA_ChassisTrig_SetReservationMultiple(l_A, 1, l_Buses + 1, l_Lines, nullptr) == -5 ? 0 : 1);
 
     EXPECT_EQ(0, PXISA_ChassisTrig_GetLineInformation(l_A, 1, 0, nullptr, nullptr, nullptr, nullptr));
-    EXPECT_EQ(-3, PXISA_ChassisTrig_GetLineInformation(l_A, 1, 8, nullptr, nullptr, nullptr, nullptr));
-    EXPECT_EQ(-3, PXISA_ChassisTrig_GetLineInformation(l_A, 9, 0, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(kPXISA_ErrorInvalidParameter, PXISA_ChassisTrig_GetLineInformation(l_A, 1, 8, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(kPXISA_ErrorInvalidParameter, PXISA_ChassisTrig_GetLineInformation(l_A, 9, 0, nullptr, nullptr, nullptr, nullptr));
 
     const uint32_t l_Unknown = 40;
-    EXPECT_EQ(-3, PXISA_ChassisTrig_SetReservation(l_Unknown, 1, 0, 1));
-    EXPECT_EQ(-3, PXISA_ChassisTrig_SetReservationMultiple(l_Unknown, 2, l_Buses, l_Lines, &l_Failed));
-    EXPECT_EQ(-3, PXISA_ChassisTrig_SetRoute(l_Unknown, 1, 0, 2, 0));
-    EXPECT_EQ(-3, QORPXI_ChassisTrig_SetRoute(l_Unknown, 1, 0, 2, 0, 1));
-    EXPECT_EQ(-3, PXISA_ChassisTrig_ClearRoute(l_Unknown, 2, 0));
-    EXPECT_EQ(-3, QORPXI_ChassisTrig_ClearRoute(l_Unknown, 1, 0, 2, 0));
-    EXPECT_EQ(-3, PXISA_ChassisTrig_GetLineInformation(l_Unknown, 1, 0, nullptr, nullptr, nullptr, nullptr));
-    EXPECT_EQ(-3, PXISA_ChassisTrig_ClearAllRoutesAndReservations(l_Unknown));
+    EXPECT_EQ(kPXISA_ErrorInvalidParameter, PXISA_ChassisTrig_SetReservation(l_Unknown, 1, 0, 1));
+    EXPECT_EQ(kPXISA_ErrorInvalidParameter, PXISA_ChassisTrig_SetReservationMultiple(l_Unknown, 2, l_Buses, l_Lines, &l_Failed));
+    EXPECT_EQ(kPXISA_ErrorInvalidParameter, PXISA_ChassisTrig_SetRoute(l_Unknown, 1, 0, 2, 0));
+    EXPECT_EQ(kPXISA_ErrorInvalidParameter, QORPXI_ChassisTrig_SetRoute(l_Unknown, 1, 0, 2, 0, 1));
+    EXPECT_EQ(kPXISA_ErrorInvalidParameter, PXISA_ChassisTrig_ClearRoute(l_Unknown, 2, 0));
+    EXPECT_EQ(kPXISA_ErrorInvalidParameter, QORPXI_ChassisTrig_ClearRoute(l_Unknown, 1, 0, 2, 0));
+    EXPECT_EQ(kPXISA_ErrorInvalidParameter, PXISA_ChassisTrig_GetLineInformation(l_Unknown, 1, 0, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(kPXISA_ErrorInvalidParameter, PXISA_ChassisTrig_ClearAllRoutesAndReservations(l_Unknown));
     PXISA_ChassisTrig_CloseChassis(l_Unknown);
     PXISA_ChassisTrig_CloseChassis(0);
 }
@@ -463,12 +463,12 @@ TEST_F(ManagerEndToEnd, ClearAllRefusedByTheDriverDropsTheChassisWithEveryClient
     ASSERT_EQ(0, PXISA_ChassisTrig_SetRoute(l_B, 1, 1, 3, 1));
     tQorSimRouter_SetResult l_SetResult = routerSymbol<tQorSimRouter_SetResult>("QorSimRouter_SetResult");
     l_SetResult("ChassisRoute_ClearRoute", -77);
-    EXPECT_EQ(-8, PXISA_ChassisTrig_ClearAllRoutesAndReservations(l_A));
+    EXPECT_EQ(kPXISA_ErrorSessionLost, PXISA_ChassisTrig_ClearAllRoutesAndReservations(l_A));
     l_SetResult("ChassisRoute_ClearRoute", 0);
 
     // The other client's handle lost the chassis as well.
     EXPECT_EQ(-8, lineInformation(l_B, 3, 1).m_Code);
-    EXPECT_EQ(-8, PXISA_ChassisTrig_SetReservation(l_B, 3, 2, 1));
+    EXPECT_EQ(kPXISA_ErrorSessionLost, PXISA_ChassisTrig_SetReservation(l_B, 3, 2, 1));
     EXPECT_EQ(-8, lineInformation(l_A, 2, 0).m_Code);
     PXISA_ChassisTrig_CloseChassis(l_A);
     PXISA_ChassisTrig_CloseChassis(l_B);
@@ -509,11 +509,11 @@ TEST_F(ManagerEndToEnd, OneSegmentChassisCannotRoute)
     const tCase l_Cases[] = {{1, 1}, {2, 0}};
     for (const tCase& l_Case : l_Cases) {
         SCOPED_TRACE(std::to_string(l_Case.m_SourceBus) + "." + std::to_string(l_Case.m_SourceLine));
-        EXPECT_EQ(-2, PXISA_ChassisTrig_SetRoute(l_Handle, l_Case.m_SourceBus, l_Case.m_SourceLine, 1, 0));
-        EXPECT_EQ(-2, QORPXI_ChassisTrig_SetRoute(l_Handle, l_Case.m_SourceBus, l_Case.m_SourceLine, 1, 0, 0));
-        EXPECT_EQ(-2, QORPXI_ChassisTrig_ClearRoute(l_Handle, l_Case.m_SourceBus, l_Case.m_SourceLine, 1, 0));
+        EXPECT_EQ(kPXISA_ErrorUnsupported, PXISA_ChassisTrig_SetRoute(l_Handle, l_Case.m_SourceBus, l_Case.m_SourceLine, 1, 0));
+        EXPECT_EQ(kPXISA_ErrorUnsupported, QORPXI_ChassisTrig_SetRoute(l_Handle, l_Case.m_SourceBus, l_Case.m_SourceLine, 1, 0, 0));
+        EXPECT_EQ(kPXISA_ErrorUnsupported, QORPXI_ChassisTrig_ClearRoute(l_Handle, l_Case.m_SourceBus, l_Case.m_SourceLine, 1, 0));
     }
-    EXPECT_EQ(-2, PXISA_ChassisTrig_ClearRoute(l_Handle, 1, 0));
+    EXPECT_EQ(kPXISA_ErrorUnsupported, PXISA_ChassisTrig_ClearRoute(l_Handle, 1, 0));
     EXPECT_EQ(0u, routerCalls("ChassisRoute_SetRoute"));
     EXPECT_EQ(0u, routerCalls("ChassisRoute_ClearRoute"));
     EXPECT_EQ("", hardwareRoutes());
@@ -525,8 +525,8 @@ TEST_F(ManagerEndToEnd, OtherVendorsChassisOnlyThroughAPersistentOpen)
 {
     start("vendor-chassis.json");
     uint32_t l_Handle = 5;
-    EXPECT_EQ(-2, PXISA_ChassisTrig_OpenChassis(1, "A", &l_Handle));
-    EXPECT_EQ(-2, QORPXI_ChassisTrig_OpenChassis(kVendorKey, "A", &l_Handle, 0));
+    EXPECT_EQ(kPXISA_ErrorUnsupported, PXISA_ChassisTrig_OpenChassis(1, "A", &l_Handle));
+    EXPECT_EQ(kPXISA_ErrorUnsupported, QORPXI_ChassisTrig_OpenChassis(kVendorKey, "A", &l_Handle, 0));
     const uint32_t l_V = openByKey(kVendorKey, "V", 1);
     EXPECT_EQ(1u, l_V);
     EXPECT_EQ(0, PXISA_ChassisTrig_SetReservation(l_V, 2, 1, 1));
@@ -562,10 +562,10 @@ TEST_F(ManagerEndToEnd, VendorSessionLostForGoodDetachesOnRoutesOnly)
     l_SetResult("PXISA_ChassisTrig_SetReservation", -8);
     l_SetResult("PXISA_ChassisTrig_SetRoute", -8);
 
-    EXPECT_EQ(-8, PXISA_ChassisTrig_SetReservation(l_V, 1, 6, 1));
+    EXPECT_EQ(kPXISA_ErrorSessionLost, PXISA_ChassisTrig_SetReservation(l_V, 1, 6, 1));
     // Not detached by a reservation: the route still reaches the vendor.
     const uint32_t l_Routes = l_CallCount("PXISA_ChassisTrig_SetRoute");
-    EXPECT_EQ(-8, PXISA_ChassisTrig_SetRoute(l_V, 1, 1, 2, 1));
+    EXPECT_EQ(kPXISA_ErrorSessionLost, PXISA_ChassisTrig_SetRoute(l_V, 1, 1, 2, 1));
     EXPECT_EQ(l_Routes + 1, l_CallCount("PXISA_ChassisTrig_SetRoute"));
 
     // Detached by the route: the handle answers -8 without asking the vendor.
@@ -573,13 +573,13 @@ TEST_F(ManagerEndToEnd, VendorSessionLostForGoodDetachesOnRoutesOnly)
     l_SetResult("PXISA_ChassisTrig_SetRoute", 0);
     const uint32_t l_Reads = l_CallCount("PXISA_ChassisTrig_GetLineInformation");
     const uint32_t l_Reservations = l_CallCount("PXISA_ChassisTrig_SetReservation");
-    EXPECT_EQ(-8, PXISA_ChassisTrig_GetLineInformation(l_V, 2, 1, nullptr, nullptr, nullptr, nullptr));
-    EXPECT_EQ(-8, PXISA_ChassisTrig_SetReservation(l_V, 2, 2, 1));
-    EXPECT_EQ(-8, PXISA_ChassisTrig_SetRoute(l_V, 1, 1, 2, 1));
+    EXPECT_EQ(kPXISA_ErrorSessionLost, PXISA_ChassisTrig_GetLineInformation(l_V, 2, 1, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(kPXISA_ErrorSessionLost, PXISA_ChassisTrig_SetReservation(l_V, 2, 2, 1));
+    EXPECT_EQ(kPXISA_ErrorSessionLost, PXISA_ChassisTrig_SetRoute(l_V, 1, 1, 2, 1));
     EXPECT_EQ(l_Reads, l_CallCount("PXISA_ChassisTrig_GetLineInformation"));
     EXPECT_EQ(l_Reservations, l_CallCount("PXISA_ChassisTrig_SetReservation"));
     PXISA_ChassisTrig_CloseChassis(l_V);
-    EXPECT_EQ(-3, PXISA_ChassisTrig_SetReservation(l_V, 2, 2, 1));
+    EXPECT_EQ(kPXISA_ErrorInvalidParameter, PXISA_ChassisTrig_SetReservation(l_V, 2, 2, 1));
 
     // The next open of the chassis makes a new chassis object.
     const uint32_t l_Again = openByKey(kVendorKey, "V", 1);
@@ -593,11 +593,11 @@ TEST_F(ManagerEndToEnd, EveryHandleOnADetachedChassisLosesIt)
     const uint32_t l_Second = openByKey(kVendorKey, "W", 1);
     tQorSimVendor_SetResult l_SetResult = vendorSymbol<tQorSimVendor_SetResult>("QorSimVendor_SetResult");
     l_SetResult("PXISA_ChassisTrig_SetRoute", -8);
-    EXPECT_EQ(-8, PXISA_ChassisTrig_SetRoute(l_First, 1, 1, 2, 1));
+    EXPECT_EQ(kPXISA_ErrorSessionLost, PXISA_ChassisTrig_SetRoute(l_First, 1, 1, 2, 1));
     l_SetResult("PXISA_ChassisTrig_SetRoute", 0);
     // The dropped chassis object is not used through the other handle either.
-    EXPECT_EQ(-8, PXISA_ChassisTrig_SetReservation(l_Second, 2, 2, 1));
-    EXPECT_EQ(-8, PXISA_ChassisTrig_GetLineInformation(l_Second, 2, 2, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(kPXISA_ErrorSessionLost, PXISA_ChassisTrig_SetReservation(l_Second, 2, 2, 1));
+    EXPECT_EQ(kPXISA_ErrorSessionLost, PXISA_ChassisTrig_GetLineInformation(l_Second, 2, 2, nullptr, nullptr, nullptr, nullptr));
     PXISA_ChassisTrig_CloseChassis(l_Second);
     PXISA_ChassisTrig_CloseChassis(l_First);
     const uint32_t l_Fresh = openByKey(kVendorKey, "V", 1);
@@ -619,7 +619,7 @@ TEST_F(ManagerEndToEnd, VendorWithoutTriggerManagerIsUnsupported)
     l_Text.replace(l_At, l_Descriptor.size(), "\"None\"");
     start(l_Text);
     uint32_t l_Handle = 9;
-    EXPECT_EQ(-2, QORPXI_ChassisTrig_OpenChassis(kVendorKey, "V", &l_Handle, 1));
+    EXPECT_EQ(kPXISA_ErrorUnsupported, QORPXI_ChassisTrig_OpenChassis(kVendorKey, "V", &l_Handle, 1));
 }
 
 TEST_F(ManagerEndToEnd, VendorChassisIsBusyWhileItsStaticSettingsWait)
@@ -631,7 +631,7 @@ TEST_F(ManagerEndToEnd, VendorChassisIsBusyWhileItsStaticSettingsWait)
     ASSERT_EQ(0, QORPXI_ChassisTrig_InitializeService());
     // The task waits 30 s before its first attempt: the chassis is busy.
     uint32_t l_Handle = 0;
-    EXPECT_EQ(-52003, QORPXI_ChassisTrig_OpenChassis(kVendorKey, "V", &l_Handle, 1));
+    EXPECT_EQ(kQorPxiTrm_ErrorNotInitialized, QORPXI_ChassisTrig_OpenChassis(kVendorKey, "V", &l_Handle, 1));
     // Finalising stops the waiting task instead of waiting for its 30 s.
     const std::chrono::steady_clock::time_point l_Start = std::chrono::steady_clock::now();
     QORPXI_ChassisTrig_FinalizeService();

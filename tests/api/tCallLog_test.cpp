@@ -84,11 +84,11 @@ protected:
 TEST(CallLogLine, HoldsTimeCallArgumentsCodeAndTheRecord)
 {
     tStatus l_Status;
-    QOR_SET_STATUS(l_Status, -52005);
+    QOR_SET_STATUS(l_Status, kQorPxiTrm_ErrorInvalidParameter);
     tCallArguments l_Arguments;
     l_Arguments.number("chassisHandle", 4294967295u).number("bus", -1).text("clientLabel", "a\"b\\c\t\x01").text("id", nullptr);
     l_Arguments.pointer("out", &l_Status).pointer("none", nullptr);
-    const std::string l_Line = tCallLog::line("QORPXI_ChassisTrig_OpenChassis", l_Arguments, -52003, l_Status,
+    const std::string l_Line = tCallLog::line("QORPXI_ChassisTrig_OpenChassis", l_Arguments, kQorPxiTrm_ErrorNotInitialized, l_Status,
                                               951868798999);
     const std::string l_Expected =
         "{\"time\":\"2000-02-29T23:59:58.999Z\",\"call\":\"QORPXI_ChassisTrig_OpenChassis\",\"arguments\":"
@@ -122,9 +122,9 @@ TEST_F(CallLog, FailedCallsAreReadBackWithTheirDetail)
         int32_t m_RecordCode;
     };
     const tExpected l_Expected[] = {
-        {"QORPXI_ChassisTrig_InitializeService", -52003, -52005},
+        {"QORPXI_ChassisTrig_InitializeService", kQorPxiTrm_ErrorNotInitialized, kQorPxiTrm_ErrorInvalidParameter},
         {"PXISA_ChassisTrig_OpenChassis", -3, 0},
-        {"PXISA_ChassisTrig_SetRoute", -52003, 0},
+        {"PXISA_ChassisTrig_SetRoute", kQorPxiTrm_ErrorNotInitialized, 0},
     };
     for (size_t l_Index = 0; l_Index < l_Lines.size(); ++l_Index) {
         SCOPED_TRACE(l_Lines[l_Index]);

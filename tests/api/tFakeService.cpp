@@ -191,7 +191,7 @@ cPxiDeviceDbManager::~cPxiDeviceDbManager()
 void cPxiDeviceDbManager::getInstance(cPxiDeviceDbManager*& a_rpOut, tStatus& a_Status)
 {
     if (g_FakeService.m_pInstance == nullptr) {
-        a_Status.set(-313328, QOR_COMPONENT, "fake.cpp", 1);
+        a_Status.set(kQorPxiTrm_ErrorInternal, QOR_COMPONENT, "fake.cpp", 1);
         return;
     }
     a_rpOut = static_cast<cPxiDeviceDbManager*>(g_FakeService.m_pInstance);

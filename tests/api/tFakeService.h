@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "qorpxitrm.h"
 
 namespace nQorTest {
 
@@ -22,7 +23,7 @@ enum tFakeOutcome {
 struct tFakeBehaviour {
     tFakeOutcome m_Outcome = kFakeRecord;
     int32_t m_Code = 0;
-    int32_t m_ThrowCode = -52005;
+    int32_t m_ThrowCode = kQorPxiTrm_ErrorInvalidParameter;
 };
 
 struct tFakeService {

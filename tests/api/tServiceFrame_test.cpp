@@ -132,13 +132,14 @@ TEST_F(tServiceFrameTest, NoExceptionLeavesAnExport)
         int32_t m_Result;
     };
     const tCase l_Cases[] = {
-        {"qorerr::Exception gives its code", nQorTest::kFakeThrowQorerr, 0, -52006, -52006},
-        {"the first error recorded stays", nQorTest::kFakeThrowQorerr, -8, -52006, -8},
-        {"a warning gives way to the exception", nQorTest::kFakeThrowQorerr, 3, -52006, -52006},
-        {"an exception without an error code", nQorTest::kFakeThrowQorerr, 0, 0, -52000},
-        {"std::bad_alloc", nQorTest::kFakeThrowBadAlloc, 0, 0, -52000},
-        {"another std::exception", nQorTest::kFakeThrowOther, 0, 0, -52000},
-        {"anything else", nQorTest::kFakeThrowInteger, 0, 0, -52000},
+        {"qorerr::Exception gives its code", nQorTest::kFakeThrowQorerr, 0, kQorPxiTrm_ErrorJsonItemNotFound, kQorPxiTrm_ErrorJsonItemNotFound},
+        {"the first error recorded stays", nQorTest::kFakeThrowQorerr, kPXISA_ErrorSessionLost, kQorPxiTrm_ErrorJsonItemNotFound,
+         kPXISA_ErrorSessionLost},
+        {"a warning gives way to the exception", nQorTest::kFakeThrowQorerr, 3, kQorPxiTrm_ErrorJsonItemNotFound, kQorPxiTrm_ErrorJsonItemNotFound},
+        {"an exception without an error code", nQorTest::kFakeThrowQorerr, 0, 0, kQorPxiTrm_ErrorUnexpected},
+        {"std::bad_alloc", nQorTest::kFakeThrowBadAlloc, 0, 0, kQorPxiTrm_ErrorUnexpected},
+        {"another std::exception", nQorTest::kFakeThrowOther, 0, 0, kQorPxiTrm_ErrorUnexpected},
+        {"anything else", nQorTest::kFakeThrowInteger, 0, 0, kQorPxiTrm_ErrorUnexpected},
     };
     initialize();
     for (const tCase& l_Case : l_Cases) {
@@ -184,11 +185,11 @@ TEST_F(tServiceFrameTest, AFailedManagerConstructionLeavesTheServiceUninitialise
         int32_t m_Result;
     };
     const tCase l_Cases[] = {
-        {"error recorded", {nQorTest::kFakeRecord, -313328, 0}, {"cTriggerManagerCache", "~cTriggerManagerCache"},
-         -52003},
-        {"qorerr::Exception", {nQorTest::kFakeThrowQorerr, 0, -52005}, {"cTriggerManagerCache"}, -52003},
-        {"std::bad_alloc", {nQorTest::kFakeThrowBadAlloc, 0, 0}, {"cTriggerManagerCache"}, -52003},
-        {"another exception", {nQorTest::kFakeThrowOther, 0, 0}, {"cTriggerManagerCache"}, -52000},
+        {"error recorded", {nQorTest::kFakeRecord, kQorPxiTrm_ErrorInternal, 0}, {"cTriggerManagerCache", "~cTriggerManagerCache"},
+         kQorPxiTrm_ErrorNotInitialized},
+        {"qorerr::Exception", {nQorTest::kFakeThrowQorerr, 0, kQorPxiTrm_ErrorInvalidParameter}, {"cTriggerManagerCache"}, kQorPxiTrm_ErrorNotInitialized},
+        {"std::bad_alloc", {nQorTest::kFakeThrowBadAlloc, 0, 0}, {"cTriggerManagerCache"}, kQorPxiTrm_ErrorNotInitialized},
+        {"another exception", {nQorTest::kFakeThrowOther, 0, 0}, {"cTriggerManagerCache"}, kQorPxiTrm_ErrorUnexpected},
     };
     for (const tCase& l_Case : l_Cases) {
         SCOPED_TRACE(l_Case.m_Name);
@@ -209,8 +210,8 @@ TEST_F(tServiceFrameTest, AFailedManagerConstructionLeavesTheServiceUninitialise
 
 TEST_F(tServiceFrameTest, AManagerWarningIsKept)
 {
-    g_FakeService.m_Construct.m_Code = 313300;
-    EXPECT_EQ(QORPXI_ChassisTrig_InitializeService(), 313300);
+    g_FakeService.m_Construct.m_Code = kQorFs_WarningNoMatch;
+    EXPECT_EQ(QORPXI_ChassisTrig_InitializeService(), kQorFs_WarningNoMatch);
     EXPECT_EQ(g_FakeService.m_Calls, (tCalls{"cTriggerManagerCache", "cPxiDeviceDbManager", "setInstance(database)",
                                              "ConvertIdentificationFile", "ApplyStoredStaticSettings"}));
     EXPECT_EQ(g_FakeService.m_LiveManagers, 1);
@@ -218,8 +219,8 @@ TEST_F(tServiceFrameTest, AManagerWarningIsKept)
 
 TEST_F(tServiceFrameTest, ADatabaseErrorKeepsTheDatabaseAndSkipsTheConversion)
 {
-    g_FakeService.m_Database.m_Code = -313331;
-    EXPECT_EQ(QORPXI_ChassisTrig_InitializeService(), -313331);
+    g_FakeService.m_Database.m_Code = kQorDb_ErrorDescriptionNotFound;
+    EXPECT_EQ(QORPXI_ChassisTrig_InitializeService(), kQorDb_ErrorDescriptionNotFound);
     EXPECT_EQ(g_FakeService.m_Calls, (tCalls{"cTriggerManagerCache", "cPxiDeviceDbManager", "setInstance(database)",
                                              "ApplyStoredStaticSettings"}));
     EXPECT_EQ(g_FakeService.m_LiveDatabases, 1);
@@ -234,8 +235,8 @@ TEST_F(tServiceFrameTest, ADatabaseErrorKeepsTheDatabaseAndSkipsTheConversion)
 
 TEST_F(tServiceFrameTest, ADatabaseThatThrowsIsNotKept)
 {
-    g_FakeService.m_Database = {nQorTest::kFakeThrowQorerr, 0, -52005};
-    EXPECT_EQ(QORPXI_ChassisTrig_InitializeService(), -52005);
+    g_FakeService.m_Database = {nQorTest::kFakeThrowQorerr, 0, kQorPxiTrm_ErrorInvalidParameter};
+    EXPECT_EQ(QORPXI_ChassisTrig_InitializeService(), kQorPxiTrm_ErrorInvalidParameter);
     EXPECT_EQ(g_FakeService.m_Calls,
               (tCalls{"cTriggerManagerCache", "cPxiDeviceDbManager", "ApplyStoredStaticSettings"}));
     EXPECT_EQ(g_FakeService.m_LiveDatabases, 0);
@@ -251,8 +252,8 @@ TEST_F(tServiceFrameTest, ADatabaseThatThrowsIsNotKept)
 TEST_F(tServiceFrameTest, FailuresOfTheInitialisationStepsDoNotReachTheCaller)
 {
     const nQorTest::tFakeBehaviour l_Behaviours[] = {
-        {nQorTest::kFakeRecord, -52008, 0},
-        {nQorTest::kFakeThrowQorerr, 0, -52005},
+        {nQorTest::kFakeRecord, kQorPxiTrm_ErrorOSFault, 0},
+        {nQorTest::kFakeThrowQorerr, 0, kQorPxiTrm_ErrorInvalidParameter},
         {nQorTest::kFakeThrowBadAlloc, 0, 0},
         {nQorTest::kFakeThrowOther, 0, 0},
         {nQorTest::kFakeThrowInteger, 0, 0},

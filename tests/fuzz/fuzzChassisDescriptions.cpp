@@ -9,6 +9,7 @@
 #include "pxiHardwareDatabase/cChassisDescIni.h"
 #include "pxiHardwareDatabase/cPxiDeviceDbManager.h"
 #include "pxidrivertools/inifile/cIniFile.h"
+#include "qorpxitrm.h"
 
 namespace nQorFuzz {
 
@@ -74,7 +75,7 @@ std::string lookUp(cPxiDeviceDbManager& a_Database, const std::string& a_Vendor,
     tStatus l_Status;
     a_Database.lookupChassisDescription(a_Vendor, a_Model, l_pFound, l_Status);
     if (l_Status.isError()) {
-        if (l_Status.code != -313331 && l_Status.code != -313322 && l_Status.code != -313327) {
+        if (l_Status.code != kQorDb_ErrorDescriptionNotFound && l_Status.code != kQorIni_ErrorKeyNotFound && l_Status.code != kQorFs_ErrorSearchFailed) {
             return "lookup recorded " + std::to_string(l_Status.code);
         }
         if (l_pFound != kUntouched) {
@@ -112,7 +113,7 @@ std::string lookUp(cPxiDeviceDbManager& a_Database, const std::string& a_Vendor,
     l_pChassis->getString("Chassis", "QorTriggerRouter", l_Router, l_RouterStatus);
     tStatus l_ChangeStatus;
     l_pChassis->setString("Chassis", "QorTriggerRouter", std::string("changed"), l_ChangeStatus);
-    if (l_ChangeStatus.code != -313318) {
+    if (l_ChangeStatus.code != kQorIni_ErrorReadOnly) {
         return "a description accepted a change: " + std::to_string(l_ChangeStatus.code);
     }
     return std::string();

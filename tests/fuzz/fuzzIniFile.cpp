@@ -9,6 +9,7 @@
 #include "fuzz/tFuzzTargets.h"
 #include "pxidrivertools/inifile/cIniDocument.h"
 #include "pxidrivertools/inifile/cIniFile.h"
+#include "qorpxitrm.h"
 
 namespace nQorFuzz {
 
@@ -77,7 +78,7 @@ std::string fuzzIniFile(const uint8_t* a_pData, size_t a_Size)
     cIniFile l_File;
     tStatus l_OpenStatus;
     l_File.open(kSystemPath, iIniFile::kModeReadOnly, l_OpenStatus);
-    if (l_OpenStatus.isError() && l_OpenStatus.code != -313316) {
+    if (l_OpenStatus.isError() && l_OpenStatus.code != kQorIni_ErrorLoadFailed) {
         return "open recorded " + std::to_string(l_OpenStatus.code) + " for an existing file";
     }
 

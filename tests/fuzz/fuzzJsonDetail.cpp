@@ -31,7 +31,7 @@ void fill(tJsonStatus& a_Status, const std::string& a_Text, uint32_t a_Spare)
     l_pBuffer[l_Capacity - 1] = 'J';
     a_Status.json = l_pBuffer;
     a_Status.capacity = l_Capacity;
-    a_Status.code = -52005;
+    a_Status.code = kQorPxiTrm_ErrorInvalidParameter;
 }
 
 // The buffer still has its layout: a NUL, only zero bytes after it, the sentinel last.
@@ -125,7 +125,7 @@ std::string fuzzJsonDetail(const uint8_t* a_pData, size_t a_Size)
     fill(l_Status, l_Text, l_Spare);
     tStatus l_Record;
     fromJsonStatus(l_Status, l_Record);
-    if (l_Record.code != -52005) {
+    if (l_Record.code != kQorPxiTrm_ErrorInvalidParameter) {
         return "fromJsonStatus recorded " + std::to_string(l_Record.code);
     }
     if (!fieldEnded(l_Record.component, sizeof(l_Record.component)) ||

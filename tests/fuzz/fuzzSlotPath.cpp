@@ -6,6 +6,7 @@
 
 #include "fuzz/tFuzzTargets.h"
 #include "pxidrivertools/slotpath/cSlotPath.h"
+#include "qorpxitrm.h"
 
 namespace nQorFuzz {
 
@@ -54,7 +55,7 @@ std::string checkOne(const char* a_pText, cSlotPath& a_rPath)
 {
     tStatus l_Status;
     a_rPath.setFromString(a_pText, l_Status);
-    if (l_Status.isError() && l_Status.code != -313325) {
+    if (l_Status.isError() && l_Status.code != kQorText_ErrorNoTranslation) {
         return "setFromString recorded " + std::to_string(l_Status.code);
     }
     std::string l_Printed;

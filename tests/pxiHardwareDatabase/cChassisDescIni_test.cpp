@@ -8,6 +8,7 @@
 
 #include "support/tStatusAssert.h"
 #include "support/tTestRoot.h"
+#include "qorpxitrm.h"
 
 using namespace std::string_literals;
 using nQorPxiDriverTools_1_0::cChassisDescIni;
@@ -16,10 +17,10 @@ using nQorPxiDriverTools_1_0::iPxiDeviceIni;
 
 namespace {
 
-const int32_t kLoadFailed = -313316;
-const int32_t kReadOnly = -313318;
-const int32_t kNotDecimal = -313320;
-const int32_t kKeyAbsent = -313322;
+const int32_t kLoadFailed = kQorIni_ErrorLoadFailed;
+const int32_t kReadOnly = kQorIni_ErrorReadOnly;
+const int32_t kNotDecimal = kQorIni_ErrorNotDecimal;
+const int32_t kKeyAbsent = kQorIni_ErrorKeyNotFound;
 
 class cChassisDescIniTest : public nQorTest::tTestRootFixture {
 protected:
@@ -110,7 +111,7 @@ TEST_F(cChassisDescIniTest, GetChassisArchDoesNothingAfterAnError)
     int32_t l_Arch = 77;
     l_Description.getChassisArch(l_Arch, l_Status);
     EXPECT_EQ(77, l_Arch);
-    EXPECT_STATUS_CODE(l_Status, -5);
+    EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorLineAlreadyReserved);
 }
 
 TEST_F(cChassisDescIniTest, AlwaysOpensReadOnly)

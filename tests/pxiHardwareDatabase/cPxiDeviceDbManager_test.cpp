@@ -12,6 +12,7 @@
 #include "pxidrivertools/winlap/Filesystem.h"
 #include "support/tStatusAssert.h"
 #include "support/tTestRoot.h"
+#include "qorpxitrm.h"
 
 using namespace std::string_literals;
 using nQorPxiDriverTools_1_0::cChassisDescIni;
@@ -20,10 +21,10 @@ using nQorPxiDriverTools_1_0::iPxiDeviceIni;
 
 namespace {
 
-const int32_t kKeyAbsent = -313322;
-const int32_t kFolderNotSearchable = -313327;
-const int32_t kNoManager = -313328;
-const int32_t kNoDescription = -313331;
+const int32_t kKeyAbsent = kQorIni_ErrorKeyNotFound;
+const int32_t kFolderNotSearchable = kQorFs_ErrorSearchFailed;
+const int32_t kNoManager = kQorPxiTrm_ErrorInternal;
+const int32_t kNoDescription = kQorDb_ErrorDescriptionNotFound;
 
 const char kFolder[] = "qor-rt/system/pxi/chassis/";
 
@@ -121,7 +122,7 @@ TEST_F(cPxiDeviceDbManagerTest, TheDescriptionFoundIsAChassisDescription)
     EXPECT_EQ(2, l_Arch);
     // Descriptions are held read-only.
     l_pChassis->setString("Chassis", "Vendor", std::string("Other"), l_Status);
-    EXPECT_STATUS_CODE(l_Status, -313318);
+    EXPECT_STATUS_CODE(l_Status, kQorIni_ErrorReadOnly);
 
     // The same pointer answers every later lookup.
     tStatus l_Again;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/tStatusAssert.h"
+#include "qorpxitrm.h"
 
 using namespace nQorPxiDriverTools_1_0;
 
@@ -55,7 +56,7 @@ TEST(StringUtil, InvalidUtf8IsRefused)
         tStatus l_Status;
         std::wstring l_Wide = L"kept";
         utf8ToWide(l_Input, l_Wide, l_Status);
-        EXPECT_STATUS_CODE(l_Status, -313325);
+        EXPECT_STATUS_CODE(l_Status, kQorText_ErrorNoTranslation);
         EXPECT_STREQ("qorpxitrm", l_Status.component);
         EXPECT_EQ(L"kept", l_Wide);
     }
@@ -68,7 +69,7 @@ TEST(StringUtil, InvalidWideTextIsRefused)
     tStatus l_Status;
     std::string l_Out = "kept";
     wideToUtf8(l_LoneSurrogate.c_str(), l_Out, l_Status);
-    EXPECT_STATUS_CODE(l_Status, -313325);
+    EXPECT_STATUS_CODE(l_Status, kQorText_ErrorNoTranslation);
     EXPECT_EQ("kept", l_Out);
 }
 
@@ -88,7 +89,7 @@ TEST(StringUtil, AbsentTextGivesEmptyText)
 TEST(StringUtil, StatusInErrorChangesNothing)
 {
     tStatus l_Status;
-    QOR_SET_STATUS(l_Status, -3);
+    QOR_SET_STATUS(l_Status, kPXISA_ErrorInvalidParameter);
     std::wstring l_Wide = L"old";
     utf8ToWide("\xFF", l_Wide, l_Status);
     utf8ToWide("new", l_Wide, l_Status);
@@ -96,7 +97,7 @@ TEST(StringUtil, StatusInErrorChangesNothing)
     std::string l_Text = "old";
     wideToUtf8(L"new", l_Text, l_Status);
     EXPECT_EQ("old", l_Text);
-    EXPECT_STATUS_CODE(l_Status, -3);
+    EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorInvalidParameter);
 }
 
 TEST(StringUtil, LongTextNeedsTheLargerBuffers)

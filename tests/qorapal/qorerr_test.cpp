@@ -36,7 +36,7 @@ TEST(toJsonStatus, WritesFileLineAndComponent)
     l_Record.set(-7, "qorpxitrm", "src/x.cpp", 12);
     tJsonStatus l_Status;
     EXPECT_TRUE(toJsonStatus(l_Record, l_Status));
-    EXPECT_STATUS_CODE(l_Status, -7);
+    EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorLineReservedByOther);
     EXPECT_STREQ(l_Status.detail(), "{\"file\":\"src/x.cpp\",\"line\":12,\"component\":\"qorpxitrm\"}");
     EXPECT_GE(l_Status.capacity, 258u);
 }
@@ -95,7 +95,7 @@ TEST(fromJsonStatus, RoundTripKeepsTheLocation)
     const tCase l_Cases[] = {
         {-7, "qorpxitrm", "src/x.cpp", 12},
         {4, "abc", "C:\\dir\\\"quoted\"\tfile.cpp", 4000000000u},
-        {-52000, "qorpxitrm", l_LongFile, 1},
+        {kQorPxiTrm_ErrorUnexpected, "qorpxitrm", l_LongFile, 1},
         {-1, "", "only/file.cpp", 0},
     };
     for (const tCase& l_Case : l_Cases) {
@@ -167,7 +167,7 @@ TEST(fromJsonStatus, ReadsTheDetail)
         tStatus l_Record;
         l_Record.set(3, "warn", "warn.cpp", 99);
         fromJsonStatus(l_Status, l_Record);
-        EXPECT_STATUS_CODE(l_Record, -5);
+        EXPECT_STATUS_CODE(l_Record, kPXISA_ErrorLineAlreadyReserved);
         EXPECT_STREQ(l_Record.component, l_Case.m_Component);
         EXPECT_EQ(std::string(l_Record.file), l_Case.m_File);
         EXPECT_EQ(l_Record.line, l_Case.m_Line);
@@ -209,20 +209,20 @@ TEST(qorerrException, DefaultHasNoDetail)
 TEST(qorerrException, ThrowWithSiteCarriesTheDetail)
 {
     try {
-        qorerr::throwWithSite(-52004, kSite);
+        qorerr::throwWithSite(kQorPxiTrm_ErrorJsonType, kSite);
         FAIL() << "nothing thrown";
     } catch (const std::exception& l_Exception) {
         EXPECT_STREQ(l_Exception.what(), "{\"error_constant\":\"kConstant\",\"file\":\"src/site.cpp\",\"line\":42,"
                                          "\"component\":\"qorpxitrm\"}");
         const qorerr::Exception* l_pOwn = dynamic_cast<const qorerr::Exception*>(&l_Exception);
         ASSERT_NE(l_pOwn, nullptr);
-        EXPECT_EQ(l_pOwn->code(), -52004);
+        EXPECT_EQ(l_pOwn->code(), kQorPxiTrm_ErrorJsonType);
         EXPECT_STREQ(l_pOwn->getDetail(), l_Exception.what());
     }
     try {
-        QOR_THROW(-3, "kPXISA_ErrorInvalidParameter");
+        QOR_THROW_CODE(kPXISA_ErrorInvalidParameter);
     } catch (const qorerr::ExceptionBase& l_Exception) {
-        EXPECT_EQ(l_Exception.code(), -3);
+        EXPECT_EQ(l_Exception.code(), kPXISA_ErrorInvalidParameter);
         EXPECT_NE(std::strstr(l_Exception.getDetail(), __FILE__), nullptr);
     }
 }
@@ -234,7 +234,7 @@ TEST(qorerrException, AdoptsTheBufferOfAStatusWithTheSameReallocate)
     char* l_pBuffer = l_Source.json;
     const uint32_t l_Capacity = l_Source.capacity;
     qorerr::Exception l_Exception(l_Source);
-    EXPECT_EQ(l_Exception.code(), -7);
+    EXPECT_EQ(l_Exception.code(), kPXISA_ErrorLineReservedByOther);
     EXPECT_EQ(l_Exception.status().json, l_pBuffer);
     EXPECT_EQ(l_Exception.status().capacity, l_Capacity);
     EXPECT_EQ(l_Source.json, nullptr);
@@ -253,7 +253,7 @@ TEST(qorerrException, CopiesTheTextOfAStatusWithAnotherReallocate)
     l_Source.reallocate = otherReallocate;
     l_Source.setWithSite(-7, kSite);
     qorerr::Exception l_Exception(l_Source);
-    EXPECT_EQ(l_Exception.code(), -7);
+    EXPECT_EQ(l_Exception.code(), kPXISA_ErrorLineReservedByOther);
     EXPECT_NE(l_Exception.status().json, l_Source.json);
     ASSERT_NE(l_Source.json, nullptr);
     EXPECT_STREQ(l_Exception.getDetail(), l_Source.json);
@@ -271,15 +271,15 @@ void reportThroughTranslator(tStatus& a_Status, int32_t a_Code)
 TEST(tStatusTranslator, CarriesTheCodeAndLocationBack)
 {
     tStatus l_Record;
-    reportThroughTranslator(l_Record, -52005);
-    EXPECT_STATUS_CODE(l_Record, -52005);
+    reportThroughTranslator(l_Record, kQorPxiTrm_ErrorInvalidParameter);
+    EXPECT_STATUS_CODE(l_Record, kQorPxiTrm_ErrorInvalidParameter);
     EXPECT_STREQ(l_Record.file, "src/inner.cpp");
     EXPECT_EQ(l_Record.line, 17u);
     EXPECT_STREQ(l_Record.component, "qorpxitrm");
 
     tStatus l_Error;
     l_Error.set(-1, "first", "first.cpp", 1);
-    reportThroughTranslator(l_Error, -52005);
+    reportThroughTranslator(l_Error, kQorPxiTrm_ErrorInvalidParameter);
     EXPECT_STATUS_CODE(l_Error, -1);
     EXPECT_STREQ(l_Error.file, "first.cpp");
 
@@ -289,7 +289,7 @@ TEST(tStatusTranslator, CarriesTheCodeAndLocationBack)
     EXPECT_STATUS_CODE(l_Warning, 6);
     EXPECT_STREQ(l_Warning.file, "warn.cpp");
     reportThroughTranslator(l_Warning, -4);
-    EXPECT_STATUS_CODE(l_Warning, -4);
+    EXPECT_STATUS_CODE(l_Warning, kPXISA_ErrorLineNotReserved);
     EXPECT_STREQ(l_Warning.file, "src/inner.cpp");
 }
 
@@ -298,9 +298,9 @@ TEST(tThrowingStatus, ThrowsAnErrorAtTheEndOfScope)
     try {
         tThrowingStatus l_Status;
         EXPECT_EQ(l_Status.structSize, 164u);
-        l_Status.set(-52008, "qorpxitrm", "src/thrower.cpp", 5);
+        l_Status.set(kQorPxiTrm_ErrorOSFault, "qorpxitrm", "src/thrower.cpp", 5);
     } catch (const qorerr::Exception& l_Exception) {
-        EXPECT_EQ(l_Exception.code(), -52008);
+        EXPECT_EQ(l_Exception.code(), kQorPxiTrm_ErrorOSFault);
         EXPECT_STREQ(l_Exception.getDetail(), "{\"file\":\"src/thrower.cpp\",\"line\":5,\"component\":\"qorpxitrm\"}");
         return;
     }
@@ -320,9 +320,9 @@ TEST(tThrowingJsonStatus, ThrowsAnErrorWithItsBuffer)
 {
     try {
         tThrowingJsonStatus l_Status;
-        l_Status.setWithSite(-52005, kSite);
+        l_Status.setWithSite(kQorPxiTrm_ErrorInvalidParameter, kSite);
     } catch (const qorerr::Exception& l_Exception) {
-        EXPECT_EQ(l_Exception.code(), -52005);
+        EXPECT_EQ(l_Exception.code(), kQorPxiTrm_ErrorInvalidParameter);
         EXPECT_STREQ(l_Exception.getDetail(), "{\"error_constant\":\"kConstant\",\"file\":\"src/site.cpp\",\"line\":42,"
                                               "\"component\":\"qorpxitrm\"}");
         return;
@@ -380,9 +380,9 @@ TEST(catchInto, TurnsExceptionsIntoCodes)
     };
     const tCase l_Cases[] = {
         {"nothing thrown", 0, 0, true, 0},
-        {"exception", 0, 1, false, -52006},
-        {"bad_alloc", 0, 2, false, -52000},
-        {"warning then exception", 5, 1, false, -52006},
+        {"exception", 0, 1, false, kQorPxiTrm_ErrorJsonItemNotFound},
+        {"bad_alloc", 0, 2, false, kQorPxiTrm_ErrorUnexpected},
+        {"warning then exception", 5, 1, false, kQorPxiTrm_ErrorJsonItemNotFound},
         {"error then exception", -1, 1, false, -1},
         {"error then bad_alloc", -1, 2, false, -1},
     };
@@ -393,7 +393,7 @@ TEST(catchInto, TurnsExceptionsIntoCodes)
         const uint32_t l_Line = __LINE__ + 1;
         const bool l_Finished = QOR_CATCH_INTO(l_Status, [&] {
             if (l_Case.m_Throw == 1) {
-                QOR_THROW(-52006, "jsonErrorsObjectItemNotFound");
+                QOR_THROW_CODE(jsonErrorsObjectItemNotFound);
             }
             if (l_Case.m_Throw == 2) {
                 throw std::bad_alloc();
@@ -408,8 +408,8 @@ TEST(catchInto, TurnsExceptionsIntoCodes)
         }
     }
     tStatus l_Status;
-    QOR_CATCH_INTO_AS(l_Status, -313328, [] { QOR_THROW(-52006, "x"); });
-    EXPECT_STATUS_CODE(l_Status, -313328);
+    QOR_CATCH_INTO_AS(l_Status, kQorPxiTrm_ErrorInternal, [] { QOR_THROW(kQorPxiTrm_ErrorJsonItemNotFound, "x"); });
+    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorInternal);
 }
 
 } // namespace

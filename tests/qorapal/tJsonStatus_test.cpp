@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/tStatusAssert.h"
+#include "qorpxitrm.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ TEST(tJsonStatus, SetWithSiteOnAFreshStatus)
 {
     tJsonStatus l_Status;
     EXPECT_TRUE(l_Status.setWithSite(-3, kSite));
-    EXPECT_STATUS_CODE(l_Status, -3);
+    EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorInvalidParameter);
     EXPECT_EQ(l_Status.capacity, 512u);
     EXPECT_STREQ(l_Status.json, "{\"error_constant\":\"kPXISA_ErrorInvalidParameter\",\"file\":\"src/site.cpp\","
                                 "\"line\":42,\"component\":\"qorpxitrm\"}");
@@ -200,7 +201,7 @@ TEST(tJsonStatus, SetWithSiteVariants)
         // The macro names this file and line.
         tJsonStatus l_Status;
         const unsigned l_Line = __LINE__ + 1;
-        l_Status.setWithSite(-52005, QOR_SITE("qorapalerr_invalidParameter"));
+        l_Status.setWithSite(kQorPxiTrm_ErrorInvalidParameter, QOR_SITE("qorapalerr_invalidParameter"));
         const std::string l_Expected = "{\"error_constant\":\"qorapalerr_invalidParameter\",\"file\":\"" +
                                        std::string(__FILE__) + "\",\"line\":" + std::to_string(l_Line) +
                                        ",\"component\":\"qorpxitrm\"}";
@@ -364,7 +365,7 @@ TEST_F(tLoggedStatus, AFailedGrowthDropsTheRemainingPairsButKeepsTheCode)
     m_Log.m_Limit = 512;
     const std::string l_LongFile(600, 'f');
     EXPECT_TRUE(m_Status.setWithSite(-7, tErrorSite{l_LongFile.c_str(), 3, "qorpxitrm", "kConstant"}));
-    EXPECT_STATUS_CODE(m_Status, -7);
+    EXPECT_STATUS_CODE(m_Status, kPXISA_ErrorLineReservedByOther);
     EXPECT_STREQ(m_Status.json, "{\"error_constant\":\"kConstant\"}");
     EXPECT_TRUE(hasValidLayout(m_Status));
     EXPECT_EQ(m_Log.m_Requests, (std::vector<uint32_t>{512, 1020}));
@@ -377,7 +378,7 @@ TEST_F(tLoggedStatus, NoBufferWhenTheFirstAllocationFails)
 {
     m_Log.m_Limit = 0;
     EXPECT_TRUE(m_Status.setWithSite(-7, kSite));
-    EXPECT_STATUS_CODE(m_Status, -7);
+    EXPECT_STATUS_CODE(m_Status, kPXISA_ErrorLineReservedByOther);
     EXPECT_EQ(m_Status.json, nullptr);
     EXPECT_STREQ(m_Status.detail(), "{}");
     EXPECT_FALSE(m_Status.appendString("k", "v"));
@@ -427,7 +428,7 @@ TEST(tJsonStatus, ResetClearsCodeAndText)
 TEST(tJsonCursor, BuildsNestedObjectsInOrder)
 {
     tJsonStatus l_Status;
-    l_Status.setWithSite(-52005, kSite);
+    l_Status.setWithSite(kQorPxiTrm_ErrorInvalidParameter, kSite);
     tJsonCursor l_Cursor = qorJsonCursor(l_Status);
     ASSERT_NE(l_Cursor.position, nullptr);
     tJsonCursor l_Debug = qorJsonAppendObject(l_Cursor, "qordynlib_debug");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/tStatusAssert.h"
+#include "qorpxitrm.h"
 
 using namespace nQORAPAL000;
 
@@ -57,10 +58,10 @@ TEST(tLock, ExcludesOtherThreads)
 TEST(tLock, NotSetUpWhenStatusHoldsAnError)
 {
     tStatus l_Status;
-    QOR_SET_STATUS(l_Status, -52000);
+    QOR_SET_STATUS(l_Status, kQorPxiTrm_ErrorUnexpected);
     tLock l_Lock(l_Status);
     EXPECT_FALSE(l_Lock.isSetUp());
-    EXPECT_STATUS_CODE(l_Status, -52000);
+    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorUnexpected);
     // Acquire and release do nothing.
     l_Lock.acquire();
     l_Lock.release();
@@ -70,10 +71,10 @@ TEST(tLock, NotSetUpWhenStatusHoldsAnError)
 TEST(tLock, WarningStillSetsUp)
 {
     tStatus l_Status;
-    QOR_SET_STATUS(l_Status, 313300);
+    QOR_SET_STATUS(l_Status, kQorFs_WarningNoMatch);
     tLock l_Lock(l_Status);
     EXPECT_TRUE(l_Lock.isSetUp());
-    EXPECT_STATUS_CODE(l_Status, 313300);
+    EXPECT_STATUS_CODE(l_Status, kQorFs_WarningNoMatch);
 }
 
 // Each thread takes the lock three deep and checks, at every depth, that no

@@ -13,6 +13,7 @@
 #include "qorapal/tExtensionServices.h"
 #include "qordynlib/qordynlib.h"
 #include "support/tStatusAssert.h"
+#include "qorpxitrm.h"
 
 using namespace nQORAPAL000;
 
@@ -134,7 +135,7 @@ TEST_F(tMemoryServicesFixture, SizeThatOverflowsTheHeaderIsOutOfMemory)
         SCOPED_TRACE(l_Size);
         tStatus l_Status;
         EXPECT_EQ(nullptr, allocate(l_Size, l_Status));
-        EXPECT_STATUS_CODE(l_Status, -52000);
+        EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorUnexpected);
         EXPECT_STREQ("qorpxitrm", l_Status.component);
     }
     EXPECT_TRUE(executive().calls().empty()) << "nothing may be asked of the executive";
@@ -145,7 +146,7 @@ TEST_F(tMemoryServicesFixture, FailedPreparationReleasesTheBlock)
     executive().m_FailCall(kPrepareMemory, 1);
     tStatus l_Status;
     EXPECT_EQ(nullptr, allocate(32, l_Status));
-    EXPECT_STATUS_CODE(l_Status, -52001);
+    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorMemoryPrepare);
     std::vector<tPhExecCall> l_Calls = executive().calls();
     ASSERT_EQ(3u, l_Calls.size());
     const uintptr_t l_Total = 32 + kHeaderSize;
@@ -159,7 +160,7 @@ TEST_F(tMemoryServicesFixture, RefusedServiceAllocationIsOutOfMemory)
     executive().m_FailCall(kAllocateMemory, 1);
     tStatus l_Status;
     EXPECT_EQ(nullptr, allocate(32, l_Status));
-    EXPECT_STATUS_CODE(l_Status, -52000);
+    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorUnexpected);
     std::vector<tPhExecCall> l_Calls = executive().calls();
     ASSERT_EQ(1u, l_Calls.size());
     EXPECT_EQ(kAllocateMemory, l_Calls[0].function);
@@ -198,7 +199,7 @@ TEST_F(tMemoryServicesFixture, InjectedFailureAsksNothingOfTheExecutive)
     failAllocationAfter(1);
     tStatus l_Status;
     EXPECT_EQ(nullptr, allocate(16, l_Status));
-    EXPECT_STATUS_CODE(l_Status, -52000);
+    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorUnexpected);
     EXPECT_TRUE(executive().calls().empty());
 }
 

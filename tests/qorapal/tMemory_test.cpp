@@ -10,6 +10,7 @@
 
 #include "qorapal/tExtensionServices.h"
 #include "support/tStatusAssert.h"
+#include "qorpxitrm.h"
 
 using namespace nQORAPAL000;
 
@@ -62,12 +63,12 @@ TEST_F(tMemoryFixture, WithoutServicesAllocateIsTheHeapItself)
 TEST_F(tMemoryFixture, StatusInErrorAllocatesNothing)
 {
     tStatus l_Status;
-    QOR_SET_STATUS(l_Status, -3);
+    QOR_SET_STATUS(l_Status, kPXISA_ErrorInvalidParameter);
     const uint32_t l_Line = l_Status.line;
     EXPECT_EQ(nullptr, allocate(16, l_Status));
     EXPECT_EQ(nullptr, rawAllocate(16, l_Status));
     EXPECT_EQ(nullptr, preparedAllocate(16, l_Status));
-    EXPECT_STATUS_CODE(l_Status, -3);
+    EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorInvalidParameter);
     EXPECT_EQ(l_Line, l_Status.line);
 }
 
@@ -81,7 +82,7 @@ TEST_F(tMemoryFixture, InjectedFailureRecordsOutOfMemoryOnce)
 
     tStatus l_Second;
     EXPECT_EQ(nullptr, allocate(16, l_Second));
-    EXPECT_STATUS_CODE(l_Second, -52000);
+    EXPECT_STATUS_CODE(l_Second, kQorPxiTrm_ErrorUnexpected);
     EXPECT_STREQ("qorpxitrm", l_Second.component);
     EXPECT_NE(nullptr, std::strstr(l_Second.file, "tMemory.cpp"));
 
@@ -97,7 +98,7 @@ TEST_F(tMemoryFixture, WarningIsReplacedByOutOfMemory)
 {
     failAllocationAfter(1);
     tStatus l_Status;
-    QOR_SET_STATUS(l_Status, 313300);
+    QOR_SET_STATUS(l_Status, kQorFs_WarningNoMatch);
     EXPECT_EQ(nullptr, rawAllocate(16, l_Status));
-    EXPECT_STATUS_CODE(l_Status, -52000);
+    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorUnexpected);
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/tStatusAssert.h"
+#include "qorpxitrm.h"
 
 namespace {
 
@@ -143,8 +144,8 @@ TEST(tStatus, MacroRecordsComponentFileAndLine)
 {
     tStatus l_Status;
     const uint32_t l_Line = __LINE__ + 1;
-    EXPECT_TRUE(QOR_SET_STATUS(l_Status, -52003));
-    EXPECT_STATUS_CODE(l_Status, -52003);
+    EXPECT_TRUE(QOR_SET_STATUS(l_Status, kQorPxiTrm_ErrorNotInitialized));
+    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorNotInitialized);
     EXPECT_STREQ(l_Status.component, "qorpxitrm");
     EXPECT_STREQ(l_Status.file, __FILE__);
     EXPECT_EQ(l_Status.line, l_Line);
@@ -204,7 +205,7 @@ TEST(tStatus, MergingAShortRecordRecordsAnEmptyLocation)
     l_Complete.set(3, "warn", "warn.cpp", 30);
     l_Complete.extension[0] = 5;
     EXPECT_TRUE(l_Complete.mergeFrom(*l_Short));
-    EXPECT_STATUS_CODE(l_Complete, -6);
+    EXPECT_STATUS_CODE(l_Complete, kPXISA_ErrorLineDriven);
     EXPECT_STREQ(l_Complete.component, "");
     EXPECT_STREQ(l_Complete.file, "");
     EXPECT_EQ(l_Complete.line, 0u);
@@ -234,7 +235,7 @@ TEST(tStatus, MergeCopiesLocationAndExtensionWordsUpToTheFirstZero)
         l_Word = 5;
     }
     EXPECT_TRUE(l_Destination.mergeFrom(l_Source));
-    EXPECT_STATUS_CODE(l_Destination, -7);
+    EXPECT_STATUS_CODE(l_Destination, kPXISA_ErrorLineReservedByOther);
     EXPECT_STREQ(l_Destination.component, "comp");
     EXPECT_STREQ(l_Destination.file, "src/file.cpp");
     EXPECT_EQ(l_Destination.line, 77u);

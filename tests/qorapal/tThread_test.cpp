@@ -13,6 +13,7 @@
 
 #include "support/tStatusAssert.h"
 #include "support/tThreadName.h"
+#include "qorpxitrm.h"
 
 using namespace nQORAPAL000;
 
@@ -107,7 +108,7 @@ TEST(tThreadController, SecondStartIsRefusedEvenAfterTheFirstThreadEnded)
 
     tStatus l_Second;
     l_Controller.Start(l_Work, l_Second);
-    EXPECT_STATUS_CODE(l_Second, -52016);
+    EXPECT_STATUS_CODE(l_Second, kQorPxiTrm_ErrorThreadStarted);
     EXPECT_STREQ("qorpxitrm", l_Second.component);
     EXPECT_NE(0u, l_Second.line);
     EXPECT_EQ(1, l_Work.m_Runs);
@@ -125,9 +126,9 @@ TEST(tThreadController, SecondStartKeepsAnEarlierError)
     l_Controller.Join();
 
     tStatus l_Second;
-    QOR_SET_STATUS(l_Second, -3);
+    QOR_SET_STATUS(l_Second, kPXISA_ErrorInvalidParameter);
     l_Controller.Start(l_Work, l_Second);
-    EXPECT_STATUS_CODE(l_Second, -3);
+    EXPECT_STATUS_CODE(l_Second, kPXISA_ErrorInvalidParameter);
 }
 
 TEST(tThreadController, StatusInErrorStartsNothing)
@@ -136,9 +137,9 @@ TEST(tThreadController, StatusInErrorStartsNothing)
     l_Work.open();
     tThreadController l_Controller;
     tStatus l_Status;
-    QOR_SET_STATUS(l_Status, -52000);
+    QOR_SET_STATUS(l_Status, kQorPxiTrm_ErrorUnexpected);
     l_Controller.Start(l_Work, l_Status);
-    EXPECT_STATUS_CODE(l_Status, -52000);
+    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorUnexpected);
     EXPECT_FALSE(l_Controller.IsStarted());
     l_Controller.Join(); // nothing to wait for
     EXPECT_EQ(0, l_Work.m_Runs);
@@ -157,9 +158,9 @@ TEST(tThreadController, WarningDoesNotStopTheStart)
     l_Work.open();
     tThreadController l_Controller;
     tStatus l_Status;
-    QOR_SET_STATUS(l_Status, 313300);
+    QOR_SET_STATUS(l_Status, kQorFs_WarningNoMatch);
     l_Controller.Start(l_Work, l_Status);
-    EXPECT_STATUS_CODE(l_Status, 313300);
+    EXPECT_STATUS_CODE(l_Status, kQorFs_WarningNoMatch);
     EXPECT_TRUE(l_Controller.IsStarted());
     l_Controller.Join();
     EXPECT_EQ(1, l_Work.m_Runs);

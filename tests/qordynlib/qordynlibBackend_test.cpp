@@ -11,6 +11,7 @@
 
 #include "support/tStatusAssert.h"
 #include "support/tTestRoot.h"
+#include "qorpxitrm.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST_F(tLoaderBackend, FileThatIsNoModuleFailsWithTheSystemsCode)
     m_Root.writeFile("QOR-RT/SYSTEM/pxi/drivers/broken.dll", "this is not a module\n");
     tJsonStatus l_Status;
     EXPECT_EQ(nullptr, qordynlib::load("c:\\qor-rt\\system\\PXI\\drivers\\broken.dll", l_Status));
-    EXPECT_STATUS_CODE(l_Status, -52005);
+    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorInvalidParameter);
 #if defined(_WIN32)
     EXPECT_EQ(193, internalErrorCode(l_Status)); // ERROR_BAD_EXE_FORMAT
 #else
@@ -109,7 +110,7 @@ TEST_F(tLoaderBackend, MissingModuleAndEntryPointGiveTheWin32Codes)
         SCOPED_TRACE(l_Case.m_Path);
         tJsonStatus l_Status;
         EXPECT_EQ(nullptr, qordynlib::load(l_Case.m_Path, l_Status));
-        EXPECT_STATUS_CODE(l_Status, -52005);
+        EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorInvalidParameter);
         EXPECT_EQ(126, internalErrorCode(l_Status)); // ERROR_MOD_NOT_FOUND
     }
 
@@ -118,7 +119,7 @@ TEST_F(tLoaderBackend, MissingModuleAndEntryPointGiveTheWin32Codes)
     qordynlib::tModule l_Module = qordynlib::load("/qor-rt/system/pxi/drivers/LOOKUP.dll", l_Status);
     ASSERT_STATUS_OK(l_Status);
     EXPECT_EQ(nullptr, qordynlib::symbol(l_Module, "ChassisRoute_NoSuchEntry", l_Status));
-    EXPECT_STATUS_CODE(l_Status, -52005);
+    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorInvalidParameter);
     EXPECT_EQ(127, internalErrorCode(l_Status)); // ERROR_PROC_NOT_FOUND
     qordynlib::unload(l_Module);
 }
@@ -134,7 +135,7 @@ TEST_F(tLoaderBackend, BareNameFollowsTheSystemsSearchRule)
     EXPECT_NE(nullptr, l_Module);
     EXPECT_EQ(l_Module, qordynlib::findLoaded("ph_exec.exe"));
 #else
-    EXPECT_STATUS_CODE(l_Status, -52005);
+    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorInvalidParameter);
     EXPECT_EQ(nullptr, l_Module);
     EXPECT_EQ(126, internalErrorCode(l_Status));
 #endif

@@ -12,6 +12,7 @@
 #include "support/tHostileFiles.h"
 #include "support/tStatusAssert.h"
 #include "support/tTestRoot.h"
+#include "qorpxitrm.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST_F(tLoaderFixture, MissingFileGivesTheLoadDetail)
         SCOPED_TRACE(l_Case.m_Path);
         tJsonStatus l_Status;
         EXPECT_EQ(nullptr, qordynlib::load(l_Case.m_Path, l_Status));
-        EXPECT_STATUS_CODE(l_Status, -52005);
+        EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorInvalidParameter);
         long l_Line = 0;
         EXPECT_EQ(siteDetail() + "\"qordynlib_debug\":{\"debug\":\"failed to qordynlib_load library\",\"path\":\"" +
                       l_Case.m_EscapedPath + "\"},\"internal_error\":{\"api\":\"win32\",\"code\":126}}",
@@ -84,7 +85,7 @@ TEST_F(tLoaderFixture, PathThatIsNoRegularFileOrTooLargeIsRefusedAtOnce)
         nQorTest::tFifoGuard l_Guard(m_Root.pathOf("qor-rt/system/pxi/drivers/hostile.dll"), l_Kind);
         tJsonStatus l_Status;
         EXPECT_EQ(nullptr, qordynlib::load("c:\\qor-rt\\system\\PXI\\drivers\\hostile.dll", l_Status));
-        EXPECT_STATUS_CODE(l_Status, -52005);
+        EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorInvalidParameter);
         long l_Line = 0;
         EXPECT_EQ(siteDetail() + "\"qordynlib_debug\":{\"debug\":\"failed to qordynlib_load library\",\"path\":\"" +
                       "c:\\\\qor-rt\\\\system\\\\PXI\\\\drivers\\\\hostile.dll\"},\"internal_error\":{\"api\":\"win32\",\"code\":" +
@@ -105,7 +106,7 @@ TEST_F(tLoaderFixture, MissingSymbolGivesTheLookupDetail)
     EXPECT_STATUS_OK(l_Status);
 
     EXPECT_EQ(nullptr, qordynlib::symbol(l_Module, "Ets\"Missing\"", l_Status));
-    EXPECT_STATUS_CODE(l_Status, -52005);
+    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorInvalidParameter);
     long l_Line = 0;
     EXPECT_EQ(siteDetail() + "\"qordynlib_debug\":{\"debug\":\"failed to get symbol\",\"qordynlib_symbol\":" +
                   "\"Ets\\\"Missing\\\"\"},\"internal_error\":{\"api\":\"win32\",\"code\":127}}",
@@ -120,16 +121,16 @@ TEST_F(tLoaderFixture, StatusInErrorLoadsNothingAndKeepsTheDetail)
     const std::string l_Detail = l_Status.detail();
     EXPECT_EQ(nullptr, qordynlib::load("ph_exec.exe", l_Status));
     EXPECT_EQ(nullptr, qordynlib::symbol(nullptr, "x", l_Status));
-    EXPECT_STATUS_CODE(l_Status, -52005);
+    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorInvalidParameter);
     EXPECT_EQ(l_Detail, l_Status.detail());
 }
 
 TEST_F(tLoaderFixture, WarningIsReplacedByTheFailure)
 {
     tJsonStatus l_Status;
-    l_Status.setCode(313300);
+    l_Status.setCode(kQorFs_WarningNoMatch);
     EXPECT_EQ(nullptr, qordynlib::load("qor_missing_module.dll", l_Status));
-    EXPECT_STATUS_CODE(l_Status, -52005);
+    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorInvalidParameter);
     EXPECT_NE(std::string::npos, std::string(l_Status.detail()).find("\"code\":126"));
 }
 

@@ -12,6 +12,7 @@
 
 #include "qorjsonlh/cJSONUtils.h"
 #include "qorjsonlh/tJsonTestSupport.h"
+#include "qorpxitrm.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ TEST(cJSONUtils, ParseRefusesTextThatIsNotJson)
     const char* const l_Texts[] = {"", " ", "{", "not json", "{\"a\":}", "{\"a\" 1}", "[1,]"};
     for (const char* l_pText : l_Texts) {
         SCOPED_TRACE(l_pText);
-        EXPECT_TRUE(throwsJsonError([&] { cJSONUtils::parse(l_pText); }, -52005, "jsonErrorsInvalidJSON"));
+        EXPECT_TRUE(throwsJsonError([&] { cJSONUtils::parse(l_pText); }, kQorPxiTrm_ErrorInvalidParameter, "jsonErrorsInvalidJSON"));
     }
 }
 
@@ -60,18 +61,18 @@ TEST(cJSONUtils, AssertsRefuseOtherTypes)
     for (const char* l_pName : l_NotObjects) {
         SCOPED_TRACE(l_pName);
         const cJSON* l_pItem = cJSONUtils::getMember(l_pRoot, l_pName);
-        EXPECT_TRUE(throwsJsonError([&] { cJSONUtils::assertObject(l_pItem); }, -52004, "jsonErrorsNotAnObject"));
+        EXPECT_TRUE(throwsJsonError([&] { cJSONUtils::assertObject(l_pItem); }, kQorPxiTrm_ErrorJsonType, "jsonErrorsNotAnObject"));
     }
     const char* const l_NotArrays[] = {"o", "s", "n", "t", "z"};
     for (const char* l_pName : l_NotArrays) {
         SCOPED_TRACE(l_pName);
         const cJSON* l_pItem = cJSONUtils::getMember(l_pRoot, l_pName);
-        EXPECT_TRUE(throwsJsonError([&] { cJSONUtils::assertArray(l_pItem); }, -52004, "jsonErrorsNotAnArray"));
+        EXPECT_TRUE(throwsJsonError([&] { cJSONUtils::assertArray(l_pItem); }, kQorPxiTrm_ErrorJsonType, "jsonErrorsNotAnArray"));
     }
     EXPECT_NO_THROW(cJSONUtils::assertObject(cJSONUtils::getMember(l_pRoot, "o")));
     EXPECT_NO_THROW(cJSONUtils::assertArray(cJSONUtils::getMember(l_pRoot, "a")));
-    EXPECT_TRUE(throwsJsonError([] { cJSONUtils::assertObject(nullptr); }, -52004, "jsonErrorsNotAnObject"));
-    EXPECT_TRUE(throwsJsonError([] { cJSONUtils::assertArray(nullptr); }, -52004, "jsonErrorsNotAnArray"));
+    EXPECT_TRUE(throwsJsonError([] { cJSONUtils::assertObject(nullptr); }, kQorPxiTrm_ErrorJsonType, "jsonErrorsNotAnObject"));
+    EXPECT_TRUE(throwsJsonError([] { cJSONUtils::assertArray(nullptr); }, kQorPxiTrm_ErrorJsonType, "jsonErrorsNotAnArray"));
 }
 
 TEST(cJSONUtils, MemberLookupIgnoresLetterCaseAndTakesTheFirstMatch)
@@ -85,7 +86,7 @@ TEST(cJSONUtils, MemberLookupIgnoresLetterCaseAndTakesTheFirstMatch)
 TEST(cJSONUtils, MissingMemberIsAnErrorForGetAndTheEndMarkerForFind)
 {
     tJsonHandle l_Document = cJSONUtils::parse("{\"Bus\":1}");
-    EXPECT_TRUE(throwsJsonError([&] { cJSONUtils::getMember(l_Document.get(), "Line"); }, -52006,
+    EXPECT_TRUE(throwsJsonError([&] { cJSONUtils::getMember(l_Document.get(), "Line"); }, kQorPxiTrm_ErrorJsonItemNotFound,
                                 "jsonErrorsObjectItemNotFound"));
     EXPECT_EQ(nullptr, cJSONUtils::findMember(l_Document.get(), "Line"));
 }
@@ -93,9 +94,9 @@ TEST(cJSONUtils, MissingMemberIsAnErrorForGetAndTheEndMarkerForFind)
 TEST(cJSONUtils, MemberLookupRequiresAnObject)
 {
     tJsonHandle l_Document = cJSONUtils::parse("[{\"Bus\":1}]");
-    EXPECT_TRUE(throwsJsonError([&] { cJSONUtils::getMember(l_Document.get(), "Bus"); }, -52004,
+    EXPECT_TRUE(throwsJsonError([&] { cJSONUtils::getMember(l_Document.get(), "Bus"); }, kQorPxiTrm_ErrorJsonType,
                                 "jsonErrorsNotAnObject"));
-    EXPECT_TRUE(throwsJsonError([&] { cJSONUtils::findMember(l_Document.get(), "Bus"); }, -52004,
+    EXPECT_TRUE(throwsJsonError([&] { cJSONUtils::findMember(l_Document.get(), "Bus"); }, kQorPxiTrm_ErrorJsonType,
                                 "jsonErrorsNotAnObject"));
 }
 
@@ -105,7 +106,7 @@ TEST(cJSONUtils, GetStringCopiesStringsOnly)
     EXPECT_EQ("Qor \"label\"", cJSONUtils::getString(cJSONUtils::getMember(l_Document.get(), "s")));
     EXPECT_EQ("", cJSONUtils::getString(cJSONUtils::getMember(l_Document.get(), "e")));
     EXPECT_TRUE(throwsJsonError([&] { cJSONUtils::getString(cJSONUtils::getMember(l_Document.get(), "n")); },
-                                -52004, "jsonErrorsTypeMismatch"));
+                                kQorPxiTrm_ErrorJsonType, "jsonErrorsTypeMismatch"));
 }
 
 struct tIntegerCase {
@@ -169,7 +170,7 @@ TEST(cJSONUtils, GetIntegerRefusesOtherTypes)
         SCOPED_TRACE(l_pInput);
         tJsonHandle l_Document = cJSONUtils::parse(std::string("{\"v\":") + l_pInput + "}");
         const cJSON* l_pItem = cJSONUtils::getMember(l_Document.get(), "v");
-        EXPECT_TRUE(throwsJsonError([&] { cJSONUtils::getInteger(l_pItem); }, -52004, "jsonErrorsTypeMismatch"));
+        EXPECT_TRUE(throwsJsonError([&] { cJSONUtils::getInteger(l_pItem); }, kQorPxiTrm_ErrorJsonType, "jsonErrorsTypeMismatch"));
     }
 }
 
@@ -264,14 +265,14 @@ TEST(cJSONUtils, EndIteratorOfAnEmptyArrayCannotBeDereferenced)
     tJsonHandle l_Document = cJSONUtils::parse("[]");
     const tArrayIterator l_Begin = cJSONUtils::arrayBegin(l_Document.get());
     EXPECT_TRUE(l_Begin == cJSONUtils::arrayEnd(l_Document.get()));
-    EXPECT_TRUE(throwsJsonError([&] { *l_Begin; }, -52006, "jsonErrorsArrayItemOutOfBounds"));
+    EXPECT_TRUE(throwsJsonError([&] { *l_Begin; }, kQorPxiTrm_ErrorJsonItemNotFound, "jsonErrorsArrayItemOutOfBounds"));
 }
 
 TEST(cJSONUtils, IteratorRequiresAnArray)
 {
     tJsonHandle l_Document = cJSONUtils::parse("{\"a\":1}");
-    EXPECT_TRUE(throwsJsonError([&] { cJSONUtils::arrayBegin(l_Document.get()); }, -52004, "jsonErrorsNotAnArray"));
-    EXPECT_TRUE(throwsJsonError([&] { cJSONUtils::arrayEnd(l_Document.get()); }, -52004, "jsonErrorsNotAnArray"));
+    EXPECT_TRUE(throwsJsonError([&] { cJSONUtils::arrayBegin(l_Document.get()); }, kQorPxiTrm_ErrorJsonType, "jsonErrorsNotAnArray"));
+    EXPECT_TRUE(throwsJsonError([&] { cJSONUtils::arrayEnd(l_Document.get()); }, kQorPxiTrm_ErrorJsonType, "jsonErrorsNotAnArray"));
 }
 
 TEST(tJsonHandle, OwnsOneDocumentAndPassesItOn)

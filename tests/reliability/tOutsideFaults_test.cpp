@@ -32,12 +32,12 @@ namespace {
 using namespace nQorTest;
 
 const int32_t kLibraryError = -380799;  // a failure code of the outside library
-const int32_t kDriverError = -313950;
-const int32_t kVendorError = -1074118000;
-const int32_t kBridgeError = -313070;
+const int32_t kDriverError = -313950;      // a failure code of the router driver
+const int32_t kVendorError = -1074118000;  // a failure code of the other vendor's library
+const int32_t kBridgeError = -313070;      // a failure code of the PCI bridge library
 const int32_t kWarning = 17;
-const int32_t kMissingSymbol = -52005;  // the loader's code for a missing entry point
-const int32_t kEntryPointMissing = -313069;
+const int32_t kMissingSymbol = kQorPxiTrm_ErrorInvalidParameter;  // the loader's code for a missing entry point
+const int32_t kEntryPointMissing = kQorPxiTrm_ErrorRouterEntryPointMissing;
 const uint32_t kMostCallsInTurn = 8;    // the first calls of an entry point fail one by one
 
 std::string codes(std::initializer_list<int32_t> a_Codes)
@@ -123,14 +123,14 @@ void queryScenario(tFaultBench& a_Bench, int32_t a_Code, bool a_ListingMayLeaveC
     if (a_Code > 0) {
         EXPECT_EQ(0, l_Initialized);
     } else {
-        EXPECT_CODE_IN(l_Initialized, 0, -52003);
+        EXPECT_CODE_IN(l_Initialized, 0, kQorPxiTrm_ErrorNotInitialized);
     }
     std::vector<uint32_t> l_Own;
     std::vector<uint32_t> l_Vendor;
     uint32_t l_Next = 1;
     const auto l_Open = [&](int32_t a_Result, uint32_t a_Handle, std::vector<uint32_t>& a_rOpened) {
         if (l_Initialized != 0) {
-            EXPECT_EQ(-52003, a_Result);
+            EXPECT_EQ(kQorPxiTrm_ErrorNotInitialized, a_Result);
             return;
         }
         // A failing query call reports its own code, or -3 where the open
@@ -243,9 +243,9 @@ TEST(QueryLibraryFaults, EveryEntryPointMissing)
         tFaultBench l_Bench; // finds the variant, which is loaded under the library's name
         // The manager binds all seventeen entry points and cannot be built:
         // the service stays down (the loader's code is recorded on the way).
-        EXPECT_CODE_IN(QORPXI_ChassisTrig_InitializeService(), -52003, kMissingSymbol);
+        EXPECT_CODE_IN(QORPXI_ChassisTrig_InitializeService(), kQorPxiTrm_ErrorNotInitialized, kMissingSymbol);
         uint32_t l_Handle = 777;
-        EXPECT_EQ(-52003, PXISA_ChassisTrig_OpenChassis(1, "A", &l_Handle));
+        EXPECT_EQ(kQorPxiTrm_ErrorNotInitialized, PXISA_ChassisTrig_OpenChassis(1, "A", &l_Handle));
         EXPECT_EQ(777u, l_Handle);
         QORPXI_ChassisTrig_FinalizeService();
         EXPECT_EQ(0u, l_Bench.system().qpxiOpenHandles());
@@ -309,7 +309,7 @@ void routerScenario(tFaultBench& a_Bench, int32_t a_Code, bool a_CanCloseConnect
         const int32_t l_Cleared = PXISA_ChassisTrig_ClearAllRoutesAndReservations(l_Handle);
         EXPECT_CODE_IN(l_Cleared, 0, -8, a_Code > 0 ? a_Code : 0);
         if (l_Cleared == -8) {
-            EXPECT_EQ(-8, PXISA_ChassisTrig_GetLineInformation(l_Handle, 2, 1, nullptr, nullptr, nullptr, nullptr));
+            EXPECT_EQ(kPXISA_ErrorSessionLost, PXISA_ChassisTrig_GetLineInformation(l_Handle, 2, 1, nullptr, nullptr, nullptr, nullptr));
         } else {
             l_Agrees("clear all");
         }
@@ -837,7 +837,7 @@ void exhaustEveryAllocation(const tMemoryCase& a_Case, uint32_t& a_rFaults)
             ++a_rFaults;
             std::vector<int32_t> l_Allowed = a_Case.m_Documented;
             l_Allowed.push_back(0);
-            l_Allowed.push_back(-52000);
+            l_Allowed.push_back(kQorPxiTrm_ErrorUnexpected);
             EXPECT_TRUE(std::find(l_Allowed.begin(), l_Allowed.end(), l_Code) != l_Allowed.end())
                 << "gave " << l_Code;
             if (l_WithClients && l_Code < 0 && a_Case.m_KeepsStateOnFailure) {
@@ -856,7 +856,7 @@ void exhaustEveryAllocation(const tMemoryCase& a_Case, uint32_t& a_rFaults)
         // chassis then answers the loader's -52005.)
         uint32_t l_Handle = 0;
         const int32_t l_Opened = QORPXI_ChassisTrig_OpenChassis(kOwnKey1, "Z", &l_Handle, 1);
-        EXPECT_CODE_IN(l_Opened, 0, -52003, -52005);
+        EXPECT_CODE_IN(l_Opened, 0, kQorPxiTrm_ErrorNotInitialized, kQorPxiTrm_ErrorInvalidParameter);
         if (l_Opened == 0 && !a_Case.m_ClearsStoredSettings && PXISA_ChassisTrig_SetReservation(l_Handle, 1, 5, 1) == 0) {
             const std::string l_Stored = l_Bench.storedSettings();
             EXPECT_NE(std::string::npos, l_Stored.find("\"Line\":\t7")) << "stored settings lost:\n" << l_Stored;
@@ -880,7 +880,7 @@ TEST(MemoryExhaustion, AtEachAllocationOfEveryRequest)
     const tMemoryCase l_Cases[] = {
         {"InitializeService with stored settings", kNothing, nullptr,
          [](tClients&) { return QORPXI_ChassisTrig_InitializeService(); },
-         {-52003}, false},
+         {kQorPxiTrm_ErrorNotInitialized}, false},
         {"PXISA_ChassisTrig_OpenChassis", kInitialised, nullptr,
          [](tClients& a_rClients) { return PXISA_ChassisTrig_OpenChassis(1, "A", &a_rClients.m_Standard); }, {-3}, false},
         {"QORPXI_ChassisTrig_OpenChassis persistent", kInitialised, nullptr,

@@ -1,5 +1,6 @@
 // The reference model of an own chassis. Test support.
 #include "reliability/tOwnChassisModel.h"
+#include "qorpxitrm.h"
 
 #include <algorithm>
 #include <tuple>
@@ -8,13 +9,13 @@ namespace nQorTest {
 
 namespace {
 
-const int32_t kUnsupported = -2;
-const int32_t kInvalid = -3;
-const int32_t kNotReserved = -4;
-const int32_t kSameClient = -5;
-const int32_t kDriven = -6;
-const int32_t kOtherClient = -7;
-const int32_t kSaveFailed = -52008;
+const int32_t kUnsupported = kPXISA_ErrorUnsupported;
+const int32_t kInvalid = kPXISA_ErrorInvalidParameter;
+const int32_t kNotReserved = kPXISA_ErrorLineNotReserved;
+const int32_t kSameClient = kPXISA_ErrorLineAlreadyReserved;
+const int32_t kDriven = kPXISA_ErrorLineDriven;
+const int32_t kOtherClient = kPXISA_ErrorLineReservedByOther;
+const int32_t kSaveFailed = kQorPxiTrm_ErrorOSFault;
 
 bool driven(const tOwnChassisModel::tLine& a_Line)
 {

@@ -14,7 +14,7 @@ int main(int a_Count, char** a_pArguments)
     const int32_t l_Line = a_Count > 2 ? std::atoi(a_pArguments[2]) : 6;
     const int32_t l_Initialised = QORPXI_ChassisTrig_InitializeService();
     if (l_Initialised != 0) {
-        return l_Initialised == -52003 ? 3 : 1;
+        return l_Initialised == kQorPxiTrm_ErrorNotInitialized ? 3 : 1;
     }
     uint32_t l_Handle = 0;
     int32_t l_Code = QORPXI_ChassisTrig_OpenChassis("PXIeChassis(QC18-000123, Qor, QorChassis-18)", "second",

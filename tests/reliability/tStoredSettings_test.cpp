@@ -181,22 +181,22 @@ struct tRequestCase {
 TEST_F(StoredSettings, FailedSaveChangesNothingAndTheNextSaveHoldsOnlyWhatSucceeded)
 {
     const tRequestCase kCases[] = {
-        {"reserve", -52008, [](const tHandles& a_H) { return PXISA_ChassisTrig_SetReservation(a_H.m_P, 1, 5, 1); }},
-        {"release", -52008, [](const tHandles& a_H) { return PXISA_ChassisTrig_SetReservation(a_H.m_P, 1, 0, 0); }},
-        {"reserve several", -52008,
+        {"reserve", kQorPxiTrm_ErrorOSFault, [](const tHandles& a_H) { return PXISA_ChassisTrig_SetReservation(a_H.m_P, 1, 5, 1); }},
+        {"release", kQorPxiTrm_ErrorOSFault, [](const tHandles& a_H) { return PXISA_ChassisTrig_SetReservation(a_H.m_P, 1, 0, 0); }},
+        {"reserve several", kQorPxiTrm_ErrorOSFault,
          [](const tHandles& a_H) {
              const int32_t l_Buses[] = {1, 2};
              const int32_t l_Lines[] = {6, 6};
              int32_t l_Failed = 99;
              return PXISA_ChassisTrig_SetReservationMultiple(a_H.m_P, 2, l_Buses, l_Lines, &l_Failed);
          }},
-        {"route", -52008, [](const tHandles& a_H) { return PXISA_ChassisTrig_SetRoute(a_H.m_Q, 1, 1, 3, 1); }},
-        {"extension route", -52008,
+        {"route", kQorPxiTrm_ErrorOSFault, [](const tHandles& a_H) { return PXISA_ChassisTrig_SetRoute(a_H.m_Q, 1, 1, 3, 1); }},
+        {"extension route", kQorPxiTrm_ErrorOSFault,
          [](const tHandles& a_H) { return QORPXI_ChassisTrig_SetRoute(a_H.m_Q, 2, 1, 3, 1, 0); }},
-        {"clear route", -52008, [](const tHandles& a_H) { return PXISA_ChassisTrig_ClearRoute(a_H.m_P, 2, 0); }},
-        {"extension clear route", -52008,
+        {"clear route", kQorPxiTrm_ErrorOSFault, [](const tHandles& a_H) { return PXISA_ChassisTrig_ClearRoute(a_H.m_P, 2, 0); }},
+        {"extension clear route", kQorPxiTrm_ErrorOSFault,
          [](const tHandles& a_H) { return QORPXI_ChassisTrig_ClearRoute(a_H.m_P, -1, -1, 2, 0); }},
-        {"clear all", -52008, [](const tHandles& a_H) { return PXISA_ChassisTrig_ClearAllRoutesAndReservations(a_H.m_P); }},
+        {"clear all", kQorPxiTrm_ErrorOSFault, [](const tHandles& a_H) { return PXISA_ChassisTrig_ClearAllRoutesAndReservations(a_H.m_P); }},
     };
     for (const tRequestCase& l_Case : kCases) {
         SCOPED_TRACE(l_Case.m_Name);
@@ -234,69 +234,69 @@ TEST_F(StoredSettings, FailedSaveChangesNothingAndTheNextSaveHoldsOnlyWhatSuccee
 TEST_F(StoredSettings, RefusedPersistentRequestLeavesTheStoredSettingsAlone)
 {
     const tRequestCase kCases[] = {
-        {"reserve another client's line", -7,
+        {"reserve another client's line", kPXISA_ErrorLineReservedByOther,
          [](const tHandles& a_H) { return PXISA_ChassisTrig_SetReservation(a_H.m_P, 3, 0, 1); }},
-        {"reserve own line again", -5,
+        {"reserve own line again", kPXISA_ErrorLineAlreadyReserved,
          [](const tHandles& a_H) { return PXISA_ChassisTrig_SetReservation(a_H.m_P, 1, 0, 1); }},
-        {"reserve a line stored for another label", -5,
+        {"reserve a line stored for another label", kPXISA_ErrorLineAlreadyReserved,
          [](const tHandles& a_H) { return PXISA_ChassisTrig_SetReservation(a_H.m_Q, 2, 3, 1); }},
-        {"reserve an unknown bus", -3, [](const tHandles& a_H) { return PXISA_ChassisTrig_SetReservation(a_H.m_P, 9, 0, 1); }},
-        {"reserve line 8", -3, [](const tHandles& a_H) { return PXISA_ChassisTrig_SetReservation(a_H.m_P, 1, 8, 1); }},
-        {"reserve value 2", -3, [](const tHandles& a_H) { return PXISA_ChassisTrig_SetReservation(a_H.m_P, 1, 5, 2); }},
-        {"release a free line", -4, [](const tHandles& a_H) { return PXISA_ChassisTrig_SetReservation(a_H.m_P, 1, 4, 0); }},
-        {"release a stored line nobody holds", -4,
+        {"reserve an unknown bus", kPXISA_ErrorInvalidParameter, [](const tHandles& a_H) { return PXISA_ChassisTrig_SetReservation(a_H.m_P, 9, 0, 1); }},
+        {"reserve line 8", kPXISA_ErrorInvalidParameter, [](const tHandles& a_H) { return PXISA_ChassisTrig_SetReservation(a_H.m_P, 1, 8, 1); }},
+        {"reserve value 2", kPXISA_ErrorInvalidParameter, [](const tHandles& a_H) { return PXISA_ChassisTrig_SetReservation(a_H.m_P, 1, 5, 2); }},
+        {"release a free line", kPXISA_ErrorLineNotReserved, [](const tHandles& a_H) { return PXISA_ChassisTrig_SetReservation(a_H.m_P, 1, 4, 0); }},
+        {"release a stored line nobody holds", kPXISA_ErrorLineNotReserved,
          [](const tHandles& a_H) { return PXISA_ChassisTrig_SetReservation(a_H.m_P, 2, 3, 0); }},
-        {"release another client's line", -7,
+        {"release another client's line", kPXISA_ErrorLineReservedByOther,
          [](const tHandles& a_H) { return PXISA_ChassisTrig_SetReservation(a_H.m_Q, 1, 0, 0); }},
-        {"release a driven line", -6, [](const tHandles& a_H) { return PXISA_ChassisTrig_SetReservation(a_H.m_P, 2, 0, 0); }},
-        {"reserve several, one another client's", -7,
+        {"release a driven line", kPXISA_ErrorLineDriven, [](const tHandles& a_H) { return PXISA_ChassisTrig_SetReservation(a_H.m_P, 2, 0, 0); }},
+        {"reserve several, one another client's", kPXISA_ErrorLineReservedByOther,
          [](const tHandles& a_H) {
              const int32_t l_Buses[] = {1, 3};
              const int32_t l_Lines[] = {4, 0};
              int32_t l_Failed = 99;
              return PXISA_ChassisTrig_SetReservationMultiple(a_H.m_P, 2, l_Buses, l_Lines, &l_Failed);
          }},
-        {"reserve several, one stored for another label", -5,
+        {"reserve several, one stored for another label", kPXISA_ErrorLineAlreadyReserved,
          [](const tHandles& a_H) {
              const int32_t l_Buses[] = {1, 2};
              const int32_t l_Lines[] = {4, 3};
              int32_t l_Failed = 99;
              return PXISA_ChassisTrig_SetReservationMultiple(a_H.m_Q, 2, l_Buses, l_Lines, &l_Failed);
          }},
-        {"reserve several, a line twice in a row", -3,
+        {"reserve several, a line twice in a row", kPXISA_ErrorInvalidParameter,
          [](const tHandles& a_H) {
              const int32_t l_Buses[] = {1, 1};
              const int32_t l_Lines[] = {4, 4};
              return PXISA_ChassisTrig_SetReservationMultiple(a_H.m_P, 2, l_Buses, l_Lines, nullptr);
          }},
-        {"reserve none", -3,
+        {"reserve none", kPXISA_ErrorInvalidParameter,
          [](const tHandles& a_H) {
              const int32_t l_Values[] = {1};
              return PXISA_ChassisTrig_SetReservationMultiple(a_H.m_P, 0, l_Values, l_Values, nullptr);
          }},
-        {"route into another client's line", -4,
+        {"route into another client's line", kPXISA_ErrorLineNotReserved,
          [](const tHandles& a_H) { return PXISA_ChassisTrig_SetRoute(a_H.m_P, 2, 0, 3, 0); }},
-        {"route into a driven line", -6, [](const tHandles& a_H) { return PXISA_ChassisTrig_SetRoute(a_H.m_P, 3, 0, 2, 0); }},
-        {"route on one bus", -2, [](const tHandles& a_H) { return PXISA_ChassisTrig_SetRoute(a_H.m_P, 1, 1, 1, 0); }},
-        {"route back over a route", -2, [](const tHandles& a_H) { return PXISA_ChassisTrig_SetRoute(a_H.m_P, 2, 0, 1, 0); }},
-        {"route of mode 1", -3, [](const tHandles& a_H) { return QORPXI_ChassisTrig_SetRoute(a_H.m_Q, 2, 1, 3, 1, 1); }},
-        {"route into a line without stored reservation", -3,
+        {"route into a driven line", kPXISA_ErrorLineDriven, [](const tHandles& a_H) { return PXISA_ChassisTrig_SetRoute(a_H.m_P, 3, 0, 2, 0); }},
+        {"route on one bus", kPXISA_ErrorUnsupported, [](const tHandles& a_H) { return PXISA_ChassisTrig_SetRoute(a_H.m_P, 1, 1, 1, 0); }},
+        {"route back over a route", kPXISA_ErrorUnsupported, [](const tHandles& a_H) { return PXISA_ChassisTrig_SetRoute(a_H.m_P, 2, 0, 1, 0); }},
+        {"route of mode 1", kPXISA_ErrorInvalidParameter, [](const tHandles& a_H) { return QORPXI_ChassisTrig_SetRoute(a_H.m_Q, 2, 1, 3, 1, 1); }},
+        {"route into a line without stored reservation", kPXISA_ErrorInvalidParameter,
          [](const tHandles& a_H) {
              return PXISA_ChassisTrig_SetReservation(a_H.m_S, 1, 6, 1) == 0 ? PXISA_ChassisTrig_SetRoute(a_H.m_P, 2, 6, 1, 6)
                                                                             : -100;
          }},
-        {"clear another client's route", -7, [](const tHandles& a_H) { return PXISA_ChassisTrig_ClearRoute(a_H.m_Q, 2, 0); }},
-        {"clear the route of a line not reserved", -3,
+        {"clear another client's route", kPXISA_ErrorLineReservedByOther, [](const tHandles& a_H) { return PXISA_ChassisTrig_ClearRoute(a_H.m_Q, 2, 0); }},
+        {"clear the route of a line not reserved", kPXISA_ErrorInvalidParameter,
          [](const tHandles& a_H) { return PXISA_ChassisTrig_ClearRoute(a_H.m_P, 2, 3); }},
-        {"clear the route of a line nothing drives", -3,
+        {"clear the route of a line nothing drives", kPXISA_ErrorInvalidParameter,
          [](const tHandles& a_H) {
              return PXISA_ChassisTrig_SetReservation(a_H.m_S, 2, 3, 1) == 0 ? PXISA_ChassisTrig_ClearRoute(a_H.m_P, 2, 3) : -100;
          }},
-        {"clear a route with its source named", -3,
+        {"clear a route with its source named", kPXISA_ErrorInvalidParameter,
          [](const tHandles& a_H) { return QORPXI_ChassisTrig_ClearRoute(a_H.m_P, 1, 0, 2, 0); }},
-        {"clear the route of an unknown bus", -3, [](const tHandles& a_H) { return PXISA_ChassisTrig_ClearRoute(a_H.m_P, 7, 0); }},
-        {"clear a route by an unknown handle", -3, [](const tHandles&) { return PXISA_ChassisTrig_ClearRoute(40, 2, 0); }},
-        {"clear all by an unknown handle", -3, [](const tHandles&) { return PXISA_ChassisTrig_ClearAllRoutesAndReservations(40); }},
+        {"clear the route of an unknown bus", kPXISA_ErrorInvalidParameter, [](const tHandles& a_H) { return PXISA_ChassisTrig_ClearRoute(a_H.m_P, 7, 0); }},
+        {"clear a route by an unknown handle", kPXISA_ErrorInvalidParameter, [](const tHandles&) { return PXISA_ChassisTrig_ClearRoute(40, 2, 0); }},
+        {"clear all by an unknown handle", kPXISA_ErrorInvalidParameter, [](const tHandles&) { return PXISA_ChassisTrig_ClearAllRoutesAndReservations(40); }},
     };
     for (const tRequestCase& l_Case : kCases) {
         SCOPED_TRACE(l_Case.m_Name);

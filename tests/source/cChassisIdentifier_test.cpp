@@ -32,7 +32,7 @@ void expectUnsupported(const std::function<void()>& a_Call)
         a_Call();
         ADD_FAILURE() << "no exception";
     } catch (const qorerr::Exception& l_Exception) {
-        EXPECT_EQ(l_Exception.code(), -2);
+        EXPECT_EQ(l_Exception.code(), kPXISA_ErrorUnsupported);
         const std::string l_Detail = l_Exception.getDetail();
         EXPECT_NE(l_Detail.find("\"error_constant\":\"kPXISA_ErrorUnsupported\""), std::string::npos) << l_Detail;
         EXPECT_NE(l_Detail.find("\"file\":\"source/iChassisIdentifier.cpp\""), std::string::npos) << l_Detail;

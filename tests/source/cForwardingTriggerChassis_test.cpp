@@ -19,6 +19,7 @@
 #include "support/tStatusAssert.h"
 #include "support/tTestRoot.h"
 #include "triggermanagerwrapper/tSimVendor.h"
+#include "qorpxitrm.h"
 
 namespace nQORPXITRM_4_0_1 {
 namespace {
@@ -188,7 +189,7 @@ TEST_F(cForwardingTriggerChassisTest, TwoChassisOfTheSameVendorHaveConnectionsOf
 
     tStatus l_Closed;
     l_First->SetReservation(m_LabelA, 3, 4, 1, false, l_Closed);
-    EXPECT_STATUS_CODE(l_Closed, -3);
+    EXPECT_STATUS_CODE(l_Closed, kPXISA_ErrorInvalidParameter);
 }
 
 TEST_F(cForwardingTriggerChassisTest, RequestsWithoutAnOpenConnectionAreRefused)
@@ -202,7 +203,7 @@ TEST_F(cForwardingTriggerChassisTest, RequestsWithoutAnOpenConnectionAreRefused)
 
     tStatus l_Status;
     l_Chassis->SetReservation(m_LabelA, 1, 1, 1, true, l_Status);
-    EXPECT_STATUS_CODE(l_Status, -3);
+    EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorInvalidParameter);
     for (int l_Step = 0; l_Step < 5; ++l_Step) {
         SCOPED_TRACE(l_Step);
         tStatus l_Each;
@@ -213,7 +214,7 @@ TEST_F(cForwardingTriggerChassisTest, RequestsWithoutAnOpenConnectionAreRefused)
         case 3: l_Chassis->GetLineInformation(1, 1, nullptr, nullptr, nullptr, nullptr, l_Each); break;
         default: l_Chassis->ClearAllRoutesAndReservations(m_LabelA, true, l_Each); break;
         }
-        EXPECT_STATUS_CODE(l_Each, -3);
+        EXPECT_STATUS_CODE(l_Each, kPXISA_ErrorInvalidParameter);
     }
     EXPECT_EQ(m_Vendor.calls().size(), l_Calls);
     EXPECT_FALSE(m_Root.exists(kStorageFile)) << "nothing was recorded";
@@ -228,8 +229,8 @@ TEST_F(cForwardingTriggerChassisTest, FailedOpenCountsNoOpen)
         int32_t m_Expected;
     };
     const tCase l_Cases[] = {
-        {kVendorLibraryWithoutLineInformation, 0, -52005},
-        {"qorsim_absent_vendor.dll", 0, -52005},
+        {kVendorLibraryWithoutLineInformation, 0, kQorPxiTrm_ErrorInvalidParameter},
+        {"qorsim_absent_vendor.dll", 0, kQorPxiTrm_ErrorInvalidParameter},
         {kVendorLibrary, -7, -7},
     };
     for (const tCase& l_Case : l_Cases) {
@@ -279,12 +280,12 @@ TEST_F(cForwardingTriggerChassisTest, ConstructionNeedsAWrapperAndAnIdentifier)
     tStatus l_NoWrapper;
     cForwardingTriggerChassis l_WithoutWrapper(boost::shared_ptr<cTriggerManagerWrapper>(),
                                                makeIdentifier(kChassisKey), configuration(), l_NoWrapper);
-    EXPECT_STATUS_CODE(l_NoWrapper, -3);
+    EXPECT_STATUS_CODE(l_NoWrapper, kPXISA_ErrorInvalidParameter);
 
     tStatus l_NoIdentifier;
     cForwardingTriggerChassis l_WithoutIdentifier(m_Wrapper, boost::shared_ptr<iChassisIdentifier>(),
                                                   configuration(), l_NoIdentifier);
-    EXPECT_STATUS_CODE(l_NoIdentifier, -52003);
+    EXPECT_STATUS_CODE(l_NoIdentifier, kQorPxiTrm_ErrorNotInitialized);
 }
 
 TEST_F(cForwardingTriggerChassisTest, RequestsReachTheVendorAsItsStandardCallsTakeThem)
@@ -392,21 +393,21 @@ TEST_F(cForwardingTriggerChassisTest, RefusedPersistentRouteLeavesTheStoredSetti
     const std::string l_Before = storedFile();
     ASSERT_FALSE(l_Before.empty());
 
-    m_Vendor.setResult(kVendorSetRoute, -6);
+    m_Vendor.setResult(kVendorSetRoute, kPXISA_ErrorLineDriven);
     l_Chassis->SetRoute(m_LabelA, 0, 3, 1, 3, 0, true, l_Status);
-    EXPECT_STATUS_CODE(l_Status, -6);
+    EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorLineDriven);
     EXPECT_TRUE(l_Chassis->GetEntry()->GetRoutes().empty());
     EXPECT_EQ(storedFile(), l_Before);
 
     // The same holds for every persistent request the vendor refuses.
     tStatus l_Refused;
-    m_Vendor.setResult(kVendorSetReservation, -7);
+    m_Vendor.setResult(kVendorSetReservation, kPXISA_ErrorLineReservedByOther);
     l_Chassis->SetReservation(m_LabelA, 2, 2, 1, true, l_Refused);
-    EXPECT_STATUS_CODE(l_Refused, -7);
+    EXPECT_STATUS_CODE(l_Refused, kPXISA_ErrorLineReservedByOther);
     tStatus l_RefusedAll;
-    m_Vendor.setResult(kVendorClearAll, -8);
+    m_Vendor.setResult(kVendorClearAll, kPXISA_ErrorSessionLost);
     l_Chassis->ClearAllRoutesAndReservations(m_LabelA, true, l_RefusedAll);
-    EXPECT_STATUS_CODE(l_RefusedAll, -8);
+    EXPECT_STATUS_CODE(l_RefusedAll, kPXISA_ErrorSessionLost);
     EXPECT_EQ(l_Chassis->GetEntry()->GetReservations().size(), 1u);
     EXPECT_EQ(storedFile(), l_Before);
 }
@@ -420,7 +421,7 @@ TEST_F(cForwardingTriggerChassisTest, PersistentModeOneRouteIsMadeByTheVendorThe
     const std::string l_Before = storedFile();
 
     l_Chassis->SetRoute(m_LabelA, 0, 3, 1, 3, 1, true, l_Status);
-    EXPECT_STATUS_CODE(l_Status, -3);
+    EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorInvalidParameter);
     EXPECT_EQ(m_Vendor.callCount(kVendorSetRoute), 1u);
     EXPECT_EQ(m_Vendor.line(kChassisNumber, 1, 3).m_State, 2) << "the vendor's route stays";
     EXPECT_TRUE(l_Chassis->GetEntry()->GetRoutes().empty());
@@ -433,7 +434,7 @@ TEST_F(cForwardingTriggerChassisTest, PersistentRouteNeedsAStoredReservationOfIt
     tStatus l_Status;
     l_Chassis->SetReservation(m_LabelA, 1, 3, 1, false, l_Status);
     l_Chassis->SetRoute(m_LabelA, 0, 3, 1, 3, 0, true, l_Status);
-    EXPECT_STATUS_CODE(l_Status, -3);
+    EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorInvalidParameter);
     EXPECT_EQ(m_Vendor.line(kChassisNumber, 1, 3).m_State, 2);
     EXPECT_FALSE(m_Root.exists(kStorageFile));
 }
@@ -453,7 +454,7 @@ TEST_F(cForwardingTriggerChassisTest, RecordingFailureOfAMultipleReservationRepo
     int32_t l_Failed = 99;
     tStatus l_Status;
     l_Chassis->SetReservationMultiple(m_LabelA, 2, l_Buses, l_Lines, true, &l_Failed, l_Status);
-    EXPECT_STATUS_CODE(l_Status, -5);
+    EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorLineAlreadyReserved);
     EXPECT_EQ(l_Failed, 1);
     EXPECT_EQ(m_Vendor.line(kChassisNumber, 2, 4).m_State, 1) << "the vendor's reservations stay";
     EXPECT_EQ(m_Vendor.line(kChassisNumber, 2, 5).m_State, 1);
@@ -464,7 +465,7 @@ TEST_F(cForwardingTriggerChassisTest, RecordingFailureOfAMultipleReservationRepo
     const int32_t l_Again[] = {3, 2};
     const int32_t l_AgainLines[] = {0, 4};
     l_Chassis->SetReservationMultiple(m_LabelA, 2, l_Again, l_AgainLines, true, &l_Failed, l_Vendor);
-    EXPECT_STATUS_CODE(l_Vendor, -5);
+    EXPECT_STATUS_CODE(l_Vendor, kPXISA_ErrorLineAlreadyReserved);
     EXPECT_EQ(l_Failed, 1);
     EXPECT_EQ(m_Vendor.callCount(kVendorSetReservationMultiple), 2u);
     EXPECT_EQ(l_Chassis->GetEntry()->GetReservations().size(), 1u);
@@ -543,7 +544,7 @@ TEST_F(cForwardingTriggerChassisTest, ApplyStaticSettingsIgnoresAFailingClear)
                      "{\"ChassisTriggerEntry\":[{\"ChassisID\":\"PXIeChassis(VND-7)\","
                      "\"Reservations\":[{\"ClientLabel\":\"keeper\",\"Bus\":1,\"Line\":3}]}]}");
     boost::shared_ptr<cForwardingTriggerChassis> l_Chassis = openChassis();
-    m_Vendor.setResult(kVendorClearAll, -7);
+    m_Vendor.setResult(kVendorClearAll, kPXISA_ErrorLineReservedByOther);
     tStatus l_Status;
     l_Chassis->ApplyStaticSettings(l_Status);
     EXPECT_STATUS_OK(l_Status);
@@ -552,7 +553,7 @@ TEST_F(cForwardingTriggerChassisTest, ApplyStaticSettingsIgnoresAFailingClear)
     // A failure while re-making the settings is reported.
     tStatus l_Again;
     l_Chassis->ApplyStaticSettings(l_Again);
-    EXPECT_STATUS_CODE(l_Again, -5) << "the vendor already holds the reservation";
+    EXPECT_STATUS_CODE(l_Again, kPXISA_ErrorLineAlreadyReserved) << "the vendor already holds the reservation";
 }
 
 TEST_F(cForwardingTriggerChassisTest, ReconnectWithOneOpenReopensAndRemakesTheStoredSettings)
@@ -568,7 +569,7 @@ TEST_F(cForwardingTriggerChassisTest, ReconnectWithOneOpenReopensAndRemakesTheSt
     m_Vendor.loseSession();
     tStatus l_Lost;
     l_Chassis->SetReservation(m_LabelA, 2, 3, 1, false, l_Lost);
-    EXPECT_STATUS_CODE(l_Lost, -8);
+    EXPECT_STATUS_CODE(l_Lost, kPXISA_ErrorSessionLost);
 
     EXPECT_TRUE(l_Chassis->Reconnect(kChassisNumber, m_LabelA));
     EXPECT_EQ(l_Chassis->GetOpenCount(), 1u);
@@ -591,7 +592,7 @@ TEST_F(cForwardingTriggerChassisTest, ReconnectFailsWhenTheReopenFails)
 {
     boost::shared_ptr<cForwardingTriggerChassis> l_Chassis = openChassis();
     m_Vendor.loseSession();
-    m_Vendor.setResult(kVendorOpen, -7);
+    m_Vendor.setResult(kVendorOpen, kPXISA_ErrorLineReservedByOther);
     EXPECT_FALSE(l_Chassis->Reconnect(kChassisNumber, m_LabelA));
     EXPECT_EQ(l_Chassis->GetOpenCount(), 0u);
     EXPECT_EQ(l_Chassis->GetLibraryHandle(), 0u);

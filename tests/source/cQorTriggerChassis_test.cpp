@@ -19,6 +19,7 @@
 #include "support/tTestRoot.h"
 #include "triggerrouterwrapper/cTriggerRouterWrapper.h"
 #include "triggerrouterwrapper/tSimRouter.h"
+#include "qorpxitrm.h"
 
 using nQORPXITRM_4_0_1::cQorChassisIdentifier;
 using nQORPXITRM_4_0_1::cQorTriggerChassis;
@@ -181,10 +182,10 @@ TEST_F(cQorTriggerChassisTest, FailedOpenAtCreationStillClosesAndFails)
 TEST_F(cQorTriggerChassisTest, ConstructionWithStatusInErrorTouchesNothing)
 {
     tStatus l_Status;
-    QOR_SET_STATUS(l_Status, -4);
+    QOR_SET_STATUS(l_Status, kPXISA_ErrorLineNotReserved);
     const size_t l_Mark = mark();
     std::unique_ptr<cQorTriggerChassis> l_Chassis = create({1, 2}, l_Status, identifier());
-    EXPECT_STATUS_CODE(l_Status, -4);
+    EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorLineNotReserved);
     EXPECT_FALSE(l_Chassis->IsConstructed());
     EXPECT_EQ(m_Sim.callsFrom(l_Mark), tCalls());
 }
@@ -203,7 +204,7 @@ TEST_F(cQorTriggerChassisTest, ExhaustedMemoryLeavesTheChassisUnconstructed)
         nQORAPAL000::failAllocationAfter(0);
         l_Built = !l_Status.isError();
         if (!l_Built) {
-            EXPECT_STATUS_CODE(l_Status, -52000);
+            EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorUnexpected);
             EXPECT_FALSE(l_Chassis->IsConstructed());
             EXPECT_EQ(m_Sim.callsFrom(l_Mark), tCalls()); // the hardware is not touched
         } else {
@@ -253,10 +254,10 @@ TEST_F(cQorTriggerChassisTest, OneBusChassisReservesButRefusesRoutes)
     l_Chassis->Initialize(l_Status);
     reserve(*l_Chassis, m_A, 5, 0);
     l_Chassis->SetRoute(m_A, 5, 1, 5, 0, 0, false, l_Status);
-    EXPECT_STATUS_CODE(l_Status, -2);
+    EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorUnsupported);
     tStatus l_Clear;
     l_Chassis->ClearRoute(m_A, -1, -1, 5, 0, false, l_Clear);
-    EXPECT_STATUS_CODE(l_Clear, -2);
+    EXPECT_STATUS_CODE(l_Clear, kPXISA_ErrorUnsupported);
     tStatus l_Power;
     l_Chassis->NotifyPowerResume(l_Power);
     EXPECT_STATUS_OK(l_Power);
@@ -425,8 +426,8 @@ TEST_F(cQorTriggerChassisTest, FindSegmentGivesThePositionOfTheBus)
         size_t m_Segment;
     };
     const tCase l_Cases[] = {
-        {4, 0, 0, 0}, {9, 7, 0, 1}, {17, 3, 0, 2}, {5, 0, -3, 0},
-        {9, 8, -3, 0}, {9, -1, -3, 0}, {-1, 0, -3, 0}, {0, 0, -3, 0},
+        {4, 0, 0, 0}, {9, 7, 0, 1}, {17, 3, 0, 2}, {5, 0, kPXISA_ErrorInvalidParameter, 0},
+        {9, 8, kPXISA_ErrorInvalidParameter, 0}, {9, -1, kPXISA_ErrorInvalidParameter, 0}, {-1, 0, kPXISA_ErrorInvalidParameter, 0}, {0, 0, kPXISA_ErrorInvalidParameter, 0},
     };
     for (const tCase& l_Case : l_Cases) {
         SCOPED_TRACE(testing::Message() << l_Case.m_Bus << "/" << l_Case.m_Line);
@@ -451,21 +452,21 @@ TEST_F(cQorTriggerChassisTest, ReservationRules)
     };
     const tCase l_Cases[] = {
         {"reserve a free line", nullptr, false, 2, 3, 1, 0, 1, "A"},
-        {"reserve own line again", "A", false, 2, 3, 1, -5, 1, "A"},
-        {"reserve another client's line", "B", false, 2, 3, 1, -7, 1, "B"},
-        {"reserve a label of different case", "a", false, 2, 3, 1, -7, 1, "a"},
-        {"release a free line", nullptr, false, 2, 3, 0, -4, 0, ""},
-        {"release another client's line", "B", false, 2, 3, 0, -7, 1, "B"},
-        {"release another client's driven line", "B", true, 2, 3, 0, -7, 2, "B"},
-        {"release own driven line", "A", true, 2, 3, 0, -6, 2, "A"},
+        {"reserve own line again", "A", false, 2, 3, 1, kPXISA_ErrorLineAlreadyReserved, 1, "A"},
+        {"reserve another client's line", "B", false, 2, 3, 1, kPXISA_ErrorLineReservedByOther, 1, "B"},
+        {"reserve a label of different case", "a", false, 2, 3, 1, kPXISA_ErrorLineReservedByOther, 1, "a"},
+        {"release a free line", nullptr, false, 2, 3, 0, kPXISA_ErrorLineNotReserved, 0, ""},
+        {"release another client's line", "B", false, 2, 3, 0, kPXISA_ErrorLineReservedByOther, 1, "B"},
+        {"release another client's driven line", "B", true, 2, 3, 0, kPXISA_ErrorLineReservedByOther, 2, "B"},
+        {"release own driven line", "A", true, 2, 3, 0, kPXISA_ErrorLineDriven, 2, "A"},
         {"release own line", "A", false, 2, 3, 0, 0, 0, ""},
-        {"reserve value 2", nullptr, false, 2, 3, 2, -3, 0, ""},
-        {"reserve value 2 on own line", "A", false, 2, 3, 2, -3, 1, "A"},
-        {"reserve value -1", nullptr, false, 2, 3, -1, -3, 0, ""},
-        {"line 8", nullptr, false, 2, 8, 1, -3, 0, ""},
-        {"line -1", nullptr, false, 2, -1, 1, -3, 0, ""},
-        {"unknown bus", nullptr, false, 9, 3, 1, -3, 0, ""},
-        {"release on an unknown bus", "A", false, 9, 3, 0, -3, 1, "A"},
+        {"reserve value 2", nullptr, false, 2, 3, 2, kPXISA_ErrorInvalidParameter, 0, ""},
+        {"reserve value 2 on own line", "A", false, 2, 3, 2, kPXISA_ErrorInvalidParameter, 1, "A"},
+        {"reserve value -1", nullptr, false, 2, 3, -1, kPXISA_ErrorInvalidParameter, 0, ""},
+        {"line 8", nullptr, false, 2, 8, 1, kPXISA_ErrorInvalidParameter, 0, ""},
+        {"line -1", nullptr, false, 2, -1, 1, kPXISA_ErrorInvalidParameter, 0, ""},
+        {"unknown bus", nullptr, false, 9, 3, 1, kPXISA_ErrorInvalidParameter, 0, ""},
+        {"release on an unknown bus", "A", false, 9, 3, 0, kPXISA_ErrorInvalidParameter, 1, "A"},
     };
     for (const tCase& l_Case : l_Cases) {
         SCOPED_TRACE(l_Case.m_Name);
@@ -522,7 +523,7 @@ TEST_F(cQorTriggerChassisTest, MultipleReservationRefusesAdjacentDuplicates)
     int32_t l_Failed = 99;
     tStatus l_Status;
     l_Chassis->SetReservationMultiple(m_A, 3, l_Buses, l_Lines, false, &l_Failed, l_Status);
-    EXPECT_STATUS_CODE(l_Status, -3);
+    EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorInvalidParameter);
     EXPECT_EQ(l_Failed, 99);
     EXPECT_EQ(info(*l_Chassis, 1, 0).m_State, 0);
     EXPECT_EQ(info(*l_Chassis, 2, 5).m_State, 0);
@@ -539,11 +540,11 @@ TEST_F(cQorTriggerChassisTest, MultipleReservationReportsTheFailingIndexAndReser
     };
     // B holds 2/6 and A holds 3/1 before each request of A.
     const tCase l_Cases[] = {
-        {"line of another client", {1, 2, 3}, {0, 6, 2}, -7, 1},
-        {"own line", {1, 2, 3}, {0, 4, 1}, -5, 2},
-        {"unknown bus", {1, 2, 8}, {0, 4, 2}, -3, 2},
-        {"line 8 first", {1, 2, 3}, {8, 4, 2}, -3, 0},
-        {"negative line", {1, 2, 3}, {0, -1, 2}, -3, 1},
+        {"line of another client", {1, 2, 3}, {0, 6, 2}, kPXISA_ErrorLineReservedByOther, 1},
+        {"own line", {1, 2, 3}, {0, 4, 1}, kPXISA_ErrorLineAlreadyReserved, 2},
+        {"unknown bus", {1, 2, 8}, {0, 4, 2}, kPXISA_ErrorInvalidParameter, 2},
+        {"line 8 first", {1, 2, 3}, {8, 4, 2}, kPXISA_ErrorInvalidParameter, 0},
+        {"negative line", {1, 2, 3}, {0, -1, 2}, kPXISA_ErrorInvalidParameter, 1},
     };
     for (const tCase& l_Case : l_Cases) {
         SCOPED_TRACE(l_Case.m_Name);
@@ -586,7 +587,7 @@ TEST_F(cQorTriggerChassisTest, MultipleReservationRefusesMalformedRequests)
         tStatus l_Status;
         l_Chassis->SetReservationMultiple(l_Case.m_Label, l_Case.m_Count, l_Case.m_pBuses, l_Case.m_pLines, false,
                                           nullptr, l_Status);
-        EXPECT_STATUS_CODE(l_Status, -3);
+        EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorInvalidParameter);
         EXPECT_EQ(info(*l_Chassis, 1, 0).m_State, 0);
     }
     // Without a failure index the request works all the same.
@@ -632,22 +633,22 @@ TEST_F(cQorTriggerChassisTest, RouteRefusals)
     };
     // A holds line 3 of buses 1 to 4; B holds 2/4.
     const tCase l_Cases[] = {
-        {"same bus", {}, true, {2, 0, 2, 3, 0}, -2},
-        {"destination not reserved", {}, true, {1, 5, 2, 5, 0}, -4},
-        {"destination of another client", {}, true, {1, 4, 2, 4, 0}, -4},
-        {"unknown source bus", {}, true, {9, 3, 2, 3, 0}, -3},
-        {"unknown destination bus", {}, true, {1, 3, 9, 3, 0}, -3},
-        {"source line 8", {}, true, {1, 8, 2, 3, 0}, -3},
-        {"destination line -1", {}, true, {1, 3, 2, -1, 0}, -3},
-        {"no label", {}, false, {1, 3, 2, 3, 0}, -3},
-        {"destination driven", {{1, 3, 2, 3, 0}}, true, {3, 3, 2, 3, 0}, -6},
-        {"mode 1 onto a mode 0 route", {{1, 3, 2, 3, 0}}, true, {3, 3, 2, 3, 1}, -6},
-        {"mode 0 onto a mode 1 route", {{1, 3, 2, 3, 1}}, true, {3, 3, 2, 3, 0}, -6},
-        {"same source twice", {{1, 3, 2, 3, 0}}, true, {1, 3, 2, 3, 0}, -6},
-        {"reverse route, first source", {{2, 3, 1, 3, 0}}, true, {1, 3, 2, 3, 0}, -2},
-        {"reverse route, second source", {{2, 3, 1, 3, 0}, {3, 3, 2, 3, 1}}, true, {1, 3, 2, 3, 1}, -2},
-        {"reverse route held as a second source", {{3, 3, 1, 3, 1}, {2, 3, 1, 3, 1}}, true, {1, 3, 2, 3, 0}, -2},
-        {"third mode 1 source", {{1, 3, 2, 3, 1}, {3, 3, 2, 3, 1}}, true, {4, 3, 2, 3, 1}, -6},
+        {"same bus", {}, true, {2, 0, 2, 3, 0}, kPXISA_ErrorUnsupported},
+        {"destination not reserved", {}, true, {1, 5, 2, 5, 0}, kPXISA_ErrorLineNotReserved},
+        {"destination of another client", {}, true, {1, 4, 2, 4, 0}, kPXISA_ErrorLineNotReserved},
+        {"unknown source bus", {}, true, {9, 3, 2, 3, 0}, kPXISA_ErrorInvalidParameter},
+        {"unknown destination bus", {}, true, {1, 3, 9, 3, 0}, kPXISA_ErrorInvalidParameter},
+        {"source line 8", {}, true, {1, 8, 2, 3, 0}, kPXISA_ErrorInvalidParameter},
+        {"destination line -1", {}, true, {1, 3, 2, -1, 0}, kPXISA_ErrorInvalidParameter},
+        {"no label", {}, false, {1, 3, 2, 3, 0}, kPXISA_ErrorInvalidParameter},
+        {"destination driven", {{1, 3, 2, 3, 0}}, true, {3, 3, 2, 3, 0}, kPXISA_ErrorLineDriven},
+        {"mode 1 onto a mode 0 route", {{1, 3, 2, 3, 0}}, true, {3, 3, 2, 3, 1}, kPXISA_ErrorLineDriven},
+        {"mode 0 onto a mode 1 route", {{1, 3, 2, 3, 1}}, true, {3, 3, 2, 3, 0}, kPXISA_ErrorLineDriven},
+        {"same source twice", {{1, 3, 2, 3, 0}}, true, {1, 3, 2, 3, 0}, kPXISA_ErrorLineDriven},
+        {"reverse route, first source", {{2, 3, 1, 3, 0}}, true, {1, 3, 2, 3, 0}, kPXISA_ErrorUnsupported},
+        {"reverse route, second source", {{2, 3, 1, 3, 0}, {3, 3, 2, 3, 1}}, true, {1, 3, 2, 3, 1}, kPXISA_ErrorUnsupported},
+        {"reverse route held as a second source", {{3, 3, 1, 3, 1}, {2, 3, 1, 3, 1}}, true, {1, 3, 2, 3, 0}, kPXISA_ErrorUnsupported},
+        {"third mode 1 source", {{1, 3, 2, 3, 1}, {3, 3, 2, 3, 1}}, true, {4, 3, 2, 3, 1}, kPXISA_ErrorLineDriven},
     };
     for (const tCase& l_Case : l_Cases) {
         SCOPED_TRACE(l_Case.m_Name);
@@ -748,7 +749,7 @@ TEST_F(cQorTriggerChassisTest, ClearingTheFirstOfTwoSourcesLeavesTheSecond)
     // The cleared source is gone; a new second mode-1 source fits again.
     tStatus l_Again;
     l_Chassis->ClearRoute(m_A, 1, 5, 2, 5, false, l_Again);
-    EXPECT_STATUS_CODE(l_Again, -3);
+    EXPECT_STATUS_CODE(l_Again, kPXISA_ErrorInvalidParameter);
     route(*l_Chassis, m_A, 1, 6, 2, 5, 1);
     EXPECT_EQ(hardware().size(), 2u);
 }
@@ -786,7 +787,7 @@ TEST_F(cQorTriggerChassisTest, ClearingWithoutSourceClearsBothSources)
     route(*l_Chassis, m_A, 1, 5, 2, 5, 0);
     tStatus l_Second;
     l_Chassis->SetRoute(m_A, 3, 5, 2, 5, 1, false, l_Second);
-    EXPECT_STATUS_CODE(l_Second, -6);
+    EXPECT_STATUS_CODE(l_Second, kPXISA_ErrorLineDriven);
 }
 
 TEST_F(cQorTriggerChassisTest, ClearRouteRefusals)
@@ -802,16 +803,16 @@ TEST_F(cQorTriggerChassisTest, ClearRouteRefusals)
     };
     // A holds 2/3 driven from 1/3 and 2/4 undriven; B holds 2/6 driven from 1/6.
     const tCase l_Cases[] = {
-        {"undriven line", "A", -1, -1, 2, 4, -3},
-        {"source that does not drive the line", "A", 3, 3, 2, 3, -3},
-        {"source on the line's own bus", "A", 2, 3, 2, 3, -3},
-        {"line not reserved", "A", -1, -1, 2, 0, -3},
-        {"another client's line", "A", -1, -1, 2, 6, -7},
-        {"another client's line by its source", "A", 1, 6, 2, 6, -7},
-        {"unknown destination bus", "A", -1, -1, 9, 3, -3},
-        {"destination line 8", "A", -1, -1, 2, 8, -3},
-        {"unknown source bus", "A", 9, 3, 2, 3, -3},
-        {"source line 8", "A", 1, 8, 2, 3, -3},
+        {"undriven line", "A", -1, -1, 2, 4, kPXISA_ErrorInvalidParameter},
+        {"source that does not drive the line", "A", 3, 3, 2, 3, kPXISA_ErrorInvalidParameter},
+        {"source on the line's own bus", "A", 2, 3, 2, 3, kPXISA_ErrorInvalidParameter},
+        {"line not reserved", "A", -1, -1, 2, 0, kPXISA_ErrorInvalidParameter},
+        {"another client's line", "A", -1, -1, 2, 6, kPXISA_ErrorLineReservedByOther},
+        {"another client's line by its source", "A", 1, 6, 2, 6, kPXISA_ErrorLineReservedByOther},
+        {"unknown destination bus", "A", -1, -1, 9, 3, kPXISA_ErrorInvalidParameter},
+        {"destination line 8", "A", -1, -1, 2, 8, kPXISA_ErrorInvalidParameter},
+        {"unknown source bus", "A", 9, 3, 2, 3, kPXISA_ErrorInvalidParameter},
+        {"source line 8", "A", 1, 8, 2, 3, kPXISA_ErrorInvalidParameter},
     };
     for (const tCase& l_Case : l_Cases) {
         SCOPED_TRACE(l_Case.m_Name);
@@ -876,9 +877,9 @@ TEST_F(cQorTriggerChassisTest, LineInformationOfFreeReservedAndDrivenLines)
     EXPECT_EQ(l_Driven.m_SourceBus, 3);
     EXPECT_EQ(l_Driven.m_SourceLine, 7);
 
-    EXPECT_EQ(info(*l_Chassis, 2, 8).m_Code, -3);
+    EXPECT_EQ(info(*l_Chassis, 2, 8).m_Code, kPXISA_ErrorInvalidParameter);
     EXPECT_EQ(info(*l_Chassis, 2, 8).m_State, -100);
-    EXPECT_EQ(info(*l_Chassis, 7, 0).m_Code, -3);
+    EXPECT_EQ(info(*l_Chassis, 7, 0).m_Code, kPXISA_ErrorInvalidParameter);
 
     // Every output may be missing.
     tStatus l_Status;
@@ -944,7 +945,7 @@ TEST_F(cQorTriggerChassisTest, ClearAllTurnsADriverFailureIntoSessionLostAndRele
     m_Sim.setResultOnCall(nQorTest::kRouteClear, -77, 2);
     tStatus l_Status;
     l_Chassis->ClearAllRoutesAndReservations(m_A, false, l_Status);
-    EXPECT_STATUS_CODE(l_Status, -8);
+    EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorSessionLost);
     EXPECT_EQ(nQorTest::fieldText(l_Status.file, sizeof(l_Status.file)), "source/cQorTriggerChassis.cpp");
     EXPECT_EQ(info(*l_Chassis, 1, 0).m_Owner, "A");
     EXPECT_EQ(info(*l_Chassis, 2, 0).m_Owner, "A");
@@ -958,7 +959,7 @@ TEST_F(cQorTriggerChassisTest, ClearAllWithoutLabelOrRoutingStillFollowsTheRules
     std::unique_ptr<cQorTriggerChassis> l_Chassis = ready();
     tStatus l_Status;
     l_Chassis->ClearAllRoutesAndReservations(tClientLabel(), false, l_Status);
-    EXPECT_STATUS_CODE(l_Status, -3);
+    EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorInvalidParameter);
 
     tStatus l_OneBus;
     std::unique_ptr<cQorTriggerChassis> l_Single = create({1}, l_OneBus, identifier());
@@ -981,7 +982,7 @@ TEST_F(cQorTriggerChassisTest, PersistentReservationsAreRecordedInTheEntry)
     // A refused request records nothing and writes nothing.
     tStatus l_Twice;
     l_Chassis->SetReservation(m_A, 2, 3, 1, true, l_Twice);
-    EXPECT_STATUS_CODE(l_Twice, -5);
+    EXPECT_STATUS_CODE(l_Twice, kPXISA_ErrorLineAlreadyReserved);
     EXPECT_EQ(m_Memory.m_Storage->m_Writes, 1u);
 
     tStatus l_Release;
@@ -997,7 +998,7 @@ TEST_F(cQorTriggerChassisTest, PersistentReservationRefusedByTheEntryReservesNot
     tStatus l_Status;
     entry(*l_Chassis)->AddReservation(nQorTest::storedReservation("B", 2, 3), l_Status);
     l_Chassis->SetReservation(m_A, 2, 3, 1, true, l_Status);
-    EXPECT_STATUS_CODE(l_Status, -5);
+    EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorLineAlreadyReserved);
     EXPECT_EQ(info(*l_Chassis, 2, 3).m_State, 0);
 }
 
@@ -1011,7 +1012,7 @@ TEST_F(cQorTriggerChassisTest, PersistentMultipleReservationIsRecordedAllOrNothi
     entry(*l_Chassis)->AddReservation(nQorTest::storedReservation("B", 3, 4), l_Stored);
     tStatus l_Status;
     l_Chassis->SetReservationMultiple(m_A, 3, l_Buses, l_Lines, true, &l_Failed, l_Status);
-    EXPECT_STATUS_CODE(l_Status, -5);
+    EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorLineAlreadyReserved);
     EXPECT_EQ(l_Failed, 2);
     EXPECT_EQ(info(*l_Chassis, 1, 4).m_State, 0);
     EXPECT_EQ(describe(entry(*l_Chassis)->GetReservations()), "[B 3/4]");
@@ -1058,7 +1059,7 @@ TEST_F(cQorTriggerChassisTest, PersistentRouteRefusedByTheStoredSettingsKeepsThe
     EXPECT_STATUS_OK(l_Clear);
     tStatus l_Second;
     l_Chassis->SetRoute(m_A, 3, 3, 2, 3, 0, true, l_Second);
-    EXPECT_STATUS_CODE(l_Second, -6);
+    EXPECT_STATUS_CODE(l_Second, kPXISA_ErrorLineDriven);
     EXPECT_EQ(describe(entry(*l_Chassis)->GetRoutes()), "[1/3->2/3 m0]");
     EXPECT_EQ(info(*l_Chassis, 2, 3).m_State, 1);
 }
@@ -1070,10 +1071,10 @@ TEST_F(cQorTriggerChassisTest, PersistentRouteNeedsAStoredReservationAndModeZero
     reserve(*l_Chassis, m_A, 2, 4, true); // stored
     tStatus l_Unstored;
     l_Chassis->SetRoute(m_A, 1, 3, 2, 3, 0, true, l_Unstored);
-    EXPECT_STATUS_CODE(l_Unstored, -3);
+    EXPECT_STATUS_CODE(l_Unstored, kPXISA_ErrorInvalidParameter);
     tStatus l_ModeOne;
     l_Chassis->SetRoute(m_A, 1, 4, 2, 4, 1, true, l_ModeOne);
-    EXPECT_STATUS_CODE(l_ModeOne, -3);
+    EXPECT_STATUS_CODE(l_ModeOne, kPXISA_ErrorInvalidParameter);
     EXPECT_EQ(m_Sim.callCount(nQorTest::kRouteSet), 0u);
     EXPECT_EQ(info(*l_Chassis, 2, 3).m_State, 1);
     EXPECT_EQ(info(*l_Chassis, 2, 4).m_State, 1);
@@ -1119,7 +1120,7 @@ TEST_F(cQorTriggerChassisTest, PowerResumeReachesTheDriver)
 
     m_Sim.setResult(nQorTest::kRoutePowerResume, -40);
     l_Chassis->NotifyPowerResume(l_Status);
-    EXPECT_STATUS_CODE(l_Status, -8);
+    EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorSessionLost);
 
     tStatus l_Warning;
     m_Sim.setResult(nQorTest::kRoutePowerResume, 40);

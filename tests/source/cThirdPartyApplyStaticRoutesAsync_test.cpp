@@ -13,6 +13,7 @@
 #include "qorapal/tTime.h"
 #include "source/cThirdPartyChassisIdentifier.h"
 #include "tOwnChassisTestSupport.h"
+#include "qorpxitrm.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ public:
         m_Times.push_back(g_NowMs.load());
         m_Calls.push_back("open " + std::to_string(a_ChassisNumber) + " " + a_ClientLabel);
         if (m_SucceedAt == 0 || m_Times.size() < m_SucceedAt) {
-            QOR_SET_STATUS(a_Status, -8);
+            QOR_SET_STATUS(a_Status, kPXISA_ErrorSessionLost);
         }
     }
     void ApplyStaticSettings(tStatus& a_Status) override
@@ -185,7 +186,7 @@ TEST_F(cThirdPartyApplyStaticRoutesAsyncTest, RunsOnItsOwnThreadAndSetsFinished)
     EXPECT_EQ(2u, l_Chassis->m_Times.size());
     tStatus l_Again;
     l_Task.Start(l_Task, l_Again);
-    EXPECT_EQ(-52016, l_Again.code);
+    EXPECT_EQ(kQorPxiTrm_ErrorThreadStarted, l_Again.code);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "qorapal/tTime.h"
 #include "support/tSimulatedSystem.h"
 #include "vendortrigman/QorSimVendor.h"
+#include "qorpxitrm.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ protected:
         const std::chrono::steady_clock::time_point l_Limit =
             std::chrono::steady_clock::now() + std::chrono::seconds(20);
         int32_t l_Code = open(a_rHandle);
-        while (l_Code == -52003 && std::chrono::steady_clock::now() < l_Limit) {
+        while (l_Code == kQorPxiTrm_ErrorNotInitialized && std::chrono::steady_clock::now() < l_Limit) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             l_Code = open(a_rHandle);
         }
@@ -125,7 +126,7 @@ TEST_F(cTriggerManagerCacheTest, TaskAppliesVendorSettingsAfterItsWait)
     g_StepMs = 0;
     initialise();
     uint32_t l_Busy = 0;
-    EXPECT_EQ(-52003, open(l_Busy));
+    EXPECT_EQ(kQorPxiTrm_ErrorNotInitialized, open(l_Busy));
     EXPECT_EQ(0u, vendor<tQorSimVendor_CallCount>("QorSimVendor_CallCount")("PXISA_ChassisTrig_OpenChassis"));
 
     // Once 30 s have passed the task applies the stored reservation under

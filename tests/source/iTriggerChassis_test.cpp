@@ -15,6 +15,7 @@
 #include "source/cQorChassisIdentifier.h"
 #include "source/tOwnChassisTestSupport.h"
 #include "support/tStatusAssert.h"
+#include "qorpxitrm.h"
 
 using nQORPXITRM_4_0_1::cQorChassisIdentifier;
 using nQORPXITRM_4_0_1::iChassisIdentifier;
@@ -113,7 +114,7 @@ TEST_F(iTriggerChassisTest, ConstructionWithoutIdentifierRecordsNotInitialized)
 {
     tStatus l_Status;
     cRecordingChassis l_Chassis(boost::shared_ptr<iChassisIdentifier>(), m_Memory.m_Configuration, l_Status);
-    EXPECT_STATUS_CODE(l_Status, -52003);
+    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorNotInitialized);
     EXPECT_FALSE(l_Chassis.GetEntry());
     EXPECT_TRUE(m_Memory.m_Configuration.GetEntries().empty());
 }
@@ -173,7 +174,7 @@ TEST_F(iTriggerChassisTest, StoreReservationAddsRemovesAndAlwaysSaves)
 
     // A stored line is refused whatever the label; the status then stops the save.
     l_Chassis.StoreReservation(MakeClientLabel("B"), 1, 3, 1, l_Status);
-    EXPECT_STATUS_CODE(l_Status, -5);
+    EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorLineAlreadyReserved);
     EXPECT_EQ(m_Memory.m_Storage->m_Writes, 2u);
 
     // Release removes the line's record whatever its label.
@@ -193,7 +194,7 @@ TEST_F(iTriggerChassisTest, StoreReservationsIsAllOrNothingAndReportsTheIndex)
     const int32_t l_Lines[] = {0, 4, 5};
     int32_t l_Failed = 99;
     l_Chassis.StoreReservations(MakeClientLabel("A"), 3, l_Buses, l_Lines, &l_Failed, l_Status);
-    EXPECT_STATUS_CODE(l_Status, -5);
+    EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorLineAlreadyReserved);
     EXPECT_EQ(l_Failed, 2);
     EXPECT_EQ(describe(l_Chassis.GetEntry()->GetReservations()), "[B 2/5]");
 
@@ -209,7 +210,7 @@ TEST_F(iTriggerChassisTest, StoreRouteNeedsAStoredReservationOfAnyClient)
     tStatus l_Status;
     cRecordingChassis l_Chassis(m_Identifier, m_Memory.m_Configuration, l_Status);
     l_Chassis.StoreRoute(1, 0, 2, 0, 0, l_Status);
-    EXPECT_STATUS_CODE(l_Status, -3);
+    EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorInvalidParameter);
     EXPECT_EQ(m_Memory.m_Storage->m_Writes, 0u);
 
     tStatus l_Second;
@@ -221,11 +222,11 @@ TEST_F(iTriggerChassisTest, StoreRouteNeedsAStoredReservationOfAnyClient)
 
     tStatus l_Twice;
     l_Chassis.StoreRoute(3, 0, 2, 0, 0, l_Twice);
-    EXPECT_STATUS_CODE(l_Twice, -6);
+    EXPECT_STATUS_CODE(l_Twice, kPXISA_ErrorLineDriven);
     tStatus l_ModeOne;
     l_Chassis.StoreReservation(MakeClientLabel("A"), 2, 1, 1, l_ModeOne);
     l_Chassis.StoreRoute(1, 1, 2, 1, 1, l_ModeOne);
-    EXPECT_STATUS_CODE(l_ModeOne, -3);
+    EXPECT_STATUS_CODE(l_ModeOne, kPXISA_ErrorInvalidParameter);
     EXPECT_EQ(describe(l_Chassis.GetEntry()->GetRoutes()), "[1/0->2/0 m0]");
 }
 
@@ -263,7 +264,7 @@ TEST_F(iTriggerChassisTest, SaveFailureIsReported)
     cRecordingChassis l_Chassis(m_Identifier, m_Memory.m_Configuration, l_Status);
     m_Memory.m_Storage->m_FailWrites = true;
     l_Chassis.StoreReservation(MakeClientLabel("A"), 2, 0, 1, l_Status);
-    EXPECT_STATUS_CODE(l_Status, -52008);
+    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorOSFault);
     // A request that is refused stores nothing: the entry is as before, so
     // that the next save does not write what was refused.
     EXPECT_EQ(describe(l_Chassis.GetEntry()->GetReservations()), "");
@@ -303,7 +304,7 @@ TEST_F(iTriggerChassisTest, FailedSaveOfEveryHelperLeavesTheEntryAsBefore)
         const std::string l_File = l_Memory.m_Storage->m_Text;
         l_Memory.m_Storage->m_FailWrites = true;
         l_Case.m_Store(l_Chassis, l_Status);
-        EXPECT_STATUS_CODE(l_Status, -52008);
+        EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorOSFault);
         EXPECT_EQ(describe(l_Chassis.GetEntry()->GetReservations()), "[A 2/0][A 2/5]");
         EXPECT_EQ(describe(l_Chassis.GetEntry()->GetRoutes()), describe(std::vector<nQORPXITRM_4_0_1::tStoredRoute>{storedRoute(1, 0, 2, 0)}));
         l_Memory.m_Storage->m_FailWrites = false;
@@ -353,9 +354,9 @@ TEST_F(iTriggerChassisTest, ApplyStaticSettingsReportsTheFirstFailure)
     l_Chassis.GetEntry()->AddReservation(storedReservation("A", 1, 0), l_Status);
     l_Chassis.GetEntry()->AddReservation(storedReservation("B", 1, 1), l_Status);
     l_Chassis.m_FailAt = 1;
-    l_Chassis.m_FailCode = -7;
+    l_Chassis.m_FailCode = kPXISA_ErrorLineReservedByOther;
     l_Chassis.ApplyStaticSettings(l_Status);
-    EXPECT_STATUS_CODE(l_Status, -7);
+    EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorLineReservedByOther);
     EXPECT_EQ(l_Chassis.m_Requests, std::vector<std::string>({"reserve A 1/0 1"}));
 
     tStatus l_InError;

@@ -30,7 +30,7 @@ public:
     {
         ++m_Writes;
         if (m_FailWrites) {
-            QOR_THROW(-52008, "nQORAPALS100_tStatus_kOSFault");
+            QOR_THROW_CODE(nQORAPALS100_tStatus_kOSFault);
         }
         char* l_pText = cJSON_PrintUnformatted(a_Document.get());
         m_Text = l_pText != nullptr ? l_pText : "";

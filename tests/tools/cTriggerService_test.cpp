@@ -21,6 +21,7 @@
 #include "tools/pxitrig/cTriggerLibrary.h"
 #include "tools/pxitrig/tCommand.h"
 #include "tools/pxitrig/tEnvironment.h"
+#include "qorpxitrm.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST_F(cBusyChassis, GivesUpWaitingThreeMinutesAfterTheStartWithTheRefusal)
     const uint64_t l_Waited = nQORAPAL000::currentTime(nQORAPAL000::kMillisecond) - l_Begin;
     l_Service.stop();
     EXPECT_EQ(kExitCallFailed, l_Outcome.m_Exit);
-    EXPECT_EQ(-52003, l_Outcome.m_Code);
+    EXPECT_EQ(kQorPxiTrm_ErrorNotInitialized, l_Outcome.m_Code);
     // On the tool's clock: past the task's 3 minutes, and not much longer.
     EXPECT_GE(l_Waited, kTaskGivesUpMs);
     EXPECT_LE(l_Waited, kTaskGivesUpMs + 60000u);
@@ -129,7 +130,7 @@ TEST_F(cBusyChassis, WithoutWaitingRefusesAtOnce)
     const tOutcome l_Outcome = l_Service.execute(command("show 1"));
     const uint64_t l_Waited = nQORAPAL000::currentTime(nQORAPAL000::kMillisecond) - l_Begin;
     l_Service.stop();
-    EXPECT_EQ(-52003, l_Outcome.m_Code);
+    EXPECT_EQ(kQorPxiTrm_ErrorNotInitialized, l_Outcome.m_Code);
     // Well below one poll of the waiting tool on its fast clock.
     EXPECT_LT(l_Waited, 30000u);
     EXPECT_EQ(std::string::npos, m_Err.str().find("waiting")) << m_Err.str();

@@ -11,6 +11,7 @@
 
 #include "support/tStatusAssert.h"
 #include "triggermanagerwrapper/tSimVendor.h"
+#include "qorpxitrm.h"
 
 namespace nQORPXITRM_4_0_1 {
 namespace {
@@ -199,7 +200,7 @@ TEST_F(cTriggerManagerWrapperTest, LibraryLackingAStandardCallFailsWithTheLoader
         tStatus l_Status;
         uint32_t l_Handle = 1234;
         m_Wrapper.OpenChassis(kVendorLibraryWithoutLineInformation, kChassis, "client A", &l_Handle, l_Status);
-        EXPECT_STATUS_CODE(l_Status, -52005);
+        EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorInvalidParameter);
         EXPECT_EQ(l_Handle, 1234u);
         EXPECT_EQ(m_Wrapper.ConnectionCount(), 0u);
         EXPECT_EQ(l_NoLine.callCount(kVendorOpen), 0u) << "the vendor's open is not reached";
@@ -214,7 +215,7 @@ TEST_F(cTriggerManagerWrapperTest, MissingLibraryFailsWithTheLoaderCode)
     tStatus l_Status;
     uint32_t l_Handle = 0;
     m_Wrapper.OpenChassis("qorsim_no_such_vendor.dll", kChassis, "client A", &l_Handle, l_Status);
-    EXPECT_STATUS_CODE(l_Status, -52005);
+    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorInvalidParameter);
     EXPECT_EQ(m_Wrapper.ConnectionCount(), 0u);
 }
 
@@ -230,18 +231,18 @@ TEST_F(cTriggerManagerWrapperTest, LibraryNameIsUsedAsItStands)
     EXPECT_STATUS_OK(l_Status);
     EXPECT_EQ(m_Vendor.callCount(kVendorOpen), 1u);
 #else
-    EXPECT_STATUS_CODE(l_Status, -52005);
+    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorInvalidParameter);
     EXPECT_EQ(m_Vendor.callCount(kVendorOpen), 0u);
 #endif
 }
 
 TEST_F(cTriggerManagerWrapperTest, VendorRefusingTheOpenKeepsNoConnection)
 {
-    m_Vendor.setResult(kVendorOpen, -7);
+    m_Vendor.setResult(kVendorOpen, kPXISA_ErrorLineReservedByOther);
     tStatus l_Status;
     uint32_t l_Handle = 0;
     m_Wrapper.OpenChassis(kVendorLibrary, kChassis, "client A", &l_Handle, l_Status);
-    EXPECT_STATUS_CODE(l_Status, -7);
+    EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorLineReservedByOther);
     EXPECT_EQ(fileOf(l_Status), "triggermanagerwrapper/cTriggerManagerWrapper.cpp");
     EXPECT_EQ(m_Wrapper.ConnectionCount(), 0u);
     EXPECT_EQ(m_Vendor.callCount(kVendorOpen), 1u);
@@ -272,7 +273,7 @@ TEST_F(cTriggerManagerWrapperTest, VendorWarningReachesTheCaller)
 
     // A warning does not stop later requests, and a later error replaces it.
     m_Wrapper.SetReservation(l_Handle, 2, 2, 1, l_Status);
-    EXPECT_STATUS_CODE(l_Status, -5);
+    EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorLineAlreadyReserved);
 }
 
 TEST_F(cTriggerManagerWrapperTest, VendorErrorsAreRecordedAsTheyStand)
@@ -282,12 +283,12 @@ TEST_F(cTriggerManagerWrapperTest, VendorErrorsAreRecordedAsTheyStand)
         int32_t m_Code;
     };
     const tCase l_Cases[] = {
-        {kVendorSetReservation, -7},
-        {kVendorSetReservationMultiple, -5},
-        {kVendorSetRoute, -6},
-        {kVendorClearRoute, -4},
-        {kVendorGetLineInformation, -313001},
-        {kVendorClearAll, -8},
+        {kVendorSetReservation, kPXISA_ErrorLineReservedByOther},
+        {kVendorSetReservationMultiple, kPXISA_ErrorLineAlreadyReserved},
+        {kVendorSetRoute, kPXISA_ErrorLineDriven},
+        {kVendorClearRoute, kPXISA_ErrorLineNotReserved},
+        {kVendorGetLineInformation, -313001},  // a code of the vendor's own, named nowhere here
+        {kVendorClearAll, kPXISA_ErrorSessionLost},
     };
     uint32_t l_Handle = open();
     for (const tCase& l_Case : l_Cases) {
@@ -376,7 +377,7 @@ TEST_F(cTriggerManagerWrapperTest, ClosedHandleIsRefusedAndASecondCloseDoesNothi
         for (uint32_t l_Unknown : {l_Handle, 0u, 0xFFFFFFFFu}) {
             tStatus l_Status;
             l_Case.m_Call(m_Wrapper, l_Unknown, l_Status);
-            EXPECT_STATUS_CODE(l_Status, -3);
+            EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorInvalidParameter);
             EXPECT_EQ(fileOf(l_Status), "triggermanagerwrapper/cTriggerManagerWrapper.cpp");
         }
     }
@@ -389,7 +390,7 @@ TEST_F(cTriggerManagerWrapperTest, NullHandleOutIsRefused)
 {
     tStatus l_Status;
     m_Wrapper.OpenChassis(kVendorLibrary, kChassis, "client A", nullptr, l_Status);
-    EXPECT_STATUS_CODE(l_Status, -3);
+    EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorInvalidParameter);
     EXPECT_EQ(m_Vendor.callCount(kVendorOpen), 0u);
     EXPECT_EQ(m_Wrapper.ConnectionCount(), 0u);
 }

@@ -12,6 +12,7 @@
 #include "support/tStatusAssert.h"
 #include "support/tTestRoot.h"
 #include "triggerrouterwrapper/tSimRouter.h"
+#include "qorpxitrm.h"
 
 using nQORPXITRM_4_0_1::cTriggerRouterWrapper;
 using nQorTest::tSimRoute;
@@ -142,7 +143,7 @@ TEST_F(cTriggerRouterWrapperTest, CallWithStatusInErrorReachesNoEntryPoint)
     EXPECT_EQ(l_Sim.calls().size(), l_Before);
 
     tStatus l_InError;
-    QOR_SET_STATUS(l_InError, -5);
+    QOR_SET_STATUS(l_InError, kPXISA_ErrorLineAlreadyReserved);
     cTriggerRouterWrapper l_NotBuilt(nQorTest::kSimRouter, l_InError);
     EXPECT_FALSE(l_NotBuilt.IsLoaded());
     EXPECT_EQ(l_Sim.callCount(nQorTest::kRouteInitialize), 1u);
@@ -152,7 +153,7 @@ TEST_F(cTriggerRouterWrapperTest, MissingLibraryGivesTheLoadersCodeAndNoEntryPoi
 {
     tStatus l_Status;
     cTriggerRouterWrapper l_Wrapper("absentrouter", l_Status);
-    EXPECT_STATUS_CODE(l_Status, -52005);
+    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorInvalidParameter);
     EXPECT_FALSE(l_Wrapper.IsLoaded());
     EXPECT_FALSE(l_Wrapper.HasCloseChassis());
     tStatus l_Call;
@@ -160,13 +161,13 @@ TEST_F(cTriggerRouterWrapperTest, MissingLibraryGivesTheLoadersCodeAndNoEntryPoi
     // Every call of a driver that never loaded answers with the loader's
     // code, not with the missing-entry-point code of a loaded driver.
     l_Wrapper.OpenChassis("chassis", &l_Handle, l_Call);
-    EXPECT_STATUS_CODE(l_Call, -52005);
+    EXPECT_STATUS_CODE(l_Call, kQorPxiTrm_ErrorInvalidParameter);
     tStatus l_Route;
     l_Wrapper.SetRoute(l_Handle, 1, 1, 2, 1, 0, l_Route);
-    EXPECT_STATUS_CODE(l_Route, -52005);
+    EXPECT_STATUS_CODE(l_Route, kQorPxiTrm_ErrorInvalidParameter);
     tStatus l_Resume;
     l_Wrapper.NotifyPowerResumeEvent(l_Handle, l_Resume);
-    EXPECT_STATUS_CODE(l_Resume, -52005);
+    EXPECT_STATUS_CODE(l_Resume, kQorPxiTrm_ErrorInvalidParameter);
     l_Wrapper.CloseChassis(l_Handle); // nothing bound: nothing happens
 }
 
@@ -182,7 +183,7 @@ TEST_F(cTriggerRouterWrapperTest, DriverWithoutPowerResumeRoutesAndAnswersMissin
     EXPECT_STATUS_OK(l_Status);
     EXPECT_EQ(l_Sim.connections("chassis").size(), 1u);
     l_Wrapper.NotifyPowerResumeEvent(l_Handle, l_Status);
-    EXPECT_STATUS_CODE(l_Status, -313069);
+    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorRouterEntryPointMissing);
     EXPECT_EQ(fileOf(l_Status), "triggerrouterwrapper/cTriggerRouterWrapper.cpp");
 }
 
@@ -194,7 +195,7 @@ TEST_F(cTriggerRouterWrapperTest, MissingEntryPointReplacesAWarning)
     tStatus l_Warned;
     QOR_SET_STATUS(l_Warned, 8);
     l_Wrapper.NotifyPowerResumeEvent(1, l_Warned);
-    EXPECT_STATUS_CODE(l_Warned, -313069);
+    EXPECT_STATUS_CODE(l_Warned, kQorPxiTrm_ErrorRouterEntryPointMissing);
 }
 
 TEST_F(cTriggerRouterWrapperTest, DriverWithoutInitializeIsAMissingEntryPoint)
@@ -202,7 +203,7 @@ TEST_F(cTriggerRouterWrapperTest, DriverWithoutInitializeIsAMissingEntryPoint)
     tSimRouter l_Sim(m_Root, nQorTest::kSimRouterWithoutInitialize);
     tStatus l_Status;
     cTriggerRouterWrapper l_Wrapper(nQorTest::kSimRouterWithoutInitialize, l_Status);
-    EXPECT_STATUS_CODE(l_Status, -313069);
+    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorRouterEntryPointMissing);
     EXPECT_TRUE(l_Wrapper.IsLoaded());
     // The other entry points are bound all the same.
     tStatus l_Call;
@@ -227,7 +228,7 @@ TEST_F(cTriggerRouterWrapperTest, RefusesDriverNamesOutsideTheDriversFolder)
         SCOPED_TRACE(l_pName);
         tStatus l_Status;
         cTriggerRouterWrapper l_Wrapper(l_pName, l_Status);
-        EXPECT_STATUS_CODE(l_Status, -52005);
+        EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorInvalidParameter);
         EXPECT_FALSE(l_Wrapper.IsLoaded());
     }
     // The same driver under its plain name loads.

@@ -10,6 +10,7 @@
 #include "pxidrivertools/slotpath/cSlotPath.h"
 #include "support/tSimulatedSystem.h"
 #include "support/tStatusAssert.h"
+#include "qorpxitrm.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST(cPciBrdDynLib, UnboundEntryPointsAnswer313008AndCallNothing)
     };
     for (size_t l_Index = 0; l_Index < sizeof(l_Calls) / sizeof(l_Calls[0]); ++l_Index) {
         SCOPED_TRACE(l_Index);
-        EXPECT_EQ(-313008, l_Calls[l_Index]());
+        EXPECT_EQ(kQorPciBrd_ErrorEntryPointMissing, l_Calls[l_Index]());
     }
     l_Library.CloseSession(1);
     l_Library.CloseBridge(1, 0);
@@ -78,6 +79,7 @@ TEST(cPciBrdDynLib, SlotPathTextGoesOutFormattedAndComesBackParsed)
     std::string l_Text;
     l_Back.toString(l_Text, l_PathStatus);
     EXPECT_EQ("MR02:1C,00", l_Text);
+    // -313013: the stand-in's code for a bridge reference it does not know.
     EXPECT_EQ(-313013, l_Library.GetBridgeSlotPath(l_Session, 99, l_Back));
     l_Library.CloseSession(l_Session);
     EXPECT_EQ(0u, l_System.pciBrdOpenSessions());

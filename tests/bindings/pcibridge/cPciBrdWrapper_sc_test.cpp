@@ -13,6 +13,7 @@
 #include "sim/qorpcibrd/QorSimPciBrd.h"
 #include "support/tSimulatedSystem.h"
 #include "support/tStatusAssert.h"
+#include "qorpxitrm.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST(cPciBrdWrapper_sc, LibraryWithoutEepromUpdateFailsToBindWith313008)
     tSimulatedSystem l_System(kWithoutEeprom);
     tJsonStatus l_Status;
     cPciBrdWrapper_sc l_Wrapper(l_Status);
-    EXPECT_STATUS_CODE(l_Status, -313008);
+    EXPECT_STATUS_CODE(l_Status, kQorPciBrd_ErrorEntryPointMissing);
     EXPECT_EQ("<absent>", detailMember(l_Status, "error_constant"));
     EXPECT_EQ("bindings/pcibridge/cPciBrdDynLib.cpp", detailMember(l_Status, "file"));
     EXPECT_EQ("qorpxitrm", detailMember(l_Status, "component"));
@@ -61,7 +62,7 @@ TEST(cPciBrdWrapper_sc, LibraryWithoutEepromUpdateFailsToBindWith313008)
     tJsonStatus l_Update;
     const uint8_t l_Bytes[2] = {1, 2};
     l_Wrapper.EepromUpdate(1, 2, 3, 0, 1, 2, l_Bytes, l_Update);
-    EXPECT_STATUS_CODE(l_Update, -313008);
+    EXPECT_STATUS_CODE(l_Update, kQorPciBrd_ErrorEntryPointMissing);
     EXPECT_EQ("m_PciBrdDynLib.EepromUpdate( m_Session, a_Bridge, a_Vid, a_Pid, a_AlwaysOverwrite, "
               "a_UpdateMethod, a_ByteCount, a_pBuffer )",
               detailMember(l_Update, "error_constant"));
@@ -72,10 +73,10 @@ TEST(cPciBrdWrapper_sc, MissingLibraryReportsTheLoadersFailureAndCallsRecord3130
     tSimulatedSystem l_System(kWithoutPciBridge);
     tJsonStatus l_Status;
     cPciBrdWrapper_sc l_Wrapper(l_Status);
-    EXPECT_STATUS_CODE(l_Status, -52005);
+    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorInvalidParameter);
     tJsonStatus l_Open;
     l_Wrapper.OpenSession(3, l_Open);
-    EXPECT_STATUS_CODE(l_Open, -313008);
+    EXPECT_STATUS_CODE(l_Open, kQorPciBrd_ErrorEntryPointMissing);
     EXPECT_EQ("m_PciBrdDynLib.OpenSession( a_Flags, &m_Session )", detailMember(l_Open, "error_constant"));
     EXPECT_FALSE(l_Wrapper.IsSessionOpen());
     l_Wrapper.CloseSession(); // nothing bound: does nothing
@@ -90,7 +91,7 @@ TEST(cPciBrdWrapper_sc, StatusInErrorBindsNothing)
         cPciBrdWrapper_sc l_Wrapper(l_Status);
         tJsonStatus l_Open;
         l_Wrapper.OpenSession(0, l_Open);
-        EXPECT_STATUS_CODE(l_Open, -313008);
+        EXPECT_STATUS_CODE(l_Open, kQorPciBrd_ErrorEntryPointMissing);
     }
     EXPECT_STATUS_CODE(l_Status, -17);
     EXPECT_EQ(0u, l_System.pciBrdCallCount("*"));
@@ -144,7 +145,7 @@ TEST(cPciBrdWrapper_sc, FailingOpenSessionLeavesTheSessionClosed)
     cPciBrdWrapper_sc l_Wrapper(l_Bind);
     tJsonStatus l_Status;
     l_Wrapper.OpenSession(0, l_Status);
-    EXPECT_STATUS_CODE(l_Status, -313099);
+    EXPECT_STATUS_CODE(l_Status, -313099);  // the injected failure of the bridge library, as it stands
     EXPECT_FALSE(l_Wrapper.IsSessionOpen());
 }
 
@@ -309,7 +310,7 @@ TEST_F(cPciBrdWrapper_scSession, CountCallFailingOtherwiseLeavesTheListUnchanged
     struct tCase {
         int32_t m_Code;
     };
-    const tCase l_Cases[] = {{-313099}, {313500}};
+    const tCase l_Cases[] = {{-313099}, {313500}};  // an error and a warning of the bridge library's own
     for (const tCase& l_Case : l_Cases) {
         SCOPED_TRACE(l_Case.m_Code);
         m_System.resetPciBrd();
@@ -332,7 +333,7 @@ TEST_F(cPciBrdWrapper_scSession, FailingFillCallLeavesTheListUnchanged)
     std::vector<uint8_t> l_Buses{7};
     tJsonStatus l_Status;
     m_Wrapper.GetRootBuses(l_Buses, l_Status);
-    EXPECT_STATUS_CODE(l_Status, -313099);
+    EXPECT_STATUS_CODE(l_Status, -313099);  // the injected failure of the bridge library, as it stands
     EXPECT_EQ("m_PciBrdDynLib.GetRootBuses( m_Session, &l_RootBuses[0], &l_RootBusCount )",
               detailMember(l_Status, "error_constant"));
     EXPECT_EQ(std::vector<uint8_t>{7}, l_Buses);
@@ -399,7 +400,7 @@ TEST_F(cPciBrdWrapper_scSession, SlotPathIsUntouchedUnlessTheSizeCallAsksForRoom
     struct tCase {
         int32_t m_Code;
     };
-    const tCase l_Cases[] = {{0}, {-313099}, {313500}};
+    const tCase l_Cases[] = {{0}, {-313099}, {313500}};  // success, an error and a warning of the bridge library's own
     for (const tCase& l_Case : l_Cases) {
         SCOPED_TRACE(l_Case.m_Code);
         m_System.resetPciBrd();
@@ -425,7 +426,7 @@ TEST(cPciBrdWrapper_sc, UnreadableSlotPathTextRecordsTheParseCode)
     l_Wrapper.OpenSession(0, l_Status);
     cSlotPath l_Path;
     l_Wrapper.GetBridgeSlotPath(4, l_Path, l_Status);
-    EXPECT_STATUS_CODE(l_Status, -313325);
+    EXPECT_STATUS_CODE(l_Status, kQorText_ErrorNoTranslation);
     EXPECT_EQ("m_PciBrdDynLib.GetBridgeSlotPath( m_Session, a_BridgeRef, a_rSlotPath )",
               detailMember(l_Status, "error_constant"));
 }
@@ -560,7 +561,7 @@ TEST(cPciBrdWrapper_sc, EveryFailedCallRecordsTheTextOfTheCall)
                                 R"(","code":-313077,"times":1,"skip":)" + std::to_string(l_Case.m_Skip) + "}");
         tJsonStatus l_Status;
         l_Case.m_Call(l_Wrapper, l_Status);
-        EXPECT_STATUS_CODE(l_Status, -313077);
+        EXPECT_STATUS_CODE(l_Status, -313077);  // the injected failure of the bridge library, as it stands
         EXPECT_EQ(l_Case.m_Constant, detailMember(l_Status, "error_constant"));
         EXPECT_EQ(wrapperFile(), detailMember(l_Status, "file"));
         EXPECT_EQ("qorpxitrm", detailMember(l_Status, "component"));

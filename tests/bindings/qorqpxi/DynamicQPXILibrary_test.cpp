@@ -12,6 +12,7 @@
 #include "sim/qorqpxi/QorSimQpxi.h"
 #include "support/tSimulatedSystem.h"
 #include "support/tStatusAssert.h"
+#include "qorapal/qorcodes.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ TEST(DynamicQPXILibrary, FailingSlotAttributeCarriesTheLibrarysCodeAndDetail)
     const qorqpxi::Slot l_SystemSlot = l_Chassis.getSystemSlot();
     const qorerr::Exception l_Failure =
         caught([&] { (void)l_SystemSlot.getStringAttribute(qorqpxi::Slot::kDescriptorPart1); });
-    EXPECT_EQ(-380756, l_Failure.code());
+    EXPECT_EQ(kQorQpxi_ErrorSlotAttributeUnavailable, l_Failure.code());
     EXPECT_NE(nullptr, std::strstr(l_Failure.what(), "qorqpxi_getStringAttribute")) << l_Failure.what();
     // Other attributes and other slots answer.
     EXPECT_EQ("QorController-7", l_SystemSlot.getStringAttribute(qorqpxi::Slot::kDescriptorPart2));

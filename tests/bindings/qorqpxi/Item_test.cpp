@@ -14,6 +14,7 @@
 #include "bindings/qorqpxi/Slot.h"
 #include "bindings/qorqpxi/TriggerBridge.h"
 #include "qorqpxi/tRecordingLibrary.h"
+#include "qorapal/qorcodes.h"
 
 namespace {
 
@@ -99,13 +100,13 @@ TEST_F(ItemTest, FailingStringAttributeThrowsBeforeTheTextIsUsed)
 {
     // Any read of this address crashes the test.
     m_Library.m_pText = reinterpret_cast<const char*>(static_cast<uintptr_t>(0x10));
-    m_Library.m_Failures["getStringAttribute"] = -380756;
+    m_Library.m_Failures["getStringAttribute"] = kQorQpxi_ErrorSlotAttributeUnavailable;
     const qorqpxi::Slot l_Slot(m_Library, 5);
     try {
         (void)l_Slot.getStringAttribute(qorqpxi::Slot::kDescriptorPart1);
         FAIL() << "no exception";
     } catch (const qorerr::Exception& l_Exception) {
-        EXPECT_EQ(-380756, l_Exception.code());
+        EXPECT_EQ(kQorQpxi_ErrorSlotAttributeUnavailable, l_Exception.code());
     }
     EXPECT_EQ(tCalls{"getStringAttribute(5,8198)"}, m_Library.take());
 }
@@ -129,7 +130,7 @@ TEST_F(ItemTest, U32AttributeFailureThrows)
     m_Library.m_U32[0x2005] = 3;
     const qorqpxi::Slot l_Slot(m_Library, 5);
     EXPECT_EQ(3u, l_Slot.getU32Attribute(qorqpxi::Slot::kTriggerBus));
-    m_Library.m_Failures["getU32Attribute"] = -380756;
+    m_Library.m_Failures["getU32Attribute"] = kQorQpxi_ErrorSlotAttributeUnavailable;
     EXPECT_THROW(l_Slot.getU32Attribute(0x2008), qorerr::Exception);
 }
 

@@ -9,6 +9,7 @@
 
 #include "qorapal/tMemory.h"
 #include "support/tStatusAssert.h"
+#include "qorpxitrm.h"
 
 using namespace nQorPxiDriverTools_1_0;
 
@@ -119,7 +120,7 @@ TEST(cTextBuffer, FailedGrowthLeavesTheBufferUnchanged)
     nQORAPAL000::failAllocationAfter(1);
     l_Buffer.append("more", l_Status);
     nQORAPAL000::failAllocationAfter(0);
-    EXPECT_STATUS_CODE(l_Status, -52000);
+    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorUnexpected);
     EXPECT_STREQ("qorpxitrm", l_Status.component);
     EXPECT_STREQ("pxidrivertools/containers/cAllocator.cpp", l_Status.file);
     EXPECT_EQ(127u, l_Buffer.capacity());

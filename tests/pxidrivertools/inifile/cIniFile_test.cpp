@@ -22,6 +22,7 @@
 #include "support/tPowerCutModel.h"
 #include "support/tStatusAssert.h"
 #include "support/tTestRoot.h"
+#include "qorpxitrm.h"
 
 using namespace std::string_literals;
 using nQorPxiDriverTools_1_0::cIniDocument;
@@ -30,16 +31,16 @@ using nQorPxiDriverTools_1_0::iIniFile;
 
 namespace {
 
-const int32_t kInvalidPath = -313315;
-const int32_t kLoadFailed = -313316;
-const int32_t kNoDocument = -313317;
-const int32_t kReadOnly = -313318;
-const int32_t kNotStored = -313319;
-const int32_t kNotDecimal = -313320;
-const int32_t kSectionAbsent = -313321;
-const int32_t kKeyAbsent = -313322;
-const int32_t kNoNumber = -313323;
-const int32_t kNoDocumentForTime = -313328;
+const int32_t kInvalidPath = kQorIni_ErrorPathEmpty;
+const int32_t kLoadFailed = kQorIni_ErrorLoadFailed;
+const int32_t kNoDocument = kQorIni_ErrorNoDocument;
+const int32_t kReadOnly = kQorIni_ErrorReadOnly;
+const int32_t kNotStored = kQorIni_ErrorWriteFailed;
+const int32_t kNotDecimal = kQorIni_ErrorNotDecimal;
+const int32_t kSectionAbsent = kQorIni_ErrorSectionNotFound;
+const int32_t kKeyAbsent = kQorIni_ErrorKeyNotFound;
+const int32_t kNoNumber = kQorIni_ErrorNoNumber;
+const int32_t kNoDocumentForTime = kQorPxiTrm_ErrorInternal;
 
 // A value and whether it is expected (null: the key is absent).
 struct tLookup {
@@ -450,7 +451,7 @@ TEST_F(cIniFileTest, OperationsDoNothingWhenTheStatusHoldsAnError)
     EXPECT_FALSE(l_Ini.sectionExists("S", l_Status));
     EXPECT_EQ("untouched", l_Value);
     EXPECT_EQ(3, l_Number);
-    EXPECT_STATUS_CODE(l_Status, -7);
+    EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorLineReservedByOther);
     expectLookups(l_Ini, {{"S", "k", "v"}});
 }
 

@@ -9,13 +9,14 @@
 
 #include "pxidrivertools/containers/cTextBuffer.h"
 #include "support/tStatusAssert.h"
+#include "qorpxitrm.h"
 
 using nQorPxiDriverTools_1_0::cSlotPath;
 using nQorPxiDriverTools_1_0::cTextBuffer;
 
 namespace {
 
-const int32_t kInvalidHop = -313325;
+const int32_t kInvalidHop = kQorText_ErrorNoTranslation;
 
 std::vector<uint8_t> hopsOf(const cSlotPath& a_Path)
 {

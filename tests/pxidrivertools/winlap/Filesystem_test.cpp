@@ -10,6 +10,7 @@
 
 #include "support/tStatusAssert.h"
 #include "support/tTestRoot.h"
+#include "qorpxitrm.h"
 
 using namespace nQorPxiDriverTools_1_0;
 
@@ -69,8 +70,8 @@ TEST_F(tListFilesFixture, NoMatchWarnsOnlyAStatusOfZero)
         int32_t m_After;
     };
     const tCase l_Cases[] = {
-        {0, 313300},
-        {313300, 313300},
+        {0, kQorFs_WarningNoMatch},
+        {kQorFs_WarningNoMatch, kQorFs_WarningNoMatch},
         {1, 1},         // another warning stays
         {-3, -3},       // an error: nothing is done
     };
@@ -96,13 +97,13 @@ TEST_F(tListFilesFixture, MissingFolderFails)
     std::vector<std::string> l_List;
     tStatus l_Status;
     listFiles(kChassisPattern, l_List, l_Status);
-    EXPECT_STATUS_CODE(l_Status, -313327);
+    EXPECT_STATUS_CODE(l_Status, kQorFs_ErrorSearchFailed);
     EXPECT_TRUE(l_List.empty());
 
     tStatus l_Warned; // a warning gives way to the error
-    QOR_SET_STATUS(l_Warned, 313300);
+    QOR_SET_STATUS(l_Warned, kQorFs_WarningNoMatch);
     listFiles(kChassisPattern, l_List, l_Warned);
-    EXPECT_STATUS_CODE(l_Warned, -313327);
+    EXPECT_STATUS_CODE(l_Warned, kQorFs_ErrorSearchFailed);
 }
 
 TEST_F(tListFilesFixture, EmptyOrAbsentPatternFails)
@@ -113,7 +114,7 @@ TEST_F(tListFilesFixture, EmptyOrAbsentPatternFails)
         std::vector<std::string> l_List;
         tStatus l_Status;
         listFiles(l_Pattern, l_List, l_Status);
-        EXPECT_STATUS_CODE(l_Status, -313326);
+        EXPECT_STATUS_CODE(l_Status, kQorFs_ErrorPatternEmpty);
         EXPECT_TRUE(l_List.empty());
     }
 }

@@ -13,6 +13,7 @@
 #include "qorjsonlh/tJsonTestSupport.h"
 #include "support/tHostileFiles.h"
 #include "source/BootPersistentStorage/cBootPersistentStorage.h"
+#include "qorpxitrm.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST_F(cBootPersistentStorage, EmptyFileIsAnOSFault)
     store("");
     tJsonHandle l_Document = cJSONUtils::parse("{}");
     cJSON* l_pBefore = l_Document.get();
-    EXPECT_TRUE(throwsJsonError([&] { m_Storage.Read(l_Document); }, -52008, kOSFault));
+    EXPECT_TRUE(throwsJsonError([&] { m_Storage.Read(l_Document); }, kQorPxiTrm_ErrorOSFault, kOSFault));
     EXPECT_EQ(l_pBefore, l_Document.get());
     EXPECT_FALSE(m_Storage.Exists());
 }
@@ -98,7 +99,7 @@ TEST_F(cBootPersistentStorage, FileThatIsNoRegularFileOrTooLargeIsAnOSFault)
         nQorTest::tFifoGuard l_Guard(m_Root.pathOf(kStorageFile), l_Kind);
         tJsonHandle l_Document = cJSONUtils::parse("{}");
         cJSON* l_pBefore = l_Document.get();
-        EXPECT_TRUE(throwsJsonError([&] { m_Storage.Read(l_Document); }, -52008, kOSFault));
+        EXPECT_TRUE(throwsJsonError([&] { m_Storage.Read(l_Document); }, kQorPxiTrm_ErrorOSFault, kOSFault));
         EXPECT_EQ(l_pBefore, l_Document.get());
         EXPECT_FALSE(l_Guard.fired()) << "the read waited for a writer";
         EXPECT_TRUE(nQorTest::isStillHostile(m_Root, kStorageFile, l_Kind));
@@ -115,7 +116,7 @@ TEST_F(cBootPersistentStorage, FileAtTheLimitIsReadAndOneByteMoreIsRefused)
     EXPECT_TRUE(l_Document);
     store(l_Head + std::string(tStorage::kMaxFileSize - l_Head.size() + 1, ' '));
     tJsonHandle l_Refused;
-    EXPECT_TRUE(throwsJsonError([&] { m_Storage.Read(l_Refused); }, -52008, kOSFault));
+    EXPECT_TRUE(throwsJsonError([&] { m_Storage.Read(l_Refused); }, kQorPxiTrm_ErrorOSFault, kOSFault));
     EXPECT_FALSE(l_Refused);
 }
 
@@ -126,7 +127,7 @@ TEST_F(cBootPersistentStorage, WriteAboveTheLimitFailsAndKeepsTheOldFile)
     store("{\"old\":1}");
     const std::string l_Label(tStorage::kMaxFileSize, 'x');
     tJsonHandle l_Document = cJSONUtils::parse("{\"ClientLabel\":\"" + l_Label + "\"}");
-    EXPECT_TRUE(throwsJsonError([&] { m_Storage.Write(l_Document); }, -52008, kOSFault));
+    EXPECT_TRUE(throwsJsonError([&] { m_Storage.Write(l_Document); }, kQorPxiTrm_ErrorOSFault, kOSFault));
     EXPECT_EQ("{\"old\":1}", storedBytes());
     EXPECT_FALSE(m_Root.exists(kStorageTempFile));
 }
@@ -139,7 +140,7 @@ TEST_F(cBootPersistentStorage, TextThatIsNotJsonIsInvalidJson)
         store(l_pText);
         tJsonHandle l_Document = cJSONUtils::parse("{}");
         cJSON* l_pBefore = l_Document.get();
-        EXPECT_TRUE(throwsJsonError([&] { m_Storage.Read(l_Document); }, -52005, "jsonErrorsInvalidJSON"));
+        EXPECT_TRUE(throwsJsonError([&] { m_Storage.Read(l_Document); }, kQorPxiTrm_ErrorInvalidParameter, "jsonErrorsInvalidJSON"));
         EXPECT_EQ(l_pBefore, l_Document.get());
     }
 }
@@ -168,7 +169,7 @@ TEST(cBootPersistentStorageFolder, IsFoundWithoutRegardToCaseAndNeverCreated)
         nQorTest::tTestRoot l_Root;
         tStorage l_Storage;
         tJsonHandle l_Document = cJSONUtils::parse("{\"a\":1}");
-        EXPECT_TRUE(throwsJsonError([&] { l_Storage.Write(l_Document); }, -52008, kOSFault));
+        EXPECT_TRUE(throwsJsonError([&] { l_Storage.Write(l_Document); }, kQorPxiTrm_ErrorOSFault, kOSFault));
         EXPECT_FALSE(l_Root.exists("QOR-RT/SYSTEM/pxi"));
     }
     {
@@ -195,7 +196,7 @@ TEST_F(cBootPersistentStorage, FailedWriteAtAnyStepKeepsTheOldFile)
         SCOPED_TRACE(l_Fault.m_Name);
         store(l_Old);
         nQORAPAL000::failWriteStep(l_Fault.m_Step);
-        EXPECT_TRUE(throwsJsonError([&] { m_Storage.Write(l_New); }, -52008, kOSFault));
+        EXPECT_TRUE(throwsJsonError([&] { m_Storage.Write(l_New); }, kQorPxiTrm_ErrorOSFault, kOSFault));
         nQORAPAL000::failWriteStep(nQORAPAL000::kStepNone);
         EXPECT_EQ(l_Old, storedBytes());
 
@@ -216,7 +217,7 @@ TEST_F(cBootPersistentStorage, FailedFirstWriteAtAnyStepLeavesNoFile)
     for (const nQorTest::tWriteFault& l_Fault : nQorTest::kWriteFaults) {
         SCOPED_TRACE(l_Fault.m_Name);
         nQORAPAL000::failWriteStep(l_Fault.m_Step);
-        EXPECT_TRUE(throwsJsonError([&] { m_Storage.Write(l_New); }, -52008, kOSFault));
+        EXPECT_TRUE(throwsJsonError([&] { m_Storage.Write(l_New); }, kQorPxiTrm_ErrorOSFault, kOSFault));
         nQORAPAL000::failWriteStep(nQORAPAL000::kStepNone);
         EXPECT_FALSE(m_Root.exists(kStorageFile));
         tJsonHandle l_Read;

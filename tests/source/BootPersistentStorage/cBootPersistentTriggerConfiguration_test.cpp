@@ -20,6 +20,7 @@
 #include "source/BootPersistentStorage/cBootPersistentTriggerConfiguration.h"
 #include "source/BootPersistentStorage/cBootPersistentTriggerEntryFactory.h"
 #include "support/tStatusAssert.h"
+#include "qorpxitrm.h"
 
 namespace {
 
@@ -166,29 +167,29 @@ struct tLoadFailure {
 TEST_F(cBootPersistentTriggerConfiguration, MalformedFileLeavesTheConstructorAsAnException)
 {
     const tLoadFailure l_Cases[] = {
-        {"", -52008, kOSFault},
-        {"not json", -52005, "jsonErrorsInvalidJSON"},
-        {"[]", -52004, "jsonErrorsNotAnObject"},
-        {"\"ChassisTriggerEntry\"", -52004, "jsonErrorsNotAnObject"},
-        {"{\"ChassisTriggerEntry\":{}}", -52004, "jsonErrorsNotAnArray"},
-        {"{\"ChassisTriggerEntry\":\"K1\"}", -52004, "jsonErrorsNotAnArray"},
-        {"{\"ChassisTriggerEntry\":[1]}", -52004, nullptr},
-        {"{\"ChassisTriggerEntry\":[{\"ChassisID\":\"K1\"},{}]}", -52006, nullptr},
-        {"{\"ChassisTriggerEntry\":[{\"ChassisID\":2}]}", -52004, nullptr},
-        {"{\"ChassisTriggerEntry\":[{\"ChassisID\":\"K1\",\"Reservations\":{}}]}", -52004, nullptr},
+        {"", kQorPxiTrm_ErrorOSFault, kOSFault},
+        {"not json", kQorPxiTrm_ErrorInvalidParameter, "jsonErrorsInvalidJSON"},
+        {"[]", kQorPxiTrm_ErrorJsonType, "jsonErrorsNotAnObject"},
+        {"\"ChassisTriggerEntry\"", kQorPxiTrm_ErrorJsonType, "jsonErrorsNotAnObject"},
+        {"{\"ChassisTriggerEntry\":{}}", kQorPxiTrm_ErrorJsonType, "jsonErrorsNotAnArray"},
+        {"{\"ChassisTriggerEntry\":\"K1\"}", kQorPxiTrm_ErrorJsonType, "jsonErrorsNotAnArray"},
+        {"{\"ChassisTriggerEntry\":[1]}", kQorPxiTrm_ErrorJsonType, nullptr},
+        {"{\"ChassisTriggerEntry\":[{\"ChassisID\":\"K1\"},{}]}", kQorPxiTrm_ErrorJsonItemNotFound, nullptr},
+        {"{\"ChassisTriggerEntry\":[{\"ChassisID\":2}]}", kQorPxiTrm_ErrorJsonType, nullptr},
+        {"{\"ChassisTriggerEntry\":[{\"ChassisID\":\"K1\",\"Reservations\":{}}]}", kQorPxiTrm_ErrorJsonType, nullptr},
         {"{\"ChassisTriggerEntry\":[{\"ChassisID\":\"K1\",\"Reservations\":"
          "[{\"ClientLabel\":\"a\",\"Bus\":1,\"Line\":\"3\"}]}]}",
-         -52004, nullptr},
+         kQorPxiTrm_ErrorJsonType, nullptr},
         {"{\"ChassisTriggerEntry\":[{\"ChassisID\":\"K1\",\"Routes\":[{\"Flag\":0,\"Destination\":"
          "{\"Bus\":1,\"Line\":3}}]}]}",
-         -52006, nullptr},
+         kQorPxiTrm_ErrorJsonItemNotFound, nullptr},
         // Out of the 32-bit range: refused like any other wrong content.
         {"{\"ChassisTriggerEntry\":[{\"ChassisID\":\"K1\",\"Reservations\":"
          "[{\"ClientLabel\":\"a\",\"Bus\":1e10,\"Line\":3}]}]}",
-         -52004, nullptr},
+         kQorPxiTrm_ErrorJsonType, nullptr},
         {"{\"ChassisTriggerEntry\":[{\"ChassisID\":\"K1\",\"Routes\":[{\"Flag\":0,\"Source\":{\"Bus\":0,"
          "\"Line\":-2147483649},\"Destination\":{\"Bus\":1,\"Line\":3}}]}]}",
-         -52004, nullptr},
+         kQorPxiTrm_ErrorJsonType, nullptr},
     };
     for (const tLoadFailure& l_Case : l_Cases) {
         SCOPED_TRACE(l_Case.m_Content);
@@ -342,7 +343,7 @@ TEST_F(cBootPersistentTriggerConfiguration, FailedSaveReportsTheOSFaultAndKeepsT
         tStatus l_Status;
         l_Configuration->Save(l_Status);
         nQORAPAL000::failWriteStep(nQORAPAL000::kStepNone);
-        EXPECT_STATUS_CODE(l_Status, -52008);
+        EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorOSFault);
         EXPECT_STREQ("qorpxitrm", l_Status.component);
         EXPECT_NE(nullptr, std::strstr(l_Status.file, "cBootPersistentTriggerConfiguration.cpp")) << l_Status.file;
         EXPECT_EQ(nQorTest::goldenWorkedExample(), storedBytes());
@@ -377,7 +378,7 @@ TEST_F(cBootPersistentTriggerConfiguration, SaveOutOfMemoryRecordsTheMemoryCodeA
             EXPECT_GT(l_FailAt, 20u);
             return;
         }
-        EXPECT_STATUS_CODE(l_Status, -52000);
+        EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorUnexpected);
         EXPECT_EQ(nQorTest::goldenWorkedExample(), storedBytes());
     }
     FAIL() << "every save met an injected failure";
@@ -459,7 +460,7 @@ public:
     const char* GetChassisID() const override { return "broken"; }
     cJSON* ToJson(tStatus& a_Status) override
     {
-        QOR_SET_STATUS(a_Status, -52001);
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorMemoryPrepare);
         return nullptr;
     }
     bool HasSettings() const override { return false; }
@@ -488,7 +489,7 @@ public:
             return boost::make_shared<tFailingEntry>();
         }
         if (std::string(a_ChassisID) == "no memory") {
-            QOR_SET_STATUS(a_Status, -52000);
+            QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
             return tEntry();
         }
         return cBootPersistentTriggerEntryFactory::CreateNew(a_ChassisID, a_Status);
@@ -503,7 +504,7 @@ TEST_F(cBootPersistentTriggerConfiguration, EntryThatCannotConvertFailsTheSaveWi
     l_Configuration.GetOrCreateEntry("broken", l_Status);
     ASSERT_STATUS_OK(l_Status);
     l_Configuration.Save(l_Status);
-    EXPECT_STATUS_CODE(l_Status, -52001);
+    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorMemoryPrepare);
     EXPECT_EQ(nQorTest::goldenWorkedExample(), storedBytes());
 }
 
@@ -512,7 +513,7 @@ TEST_F(cBootPersistentTriggerConfiguration, EntryThatCannotBeCreatedIsNotAdded)
     tConfiguration l_Configuration(boost::make_shared<tTestFactory>(), boost::make_shared<cBootPersistentStorage>());
     tStatus l_Status;
     EXPECT_TRUE(l_Configuration.GetOrCreateEntry("no memory", l_Status) == nullptr);
-    EXPECT_STATUS_CODE(l_Status, -52000);
+    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorUnexpected);
     EXPECT_TRUE(l_Configuration.GetEntries().empty());
 }
 
@@ -525,12 +526,12 @@ TEST_F(cBootPersistentTriggerConfiguration, OperationsDoNothingWhenTheStatusHold
     ASSERT_STATUS_OK(l_Setup);
 
     tStatus l_Status;
-    QOR_SET_STATUS(l_Status, -4);
+    QOR_SET_STATUS(l_Status, kPXISA_ErrorLineNotReserved);
     EXPECT_TRUE(l_Configuration->GetOrCreateEntry("K1", l_Status) == nullptr);
     EXPECT_TRUE(l_Configuration->GetOrCreateEntry("K9", l_Status) == nullptr);
     EXPECT_EQ(1u, l_Configuration->GetEntries().size());
     l_Configuration->Save(l_Status);
-    EXPECT_STATUS_CODE(l_Status, -4);
+    EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorLineNotReserved);
     EXPECT_EQ(nQorTest::goldenWorkedExample(), storedBytes());
 }
 

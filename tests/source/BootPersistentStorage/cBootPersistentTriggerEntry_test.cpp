@@ -15,6 +15,7 @@
 #include "source/BootPersistentStorage/cBootPersistentTriggerEntry.h"
 #include "source/BootPersistentStorage/cBootPersistentTriggerEntryFactory.h"
 #include "support/tStatusAssert.h"
+#include "qorpxitrm.h"
 
 namespace {
 
@@ -93,50 +94,50 @@ struct tMalformedCase {
 // Wrong content at each level of a chassis entry: the code and error
 // constant of the member found first in reading order.
 const tMalformedCase kMalformed[] = {
-    {"[]", -52004, "jsonErrorsNotAnObject"},
-    {"\"K1\"", -52004, "jsonErrorsNotAnObject"},
-    {"{}", -52006, "jsonErrorsObjectItemNotFound"},
-    {"{\"ChassisID\":1}", -52004, "jsonErrorsTypeMismatch"},
-    {"{\"ChassisID\":null}", -52004, "jsonErrorsTypeMismatch"},
-    {"{\"ChassisID\":\"K1\",\"Reservations\":{}}", -52004, "jsonErrorsNotAnArray"},
-    {"{\"ChassisID\":\"K1\",\"Reservations\":[1]}", -52004, "jsonErrorsNotAnObject"},
-    {"{\"ChassisID\":\"K1\",\"Reservations\":[{\"Bus\":1,\"Line\":3}]}", -52006, "jsonErrorsObjectItemNotFound"},
-    {"{\"ChassisID\":\"K1\",\"Reservations\":[{\"ClientLabel\":7,\"Bus\":1,\"Line\":3}]}", -52004,
+    {"[]", kQorPxiTrm_ErrorJsonType, "jsonErrorsNotAnObject"},
+    {"\"K1\"", kQorPxiTrm_ErrorJsonType, "jsonErrorsNotAnObject"},
+    {"{}", kQorPxiTrm_ErrorJsonItemNotFound, "jsonErrorsObjectItemNotFound"},
+    {"{\"ChassisID\":1}", kQorPxiTrm_ErrorJsonType, "jsonErrorsTypeMismatch"},
+    {"{\"ChassisID\":null}", kQorPxiTrm_ErrorJsonType, "jsonErrorsTypeMismatch"},
+    {"{\"ChassisID\":\"K1\",\"Reservations\":{}}", kQorPxiTrm_ErrorJsonType, "jsonErrorsNotAnArray"},
+    {"{\"ChassisID\":\"K1\",\"Reservations\":[1]}", kQorPxiTrm_ErrorJsonType, "jsonErrorsNotAnObject"},
+    {"{\"ChassisID\":\"K1\",\"Reservations\":[{\"Bus\":1,\"Line\":3}]}", kQorPxiTrm_ErrorJsonItemNotFound, "jsonErrorsObjectItemNotFound"},
+    {"{\"ChassisID\":\"K1\",\"Reservations\":[{\"ClientLabel\":7,\"Bus\":1,\"Line\":3}]}", kQorPxiTrm_ErrorJsonType,
      "jsonErrorsTypeMismatch"},
-    {"{\"ChassisID\":\"K1\",\"Reservations\":[{\"ClientLabel\":\"a\",\"Bus\":1,\"Line\":\"3\"}]}", -52004,
+    {"{\"ChassisID\":\"K1\",\"Reservations\":[{\"ClientLabel\":\"a\",\"Bus\":1,\"Line\":\"3\"}]}", kQorPxiTrm_ErrorJsonType,
      "jsonErrorsTypeMismatch"},
-    {"{\"ChassisID\":\"K1\",\"Reservations\":[{\"ClientLabel\":\"a\",\"Line\":3}]}", -52006,
+    {"{\"ChassisID\":\"K1\",\"Reservations\":[{\"ClientLabel\":\"a\",\"Line\":3}]}", kQorPxiTrm_ErrorJsonItemNotFound,
      "jsonErrorsObjectItemNotFound"},
     // "ClientLabel" is read before "Line": its absence is found first.
-    {"{\"ChassisID\":\"K1\",\"Reservations\":[{\"Bus\":1,\"Line\":\"x\"}]}", -52006, "jsonErrorsObjectItemNotFound"},
-    {"{\"ChassisID\":\"K1\",\"Routes\":3}", -52004, "jsonErrorsNotAnArray"},
-    {"{\"ChassisID\":\"K1\",\"Routes\":[[]]}", -52004, "jsonErrorsNotAnObject"},
+    {"{\"ChassisID\":\"K1\",\"Reservations\":[{\"Bus\":1,\"Line\":\"x\"}]}", kQorPxiTrm_ErrorJsonItemNotFound, "jsonErrorsObjectItemNotFound"},
+    {"{\"ChassisID\":\"K1\",\"Routes\":3}", kQorPxiTrm_ErrorJsonType, "jsonErrorsNotAnArray"},
+    {"{\"ChassisID\":\"K1\",\"Routes\":[[]]}", kQorPxiTrm_ErrorJsonType, "jsonErrorsNotAnObject"},
     {"{\"ChassisID\":\"K1\",\"Routes\":[{\"Source\":{\"Bus\":0,\"Line\":3},\"Destination\":{\"Bus\":1,\"Line\":3}}]}",
-     -52006, "jsonErrorsObjectItemNotFound"},
+     kQorPxiTrm_ErrorJsonItemNotFound, "jsonErrorsObjectItemNotFound"},
     {"{\"ChassisID\":\"K1\",\"Routes\":[{\"Flag\":\"0\",\"Source\":{\"Bus\":0,\"Line\":3},"
      "\"Destination\":{\"Bus\":1,\"Line\":3}}]}",
-     -52004, "jsonErrorsTypeMismatch"},
-    {"{\"ChassisID\":\"K1\",\"Routes\":[{\"Flag\":0,\"Source\":[0,3],\"Destination\":{\"Bus\":1,\"Line\":3}}]}", -52004,
+     kQorPxiTrm_ErrorJsonType, "jsonErrorsTypeMismatch"},
+    {"{\"ChassisID\":\"K1\",\"Routes\":[{\"Flag\":0,\"Source\":[0,3],\"Destination\":{\"Bus\":1,\"Line\":3}}]}", kQorPxiTrm_ErrorJsonType,
      "jsonErrorsNotAnObject"},
-    {"{\"ChassisID\":\"K1\",\"Routes\":[{\"Flag\":0,\"Source\":{\"Bus\":0,\"Line\":3}}]}", -52006,
+    {"{\"ChassisID\":\"K1\",\"Routes\":[{\"Flag\":0,\"Source\":{\"Bus\":0,\"Line\":3}}]}", kQorPxiTrm_ErrorJsonItemNotFound,
      "jsonErrorsObjectItemNotFound"},
     {"{\"ChassisID\":\"K1\",\"Routes\":[{\"Flag\":0,\"Source\":{\"Bus\":true,\"Line\":3},"
      "\"Destination\":{\"Bus\":1,\"Line\":3}}]}",
-     -52004, "jsonErrorsTypeMismatch"},
+     kQorPxiTrm_ErrorJsonType, "jsonErrorsTypeMismatch"},
     {"{\"ChassisID\":\"K1\",\"Routes\":[{\"Flag\":0,\"Source\":{\"Bus\":0,\"Line\":3},"
      "\"Destination\":{\"Bus\":1}}]}",
-     -52006, "jsonErrorsObjectItemNotFound"},
+     kQorPxiTrm_ErrorJsonItemNotFound, "jsonErrorsObjectItemNotFound"},
     // Numbers outside the 32-bit range fail like any other wrong content.
-    {"{\"ChassisID\":\"K1\",\"Reservations\":[{\"ClientLabel\":\"a\",\"Bus\":1e10,\"Line\":3}]}", -52004,
+    {"{\"ChassisID\":\"K1\",\"Reservations\":[{\"ClientLabel\":\"a\",\"Bus\":1e10,\"Line\":3}]}", kQorPxiTrm_ErrorJsonType,
      "jsonErrorsTypeMismatch"},
-    {"{\"ChassisID\":\"K1\",\"Reservations\":[{\"ClientLabel\":\"a\",\"Bus\":1,\"Line\":-2147483649}]}", -52004,
+    {"{\"ChassisID\":\"K1\",\"Reservations\":[{\"ClientLabel\":\"a\",\"Bus\":1,\"Line\":-2147483649}]}", kQorPxiTrm_ErrorJsonType,
      "jsonErrorsTypeMismatch"},
     {"{\"ChassisID\":\"K1\",\"Routes\":[{\"Flag\":2147483648,\"Source\":{\"Bus\":0,\"Line\":3},"
      "\"Destination\":{\"Bus\":1,\"Line\":3}}]}",
-     -52004, "jsonErrorsTypeMismatch"},
+     kQorPxiTrm_ErrorJsonType, "jsonErrorsTypeMismatch"},
     {"{\"ChassisID\":\"K1\",\"Routes\":[{\"Flag\":0,\"Source\":{\"Bus\":0,\"Line\":3},"
      "\"Destination\":{\"Bus\":1,\"Line\":1e999}}]}",
-     -52004, "jsonErrorsTypeMismatch"},
+     kQorPxiTrm_ErrorJsonType, "jsonErrorsTypeMismatch"},
 };
 
 TEST(cBootPersistentTriggerEntry, MalformedContentThrowsTheCodeAndConstantOfTheFirstBadMember)
@@ -165,7 +166,7 @@ TEST(cBootPersistentTriggerEntryFactory, AbsentItemRecordsInvalidJsonAndGivesAnE
     cBootPersistentTriggerEntryFactory l_Factory;
     tStatus l_Status;
     boost::shared_ptr<iBootPersistentTriggerEntry> l_Entry = l_Factory.CreateFromJson(nullptr, l_Status);
-    EXPECT_STATUS_CODE(l_Status, -52005);
+    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorInvalidParameter);
     ASSERT_TRUE(l_Entry != nullptr);
     EXPECT_STREQ("", l_Entry->GetChassisID());
     EXPECT_FALSE(l_Entry->HasSettings());
@@ -178,7 +179,7 @@ TEST(cBootPersistentTriggerEntryFactory, RecordsReadBeforeAFailureStay)
         fromJson("{\"ChassisID\":\"K1\",\"Reservations\":[{\"ClientLabel\":\"a\",\"Bus\":1,\"Line\":3},"
                  "{\"ClientLabel\":\"b\",\"Bus\":\"1\",\"Line\":4}]}",
                  l_Status);
-    EXPECT_STATUS_CODE(l_Status, -52004);
+    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorJsonType);
     ASSERT_TRUE(l_Entry != nullptr);
     EXPECT_STREQ("K1", l_Entry->GetChassisID());
     EXPECT_EQ(tTexts({"a:1/3"}), describe(l_Entry->GetReservations()));
@@ -259,10 +260,10 @@ TEST(cBootPersistentTriggerEntryFactory, DoesNothingWhenTheStatusHoldsAnError)
     cBootPersistentTriggerEntryFactory l_Factory;
     tJsonHandle l_Item = cJSONUtils::parse("{\"ChassisID\":\"K1\"}");
     tStatus l_Status;
-    QOR_SET_STATUS(l_Status, -7);
+    QOR_SET_STATUS(l_Status, kPXISA_ErrorLineReservedByOther);
     EXPECT_TRUE(l_Factory.CreateFromJson(l_Item.get(), l_Status) == nullptr);
     EXPECT_TRUE(l_Factory.CreateNew("K1", l_Status) == nullptr);
-    EXPECT_STATUS_CODE(l_Status, -7);
+    EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorLineReservedByOther);
 }
 
 TEST(cBootPersistentTriggerEntryFactory, CreateNewGivesAnEmptyEntryWithTheKey)
@@ -287,10 +288,10 @@ TEST(cBootPersistentTriggerEntry, AddReservationRefusesASecondRecordOfTheSameLin
     l_Entry.AddReservation(reservation("a", 2, 3), l_Status);
     ASSERT_STATUS_OK(l_Status);
     l_Entry.AddReservation(reservation("b", 1, 3), l_Status);
-    EXPECT_STATUS_CODE(l_Status, -5);
+    EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorLineAlreadyReserved);
     tStatus l_Again;
     l_Entry.AddReservation(reservation("a", 1, 3), l_Again);
-    EXPECT_STATUS_CODE(l_Again, -5);
+    EXPECT_STATUS_CODE(l_Again, kPXISA_ErrorLineAlreadyReserved);
     EXPECT_EQ(tTexts({"a:1/3", "a:1/4", "a:2/3"}), describe(l_Entry.GetReservations()));
 }
 
@@ -313,7 +314,7 @@ TEST(cBootPersistentTriggerEntry, AddReservationsWithAConflictAtIndexOneChangesN
         tStatus l_Status;
         int32_t l_Added = 99;
         l_Entry.AddReservations(l_Case.m_Batch, &l_Added, l_Status);
-        EXPECT_STATUS_CODE(l_Status, -5);
+        EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorLineAlreadyReserved);
         EXPECT_EQ(1, l_Added);
         EXPECT_EQ(tTexts({"a:1/3"}), describe(l_Entry.GetReservations()));
     }
@@ -334,7 +335,7 @@ TEST(cBootPersistentTriggerEntry, AddReservationsThatSucceedsAppendsAllAndReport
     // A conflict at index 0 reports 0; no count pointer is no fault.
     tStatus l_Conflict;
     l_Entry.AddReservations({reservation("d", 5, 1)}, &l_Added, l_Conflict);
-    EXPECT_STATUS_CODE(l_Conflict, -5);
+    EXPECT_STATUS_CODE(l_Conflict, kPXISA_ErrorLineAlreadyReserved);
     EXPECT_EQ(0, l_Added);
     tStatus l_NoCount;
     l_Entry.AddReservations({reservation("d", 7, 1)}, nullptr, l_NoCount);
@@ -365,10 +366,10 @@ TEST(cBootPersistentTriggerEntry, AddRouteRefusesModeOneAndASecondRouteIntoADest
     ASSERT_STATUS_OK(l_Status);
     tStatus l_ModeOne;
     l_Entry.AddRoute(route(0, 2, 2, 2, 1), l_ModeOne);
-    EXPECT_STATUS_CODE(l_ModeOne, -3);
+    EXPECT_STATUS_CODE(l_ModeOne, kPXISA_ErrorInvalidParameter);
     tStatus l_Taken;
     l_Entry.AddRoute(route(2, 5, 1, 3, 0), l_Taken);
-    EXPECT_STATUS_CODE(l_Taken, -6);
+    EXPECT_STATUS_CODE(l_Taken, kPXISA_ErrorLineDriven);
     EXPECT_EQ(tTexts({"0/3>1/3:0", "0/3>1/4:2"}), describe(l_Entry.GetRoutes()));
 }
 
@@ -420,7 +421,7 @@ TEST(cBootPersistentTriggerEntry, OperationsDoNothingWhenTheStatusHoldsAnError)
     ASSERT_STATUS_OK(l_Setup);
 
     tStatus l_Status;
-    QOR_SET_STATUS(l_Status, -52008);
+    QOR_SET_STATUS(l_Status, kQorPxiTrm_ErrorOSFault);
     const uint32_t l_Line = l_Status.line;
     int32_t l_Added = 42;
     l_Entry.AddReservation(reservation("a", 2, 3), l_Status);
@@ -431,7 +432,7 @@ TEST(cBootPersistentTriggerEntry, OperationsDoNothingWhenTheStatusHoldsAnError)
     l_Entry.RemoveRoute(route(0, 3, 1, 3, 0), l_Status);
     EXPECT_EQ(0, l_Entry.Clear(l_Status));
     EXPECT_EQ(nullptr, l_Entry.ToJson(l_Status));
-    EXPECT_STATUS_CODE(l_Status, -52008);
+    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorOSFault);
     EXPECT_EQ(l_Line, l_Status.line);
     EXPECT_EQ(42, l_Added);
     EXPECT_EQ(tTexts({"a:1/3"}), describe(l_Entry.GetReservations()));
@@ -513,7 +514,7 @@ TEST(cBootPersistentTriggerEntry, ToJsonOutOfMemoryRecordsTheMemoryCodeAndReturn
             EXPECT_GT(l_FailAt, 10u);
             return;
         }
-        EXPECT_STATUS_CODE(l_Status, -52000);
+        EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorUnexpected);
         EXPECT_EQ(nullptr, l_pObject);
     }
     FAIL() << "every conversion met an injected failure";
