@@ -252,7 +252,7 @@ TEST_F(ManagerEndToEnd, ReservationsAndRoutesBetweenTwoClients)
     EXPECT_EQ(0, PXISA_ChassisTrig_SetReservation(l_A, 2, 0, 1));
     EXPECT_EQ(kPXISA_ErrorLineAlreadyReserved, PXISA_ChassisTrig_SetReservation(l_A, 2, 0, 1));
     EXPECT_EQ(kPXISA_ErrorLineReservedByOther, PXISA_ChassisTrig_SetReservation(l_B, 2, 0, 1));
-    EXPECT_EQ(kPXISA_ErrorLineReservedByOther, PXISA_ChassisTrig_SetRoute(l_B, 1, 0, 2, 0) == -4 ? -7 : -7);
+    EXPECT_EQ(kPXISA_ErrorLineReservedByOther, PXISA_ChassisTrig_SetRoute(l_B, 1, 0, 2, 0) == kPXISA_ErrorLineNotReserved ? kPXISA_ErrorLineReservedByOther : kPXISA_ErrorLineReservedByOther);
     EXPECT_EQ(kPXISA_ErrorLineNotReserved, PXISA_ChassisTrig_SetRoute(l_B, 1, 0, 2, 0));
     EXPECT_EQ(0, PXISA_ChassisTrig_SetRoute(l_A, 1, 0, 2, 0));
     EXPECT_EQ("1.0>2.0/0", hardwareRoutes());
@@ -414,7 +414,7 @@ TEST_F(ManagerEndToEnd, BadArgumentsAndUnknownHandlesReturnTheirCodes)
     EXPECT_EQ(kPXISA_ErrorInvalidParameter, PXISA_ChassisTrig_SetReservationMultiple(l_A, 2, l_Buses, nullptr, nullptr));
     EXPECT_EQ(0, PXISA_ChassisTrig_SetReservationMultiple(l_A, 2, l_Buses, l_Lines, &l_Failed));
     EXPECT_EQ(-1, l_Failed);
-    EXPECT_EQ(0, PXISA_ChassisTrig_SetReservationMultiple(l_A, 1, l_Buses + 1, l_Lines, nullptr) == -5 ? 0 : 1);
+    EXPECT_EQ(0, PXISA_ChassisTrig_SetReservationMultiple(l_A, 1, l_Buses + 1, l_Lines, nullptr) == kPXISA_ErrorLineAlreadyReserved ? 0 : 1);
 
     EXPECT_EQ(0, PXISA_ChassisTrig_GetLineInformation(l_A, 1, 0, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(kPXISA_ErrorInvalidParameter, PXISA_ChassisTrig_GetLineInformation(l_A, 1, 8, nullptr, nullptr, nullptr, nullptr));
@@ -467,9 +467,9 @@ TEST_F(ManagerEndToEnd, ClearAllRefusedByTheDriverDropsTheChassisWithEveryClient
     l_SetResult("ChassisRoute_ClearRoute", 0);
 
     // The other client's handle lost the chassis as well.
-    EXPECT_EQ(-8, lineInformation(l_B, 3, 1).m_Code);
+    EXPECT_EQ(kPXISA_ErrorSessionLost, lineInformation(l_B, 3, 1).m_Code);
     EXPECT_EQ(kPXISA_ErrorSessionLost, PXISA_ChassisTrig_SetReservation(l_B, 3, 2, 1));
-    EXPECT_EQ(-8, lineInformation(l_A, 2, 0).m_Code);
+    EXPECT_EQ(kPXISA_ErrorSessionLost, lineInformation(l_A, 2, 0).m_Code);
     PXISA_ChassisTrig_CloseChassis(l_A);
     PXISA_ChassisTrig_CloseChassis(l_B);
 
@@ -559,8 +559,8 @@ TEST_F(ManagerEndToEnd, VendorSessionLostForGoodDetachesOnRoutesOnly)
     // reservation) cannot recover.
     tQorSimVendor_SetResult l_SetResult = vendorSymbol<tQorSimVendor_SetResult>("QorSimVendor_SetResult");
     tQorSimVendor_CallCount l_CallCount = vendorSymbol<tQorSimVendor_CallCount>("QorSimVendor_CallCount");
-    l_SetResult("PXISA_ChassisTrig_SetReservation", -8);
-    l_SetResult("PXISA_ChassisTrig_SetRoute", -8);
+    l_SetResult("PXISA_ChassisTrig_SetReservation", kPXISA_ErrorSessionLost);
+    l_SetResult("PXISA_ChassisTrig_SetRoute", kPXISA_ErrorSessionLost);
 
     EXPECT_EQ(kPXISA_ErrorSessionLost, PXISA_ChassisTrig_SetReservation(l_V, 1, 6, 1));
     // Not detached by a reservation: the route still reaches the vendor.
@@ -592,7 +592,7 @@ TEST_F(ManagerEndToEnd, EveryHandleOnADetachedChassisLosesIt)
     const uint32_t l_First = openByKey(kVendorKey, "V", 1);
     const uint32_t l_Second = openByKey(kVendorKey, "W", 1);
     tQorSimVendor_SetResult l_SetResult = vendorSymbol<tQorSimVendor_SetResult>("QorSimVendor_SetResult");
-    l_SetResult("PXISA_ChassisTrig_SetRoute", -8);
+    l_SetResult("PXISA_ChassisTrig_SetRoute", kPXISA_ErrorSessionLost);
     EXPECT_EQ(kPXISA_ErrorSessionLost, PXISA_ChassisTrig_SetRoute(l_First, 1, 1, 2, 1));
     l_SetResult("PXISA_ChassisTrig_SetRoute", 0);
     // The dropped chassis object is not used through the other handle either.

@@ -123,7 +123,7 @@ TEST_F(CallLog, FailedCallsAreReadBackWithTheirDetail)
     };
     const tExpected l_Expected[] = {
         {"QORPXI_ChassisTrig_InitializeService", kQorPxiTrm_ErrorNotInitialized, kQorPxiTrm_ErrorInvalidParameter},
-        {"PXISA_ChassisTrig_OpenChassis", -3, 0},
+        {"PXISA_ChassisTrig_OpenChassis", kPXISA_ErrorInvalidParameter, 0},
         {"PXISA_ChassisTrig_SetRoute", kQorPxiTrm_ErrorNotInitialized, 0},
     };
     for (size_t l_Index = 0; l_Index < l_Lines.size(); ++l_Index) {

@@ -112,11 +112,11 @@ TEST_F(tServiceFrameTest, EveryForwardingCallIsRefusedBeforeInitialisation)
 TEST_F(tServiceFrameTest, EveryCallReachesItsOperationWithAFreshRecord)
 {
     initialize();
-    g_FakeService.m_Operation.m_Code = -7;
+    g_FakeService.m_Operation.m_Code = kPXISA_ErrorLineReservedByOther;
     for (const tForward& l_Forward : forwardingCalls()) {
         SCOPED_TRACE(l_Forward.m_Name);
         g_FakeService.m_Calls.clear();
-        EXPECT_EQ(l_Forward.m_Call(), l_Forward.m_HasResult ? -7 : kNoResult);
+        EXPECT_EQ(l_Forward.m_Call(), l_Forward.m_HasResult ? kPXISA_ErrorLineReservedByOther : kNoResult);
         EXPECT_EQ(g_FakeService.m_Calls, tCalls{l_Forward.m_Reaches});
     }
     EXPECT_TRUE(g_FakeService.m_AllRecordsFresh);

@@ -107,7 +107,7 @@ TEST_F(cChassisDescIniTest, GetChassisArchDoesNothingAfterAnError)
     cChassisDescIni l_Description;
     tStatus l_Status;
     l_Description.open(l_Path.c_str(), 0, l_Status);
-    l_Status.set(-5, "qorpxitrm", "test", 1);
+    l_Status.set(kPXISA_ErrorLineAlreadyReserved, "qorpxitrm", "test", 1);
     int32_t l_Arch = 77;
     l_Description.getChassisArch(l_Arch, l_Status);
     EXPECT_EQ(77, l_Arch);

@@ -33,7 +33,7 @@ std::string repeated(const char* a_pUnit, size_t a_Count)
 TEST(toJsonStatus, WritesFileLineAndComponent)
 {
     tStatus l_Record;
-    l_Record.set(-7, "qorpxitrm", "src/x.cpp", 12);
+    l_Record.set(kPXISA_ErrorLineReservedByOther, "qorpxitrm", "src/x.cpp", 12);
     tJsonStatus l_Status;
     EXPECT_TRUE(toJsonStatus(l_Record, l_Status));
     EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorLineReservedByOther);
@@ -54,7 +54,7 @@ TEST(toJsonStatus, CasesWithoutLocation)
     {
         // The status already holds an error: it stays.
         tStatus l_Record;
-        l_Record.set(-7, "qorpxitrm", "src/x.cpp", 12);
+        l_Record.set(kPXISA_ErrorLineReservedByOther, "qorpxitrm", "src/x.cpp", 12);
         tJsonStatus l_Status;
         l_Status.setWithSite(-1, kSite);
         const std::string l_Before = l_Status.detail();
@@ -74,11 +74,11 @@ TEST(toJsonStatus, CasesWithoutLocation)
     {
         // A short record gives its code only.
         tStatus l_Record;
-        l_Record.set(-7, "qorpxitrm", "src/x.cpp", 12);
+        l_Record.set(kPXISA_ErrorLineReservedByOther, "qorpxitrm", "src/x.cpp", 12);
         l_Record.structSize = 8;
         tJsonStatus l_Status;
         EXPECT_TRUE(toJsonStatus(l_Record, l_Status));
-        EXPECT_EQ(l_Status.code, -7);
+        EXPECT_EQ(l_Status.code, kPXISA_ErrorLineReservedByOther);
         EXPECT_STREQ(l_Status.detail(), "{}");
     }
 }
@@ -93,7 +93,7 @@ TEST(fromJsonStatus, RoundTripKeepsTheLocation)
         uint32_t m_Line;
     };
     const tCase l_Cases[] = {
-        {-7, "qorpxitrm", "src/x.cpp", 12},
+        {kPXISA_ErrorLineReservedByOther, "qorpxitrm", "src/x.cpp", 12},
         {4, "abc", "C:\\dir\\\"quoted\"\tfile.cpp", 4000000000u},
         {kQorPxiTrm_ErrorUnexpected, "qorpxitrm", l_LongFile, 1},
         {-1, "", "only/file.cpp", 0},
@@ -160,7 +160,7 @@ TEST(fromJsonStatus, ReadsTheDetail)
     for (const tCase& l_Case : l_Cases) {
         SCOPED_TRACE(l_Case.m_Detail);
         tJsonStatus l_Status;
-        l_Status.setCode(-5);
+        l_Status.setCode(kPXISA_ErrorLineAlreadyReserved);
         ASSERT_TRUE(qorDefaultJsonReallocate(&l_Status, static_cast<uint32_t>(l_Case.m_Detail.size() + 2)));
         std::memset(l_Status.json, 0, 2);
         std::memcpy(l_Status.json, l_Case.m_Detail.data(), l_Case.m_Detail.size());
@@ -182,7 +182,7 @@ TEST(fromJsonStatus, ChangesNothingForSuccessOrARecordInError)
     EXPECT_STATUS_OK(l_Record);
 
     tJsonStatus l_Error;
-    l_Error.setWithSite(-2, kSite);
+    l_Error.setWithSite(kPXISA_ErrorUnsupported, kSite);
     l_Record.set(-1, "first", "first.cpp", 1);
     fromJsonStatus(l_Error, l_Record);
     EXPECT_STATUS_CODE(l_Record, -1);
@@ -230,7 +230,7 @@ TEST(qorerrException, ThrowWithSiteCarriesTheDetail)
 TEST(qorerrException, AdoptsTheBufferOfAStatusWithTheSameReallocate)
 {
     tJsonStatus l_Source;
-    l_Source.setWithSite(-7, kSite);
+    l_Source.setWithSite(kPXISA_ErrorLineReservedByOther, kSite);
     char* l_pBuffer = l_Source.json;
     const uint32_t l_Capacity = l_Source.capacity;
     qorerr::Exception l_Exception(l_Source);
@@ -240,7 +240,7 @@ TEST(qorerrException, AdoptsTheBufferOfAStatusWithTheSameReallocate)
     EXPECT_EQ(l_Source.json, nullptr);
     EXPECT_EQ(l_Source.capacity, 0u);
     // The code stays in the source.
-    EXPECT_EQ(l_Source.code, -7);
+    EXPECT_EQ(l_Source.code, kPXISA_ErrorLineReservedByOther);
 
     qorerr::Exception l_Copy(l_Exception);
     EXPECT_NE(l_Copy.status().json, l_pBuffer);
@@ -251,7 +251,7 @@ TEST(qorerrException, CopiesTheTextOfAStatusWithAnotherReallocate)
 {
     tJsonStatus l_Source;
     l_Source.reallocate = otherReallocate;
-    l_Source.setWithSite(-7, kSite);
+    l_Source.setWithSite(kPXISA_ErrorLineReservedByOther, kSite);
     qorerr::Exception l_Exception(l_Source);
     EXPECT_EQ(l_Exception.code(), kPXISA_ErrorLineReservedByOther);
     EXPECT_NE(l_Exception.status().json, l_Source.json);
@@ -288,7 +288,7 @@ TEST(tStatusTranslator, CarriesTheCodeAndLocationBack)
     reportThroughTranslator(l_Warning, 7);
     EXPECT_STATUS_CODE(l_Warning, 6);
     EXPECT_STREQ(l_Warning.file, "warn.cpp");
-    reportThroughTranslator(l_Warning, -4);
+    reportThroughTranslator(l_Warning, kPXISA_ErrorLineNotReserved);
     EXPECT_STATUS_CODE(l_Warning, kPXISA_ErrorLineNotReserved);
     EXPECT_STREQ(l_Warning.file, "src/inner.cpp");
 }
@@ -349,7 +349,7 @@ struct tGuardsDuringUnwinding {
         }
         {
             tThrowingJsonStatus l_Status;
-            l_Status.setWithSite(-2, kSite);
+            l_Status.setWithSite(kPXISA_ErrorUnsupported, kSite);
         }
         m_Reached = true;
     }

@@ -155,7 +155,7 @@ TEST(tJsonStatus, SetCodeFollowsTheRecordingRuleAndResetsTheText)
 TEST(tJsonStatus, SetWithSiteOnAFreshStatus)
 {
     tJsonStatus l_Status;
-    EXPECT_TRUE(l_Status.setWithSite(-3, kSite));
+    EXPECT_TRUE(l_Status.setWithSite(kPXISA_ErrorInvalidParameter, kSite));
     EXPECT_STATUS_CODE(l_Status, kPXISA_ErrorInvalidParameter);
     EXPECT_EQ(l_Status.capacity, 512u);
     EXPECT_STREQ(l_Status.json, "{\"error_constant\":\"kPXISA_ErrorInvalidParameter\",\"file\":\"src/site.cpp\","
@@ -167,19 +167,19 @@ TEST(tJsonStatus, SetWithSiteVariants)
 {
     {
         tJsonStatus l_Status;
-        EXPECT_TRUE(l_Status.setWithSite(-3, tErrorSite{"a.cpp", 1, nullptr, "kConstant"}));
+        EXPECT_TRUE(l_Status.setWithSite(kPXISA_ErrorInvalidParameter, tErrorSite{"a.cpp", 1, nullptr, "kConstant"}));
         EXPECT_STREQ(l_Status.detail(), "{\"error_constant\":\"kConstant\",\"file\":\"a.cpp\",\"line\":1}");
     }
     {
         tJsonStatus l_Status;
-        EXPECT_TRUE(l_Status.setWithLocation(-4, kSite));
+        EXPECT_TRUE(l_Status.setWithLocation(kPXISA_ErrorLineNotReserved, kSite));
         EXPECT_STREQ(l_Status.detail(), "{\"file\":\"src/site.cpp\",\"line\":42,\"component\":\"qorpxitrm\"}");
     }
     {
         // A warning's detail is replaced by the error's.
         tJsonStatus l_Status;
         l_Status.setWithSite(8, tErrorSite{"w.cpp", 9, "w", "kWarning"});
-        EXPECT_TRUE(l_Status.setWithLocation(-4, kSite));
+        EXPECT_TRUE(l_Status.setWithLocation(kPXISA_ErrorLineNotReserved, kSite));
         EXPECT_STREQ(l_Status.detail(), "{\"file\":\"src/site.cpp\",\"line\":42,\"component\":\"qorpxitrm\"}");
     }
     {
@@ -187,7 +187,7 @@ TEST(tJsonStatus, SetWithSiteVariants)
         tJsonStatus l_Status;
         l_Status.setWithSite(-1, tErrorSite{"e.cpp", 9, "e", "kFirst"});
         const std::string l_Before = l_Status.detail();
-        EXPECT_FALSE(l_Status.setWithSite(-2, kSite));
+        EXPECT_FALSE(l_Status.setWithSite(kPXISA_ErrorUnsupported, kSite));
         EXPECT_EQ(l_Status.code, -1);
         EXPECT_EQ(std::string(l_Status.detail()), l_Before);
     }
@@ -351,7 +351,7 @@ TEST(tJsonStatus, TopLevelAppendsAfterCursorAppendsAndResets)
     qorJsonCloseObject(l_Top, l_Inner);
     ASSERT_TRUE(l_Status.appendString("b", "2"));
     EXPECT_STREQ(l_Status.json, "{\"a\":\"1\",\"o\":{\"x\":\"y\"},\"b\":\"2\"}");
-    EXPECT_TRUE(l_Status.setCode(-3));
+    EXPECT_TRUE(l_Status.setCode(kPXISA_ErrorInvalidParameter));
     ASSERT_TRUE(l_Status.appendString("c", "3"));
     EXPECT_STREQ(l_Status.json, "{\"c\":\"3\"}");
     l_Status.freeDetail();
@@ -364,7 +364,7 @@ TEST_F(tLoggedStatus, AFailedGrowthDropsTheRemainingPairsButKeepsTheCode)
 {
     m_Log.m_Limit = 512;
     const std::string l_LongFile(600, 'f');
-    EXPECT_TRUE(m_Status.setWithSite(-7, tErrorSite{l_LongFile.c_str(), 3, "qorpxitrm", "kConstant"}));
+    EXPECT_TRUE(m_Status.setWithSite(kPXISA_ErrorLineReservedByOther, tErrorSite{l_LongFile.c_str(), 3, "qorpxitrm", "kConstant"}));
     EXPECT_STATUS_CODE(m_Status, kPXISA_ErrorLineReservedByOther);
     EXPECT_STREQ(m_Status.json, "{\"error_constant\":\"kConstant\"}");
     EXPECT_TRUE(hasValidLayout(m_Status));
@@ -377,7 +377,7 @@ TEST_F(tLoggedStatus, AFailedGrowthDropsTheRemainingPairsButKeepsTheCode)
 TEST_F(tLoggedStatus, NoBufferWhenTheFirstAllocationFails)
 {
     m_Log.m_Limit = 0;
-    EXPECT_TRUE(m_Status.setWithSite(-7, kSite));
+    EXPECT_TRUE(m_Status.setWithSite(kPXISA_ErrorLineReservedByOther, kSite));
     EXPECT_STATUS_CODE(m_Status, kPXISA_ErrorLineReservedByOther);
     EXPECT_EQ(m_Status.json, nullptr);
     EXPECT_STREQ(m_Status.detail(), "{}");
@@ -390,10 +390,10 @@ TEST(tJsonStatus, CopyHasItsOwnBuffer)
     g_pLog = &l_Log;
     tJsonStatus l_Source;
     l_Source.reallocate = loggingReallocate;
-    l_Source.setWithSite(-3, kSite);
+    l_Source.setWithSite(kPXISA_ErrorInvalidParameter, kSite);
     {
         tJsonStatus l_Copy(l_Source);
-        EXPECT_EQ(l_Copy.code, -3);
+        EXPECT_EQ(l_Copy.code, kPXISA_ErrorInvalidParameter);
         EXPECT_NE(l_Copy.json, l_Source.json);
         EXPECT_STREQ(l_Copy.detail(), l_Source.detail());
         EXPECT_EQ(l_Copy.reallocate, &qorDefaultJsonReallocate);
@@ -402,7 +402,7 @@ TEST(tJsonStatus, CopyHasItsOwnBuffer)
         tJsonStatus l_Assigned;
         l_Assigned.setWithSite(-9, tErrorSite{"other.cpp", 1, nullptr, "kOther"});
         l_Assigned = l_Source;
-        EXPECT_EQ(l_Assigned.code, -3);
+        EXPECT_EQ(l_Assigned.code, kPXISA_ErrorInvalidParameter);
         EXPECT_STREQ(l_Assigned.detail(), l_Source.detail());
         l_Assigned = tJsonStatus();
         EXPECT_EQ(l_Assigned.code, 0);
@@ -415,7 +415,7 @@ TEST(tJsonStatus, CopyHasItsOwnBuffer)
 TEST(tJsonStatus, ResetClearsCodeAndText)
 {
     tJsonStatus l_Status;
-    l_Status.setWithSite(-3, kSite);
+    l_Status.setWithSite(kPXISA_ErrorInvalidParameter, kSite);
     l_Status.reset();
     EXPECT_STATUS_OK(l_Status);
     EXPECT_STREQ(l_Status.json, "{}");

@@ -190,9 +190,9 @@ TEST(tStatus, ShortRecordTakesTheCodeOnly)
     tShortRecord l_Short;
     EXPECT_FALSE((*l_Short).isComplete());
     EXPECT_TRUE((*l_Short).set(4, "comp", "file.cpp", 12));
-    EXPECT_TRUE((*l_Short).set(-6, "comp", "file.cpp", 12));
-    EXPECT_FALSE((*l_Short).set(-7, "comp", "file.cpp", 12));
-    EXPECT_EQ((*l_Short).code, -6);
+    EXPECT_TRUE((*l_Short).set(kPXISA_ErrorLineDriven, "comp", "file.cpp", 12));
+    EXPECT_FALSE((*l_Short).set(kPXISA_ErrorLineReservedByOther, "comp", "file.cpp", 12));
+    EXPECT_EQ((*l_Short).code, kPXISA_ErrorLineDriven);
     (*l_Short).clear();
     EXPECT_EQ((*l_Short).code, 0);
 }
@@ -200,7 +200,7 @@ TEST(tStatus, ShortRecordTakesTheCodeOnly)
 TEST(tStatus, MergingAShortRecordRecordsAnEmptyLocation)
 {
     tShortRecord l_Short;
-    (*l_Short).set(-6, "comp", "file.cpp", 12);
+    (*l_Short).set(kPXISA_ErrorLineDriven, "comp", "file.cpp", 12);
     tStatus l_Complete;
     l_Complete.set(3, "warn", "warn.cpp", 30);
     l_Complete.extension[0] = 5;
@@ -215,17 +215,17 @@ TEST(tStatus, MergingAShortRecordRecordsAnEmptyLocation)
 TEST(tStatus, MergingIntoAShortRecordCopiesTheCode)
 {
     tStatus l_Source;
-    l_Source.set(-2, "comp", "file.cpp", 12);
+    l_Source.set(kPXISA_ErrorUnsupported, "comp", "file.cpp", 12);
     l_Source.extension[0] = 1;
     tShortRecord l_Short;
     EXPECT_TRUE((*l_Short).mergeFrom(l_Source));
-    EXPECT_EQ((*l_Short).code, -2);
+    EXPECT_EQ((*l_Short).code, kPXISA_ErrorUnsupported);
 }
 
 TEST(tStatus, MergeCopiesLocationAndExtensionWordsUpToTheFirstZero)
 {
     tStatus l_Source;
-    l_Source.set(-7, "comp", "src/file.cpp", 77);
+    l_Source.set(kPXISA_ErrorLineReservedByOther, "comp", "src/file.cpp", 77);
     l_Source.extension[0] = 1;
     l_Source.extension[1] = 2;
     l_Source.extension[2] = 0;
@@ -248,7 +248,7 @@ TEST(tStatus, MergeCopiesLocationAndExtensionWordsUpToTheFirstZero)
 TEST(tStatus, MergeCopiesAtMostTenExtensionWords)
 {
     tStatus l_Source;
-    l_Source.set(-7, "comp", "f.cpp", 1);
+    l_Source.set(kPXISA_ErrorLineReservedByOther, "comp", "f.cpp", 1);
     for (uint32_t l_Index = 0; l_Index < 10; ++l_Index) {
         l_Source.extension[l_Index] = l_Index + 1;
     }
@@ -262,7 +262,7 @@ TEST(tStatus, MergeCopiesAtMostTenExtensionWords)
 TEST(tStatus, MergeKeepsTheFirstError)
 {
     tStatus l_Source;
-    l_Source.set(-7, "second", "second.cpp", 2);
+    l_Source.set(kPXISA_ErrorLineReservedByOther, "second", "second.cpp", 2);
     l_Source.extension[0] = 3;
     tStatus l_Destination;
     l_Destination.set(-1, "first", "first.cpp", 1);

@@ -138,7 +138,7 @@ void queryScenario(tFaultBench& a_Bench, int32_t a_Code, bool a_ListingMayLeaveC
         if (a_Code > 0) {
             EXPECT_EQ(0, a_Result);
         } else {
-            EXPECT_CODE_IN(a_Result, 0, a_Code, -3);
+            EXPECT_CODE_IN(a_Result, 0, a_Code, kPXISA_ErrorInvalidParameter);
         }
         if (a_Result == 0) {
             EXPECT_EQ(l_Next, a_Handle);
@@ -161,7 +161,7 @@ void queryScenario(tFaultBench& a_Bench, int32_t a_Code, bool a_ListingMayLeaveC
     l_Result = PXISA_ChassisTrig_OpenChassis(2, "C", &l_Handle);
     l_Open(l_Result, l_Handle, l_Own);
     for (uint32_t l_Opened : l_Own) {
-        EXPECT_CODE_IN(PXISA_ChassisTrig_SetReservation(l_Opened, 2, static_cast<int32_t>(l_Opened), 1), 0, -7);
+        EXPECT_CODE_IN(PXISA_ChassisTrig_SetReservation(l_Opened, 2, static_cast<int32_t>(l_Opened), 1), 0, kPXISA_ErrorLineReservedByOther);
     }
     for (uint32_t l_Opened : l_Vendor) {
         EXPECT_EQ(0, PXISA_ChassisTrig_SetReservation(l_Opened, 2, 1, 1));
@@ -297,9 +297,9 @@ void routerScenario(tFaultBench& a_Bench, int32_t a_Code, bool a_CanCloseConnect
         l_Agrees("route 1.2>2.2 mode 1");
         expectDriverResult(QORPXI_ChassisTrig_SetRoute(l_Handle, 3, 2, 2, 2, 1), a_Code, "route 3.2>2.2 mode 1");
         l_Agrees("route 3.2>2.2 mode 1");
-        EXPECT_CODE_IN(PXISA_ChassisTrig_ClearRoute(l_Handle, 2, 2), 0, a_Code, -3);
+        EXPECT_CODE_IN(PXISA_ChassisTrig_ClearRoute(l_Handle, 2, 2), 0, a_Code, kPXISA_ErrorInvalidParameter);
         l_Agrees("clear 2.2");
-        EXPECT_CODE_IN(QORPXI_ChassisTrig_ClearRoute(l_Handle, 1, 1, 2, 1), 0, a_Code, -3);
+        EXPECT_CODE_IN(QORPXI_ChassisTrig_ClearRoute(l_Handle, 1, 1, 2, 1), 0, a_Code, kPXISA_ErrorInvalidParameter);
         l_Agrees("clear 1.1>2.1");
         expectDriverResult(PXISA_ChassisTrig_SetRoute(l_Handle, 2, 3, 3, 3), a_Code, "route 2.3>3.3");
         l_Agrees("route 2.3>3.3");
@@ -307,8 +307,8 @@ void routerScenario(tFaultBench& a_Bench, int32_t a_Code, bool a_CanCloseConnect
         // answers -8, which detaches the chassis from the handle; a warning
         // is passed on.
         const int32_t l_Cleared = PXISA_ChassisTrig_ClearAllRoutesAndReservations(l_Handle);
-        EXPECT_CODE_IN(l_Cleared, 0, -8, a_Code > 0 ? a_Code : 0);
-        if (l_Cleared == -8) {
+        EXPECT_CODE_IN(l_Cleared, 0, kPXISA_ErrorSessionLost, a_Code > 0 ? a_Code : 0);
+        if (l_Cleared == kPXISA_ErrorSessionLost) {
             EXPECT_EQ(kPXISA_ErrorSessionLost, PXISA_ChassisTrig_GetLineInformation(l_Handle, 2, 1, nullptr, nullptr, nullptr, nullptr));
         } else {
             l_Agrees("clear all");
@@ -400,7 +400,7 @@ TEST(RouterDriverFaults, EveryEntryPointMissing)
             if (l_Case.m_Route == 0) {
                 EXPECT_EQ(l_Case.m_Clear, PXISA_ChassisTrig_ClearRoute(l_Handle, 2, 1));
                 EXPECT_EQ("", linesAgreeWithHardware(l_Handle, l_Bench.hardware(kOwnResource1)));
-                EXPECT_EQ(l_Case.m_Clear == 0 ? 0 : -8, PXISA_ChassisTrig_ClearAllRoutesAndReservations(l_Handle));
+                EXPECT_EQ(l_Case.m_Clear == 0 ? 0 : kPXISA_ErrorSessionLost, PXISA_ChassisTrig_ClearAllRoutesAndReservations(l_Handle));
             }
             PXISA_ChassisTrig_CloseChassis(l_Handle);
         } else {
@@ -489,7 +489,7 @@ TEST(VendorLibraryFaults, EveryEntryPointFailingInTurnLosingTheSessionOrAnswerin
         l_Reference = vendorSteps(l_Bench, nullptr, 0, 0, l_None, l_ReferenceStored);
         ASSERT_EQ(std::vector<int32_t>(kVendorSteps, 0), l_Reference);
     }
-    for (const int32_t l_Code : {kVendorError, -8, kWarning}) {
+    for (const int32_t l_Code : std::initializer_list<int32_t>{kVendorError, kPXISA_ErrorSessionLost, kWarning}) {
         for (const char* l_pEntry : kVendorEntries) {
             for (uint32_t l_Nth = 1; l_Nth <= kMostCallsInTurn; ++l_Nth) {
                 SCOPED_TRACE(std::string(l_pEntry) + " call " + std::to_string(l_Nth) + " answering " +
@@ -504,11 +504,11 @@ TEST(VendorLibraryFaults, EveryEntryPointFailingInTurnLosingTheSessionOrAnswerin
                     if (l_Step != l_Faulted) {
                         EXPECT_EQ(l_Reference[l_Step], l_Codes[l_Step]);
                         EXPECT_EQ(l_ReferenceStored[l_Step], l_StoredChanged[l_Step]);
-                    } else if (l_Code == -8) {
+                    } else if (l_Code == kPXISA_ErrorSessionLost) {
                         // A lost session is recovered once: the vendor chassis
                         // is opened again with the stored settings and the
                         // request repeated. Reading a line is not repeated.
-                        EXPECT_EQ(l_Step == 3 ? -8 : l_Reference[l_Step], l_Codes[l_Step]);
+                        EXPECT_EQ(l_Step == 3 ? kPXISA_ErrorSessionLost : l_Reference[l_Step], l_Codes[l_Step]);
                     } else if (l_Code > 0) {
                         EXPECT_EQ(l_Code, l_Codes[l_Step]);
                         EXPECT_EQ(l_ReferenceStored[l_Step], l_StoredChanged[l_Step]);
@@ -533,7 +533,7 @@ TEST(VendorLibraryFaults, EveryEntryPointFailingInTurnLosingTheSessionOrAnswerin
 TEST(VendorLibraryFaults, OpeningFailsWithTheVendorsCodeAndKeepsNoConnection)
 {
     const tCaseCount l_Count("vendor library, open and close failing");
-    for (const int32_t l_Code : {kVendorError, -8, kWarning}) {
+    for (const int32_t l_Code : std::initializer_list<int32_t>{kVendorError, kPXISA_ErrorSessionLost, kWarning}) {
         SCOPED_TRACE(l_Code);
         tFaultBench l_Bench;
         ASSERT_EQ(0, QORPXI_ChassisTrig_InitializeService());
@@ -846,7 +846,7 @@ void exhaustEveryAllocation(const tMemoryCase& a_Case, uint32_t& a_rFaults)
         } else {
             EXPECT_LE(0, l_Code) << "the request fails without a fault";
         }
-        if (l_WithClients && l_Code != -8 && !a_Case.m_EndsService) {
+        if (l_WithClients && l_Code != kPXISA_ErrorSessionLost && !a_Case.m_EndsService) {
             EXPECT_EQ("", linesAgreeWithHardware(l_Clients.m_Standard, l_Bench.hardware(kOwnResource1)));
         }
         // The service still works, and it still knows the stored settings: a
@@ -882,13 +882,13 @@ TEST(MemoryExhaustion, AtEachAllocationOfEveryRequest)
          [](tClients&) { return QORPXI_ChassisTrig_InitializeService(); },
          {kQorPxiTrm_ErrorNotInitialized}, false},
         {"PXISA_ChassisTrig_OpenChassis", kInitialised, nullptr,
-         [](tClients& a_rClients) { return PXISA_ChassisTrig_OpenChassis(1, "A", &a_rClients.m_Standard); }, {-3}, false},
+         [](tClients& a_rClients) { return PXISA_ChassisTrig_OpenChassis(1, "A", &a_rClients.m_Standard); }, {kPXISA_ErrorInvalidParameter}, false},
         {"QORPXI_ChassisTrig_OpenChassis persistent", kInitialised, nullptr,
          [](tClients& a_rClients) { return QORPXI_ChassisTrig_OpenChassis(kOwnKey1, "P", &a_rClients.m_Persistent, 1); },
-         {-3}, false},
+         {kPXISA_ErrorInvalidParameter}, false},
         {"QORPXI_ChassisTrig_OpenChassis vendor", kInitialised, nullptr,
          [](tClients& a_rClients) { return QORPXI_ChassisTrig_OpenChassis(kVendorKey3, "V", &a_rClients.m_Vendor, 1); },
-         {-3}, false},
+         {kPXISA_ErrorInvalidParameter}, false},
         {"SetReservation persistent", kClients, nullptr,
          [](tClients& a_rClients) { return PXISA_ChassisTrig_SetReservation(a_rClients.m_Persistent, 3, 1, 1); }, {}, true},
         {"SetReservation release persistent", kClients, nullptr,
@@ -918,10 +918,10 @@ TEST(MemoryExhaustion, AtEachAllocationOfEveryRequest)
          {}, true},
         {"ClearAllRoutesAndReservations persistent", kClients, nullptr,
          [](tClients& a_rClients) { return PXISA_ChassisTrig_ClearAllRoutesAndReservations(a_rClients.m_Persistent); },
-         {-8}, false, true},
+         {kPXISA_ErrorSessionLost}, false, true},
         {"ClearAllRoutesAndReservations", kClients, nullptr,
          [](tClients& a_rClients) { return PXISA_ChassisTrig_ClearAllRoutesAndReservations(a_rClients.m_Standard); },
-         {-8}, false},
+         {kPXISA_ErrorSessionLost}, false},
         {"SetReservation on the vendor chassis", kClients, nullptr,
          [](tClients& a_rClients) { return PXISA_ChassisTrig_SetReservation(a_rClients.m_Vendor, 2, 5, 1); }, {}, false},
         {"SetRoute on the vendor chassis", kClients,

@@ -275,7 +275,7 @@ private:
         m_Last << "SetReservation(" << l_Handle << ", " << l_Bus << ", " << l_Line << ", " << l_Reserve << ")";
         const tClient* l_pClient = client(l_Handle);
         const int32_t l_Expected =
-            l_pClient == nullptr ? -3 : m_Model.setReservation(l_pClient->m_Label, l_Bus, l_Line, l_Reserve, l_pClient->m_Persistent);
+            l_pClient == nullptr ? kPXISA_ErrorInvalidParameter : m_Model.setReservation(l_pClient->m_Label, l_Bus, l_Line, l_Reserve, l_pClient->m_Persistent);
         EXPECT_EQ(l_Expected, PXISA_ChassisTrig_SetReservation(l_Handle, l_Bus, l_Line, l_Reserve));
     }
 
@@ -308,7 +308,7 @@ private:
         int32_t l_Index = 1234;
         const tClient* l_pClient = client(l_Handle);
         const int32_t l_Expected =
-            l_pClient == nullptr ? -3
+            l_pClient == nullptr ? kPXISA_ErrorInvalidParameter
                                  : m_Model.setReservationMultiple(l_pClient->m_Label, l_Count, l_pBuses, l_Lines.data(),
                                                                   l_pClient->m_Persistent, l_NullIndex ? nullptr : &l_ExpectedIndex);
         EXPECT_EQ(l_Expected, PXISA_ChassisTrig_SetReservationMultiple(l_Handle, l_Count, l_pBuses, l_Lines.data(),
@@ -333,7 +333,7 @@ private:
         m_Last << (a_Standard ? "PXISA" : "QORPXI") << " SetRoute(" << l_Handle << ", " << l_SourceBus << "."
                << l_SourceLine << " > " << l_DestinationBus << "." << l_DestinationLine << ", mode " << l_Mode << ")";
         const tClient* l_pClient = client(l_Handle);
-        int32_t l_Expected = -3;
+        int32_t l_Expected = kPXISA_ErrorInvalidParameter;
         if (l_pClient != nullptr && !(l_pClient->m_Persistent && l_Mode == 1)) {
             l_Expected = m_Model.setRoute(l_pClient->m_Label, l_SourceBus, l_SourceLine, l_DestinationBus,
                                           l_DestinationLine, l_Mode, l_pClient->m_Persistent);
@@ -382,7 +382,7 @@ private:
         m_Last << (a_Standard ? "PXISA" : "QORPXI") << " ClearRoute(" << l_Handle << ", " << l_SourceBus << "."
                << l_SourceLine << " > " << l_DestinationBus << "." << l_DestinationLine << ")";
         const tClient* l_pClient = client(l_Handle);
-        int32_t l_Expected = -3;
+        int32_t l_Expected = kPXISA_ErrorInvalidParameter;
         if (l_pClient != nullptr && !(l_pClient->m_Persistent && (l_SourceBus != -1 || l_SourceLine != -1))) {
             l_Expected = m_Model.clearRoute(l_pClient->m_Label, l_SourceBus, l_SourceLine, l_DestinationBus,
                                             l_DestinationLine, l_pClient->m_Persistent);
@@ -413,7 +413,7 @@ private:
                          : PXISA_ChassisTrig_GetLineInformation(l_Handle, l_Bus, l_Line, nullptr, nullptr, nullptr,
                                                                 nullptr);
         if (client(l_Handle) == nullptr) {
-            EXPECT_EQ(-3, l_Code);
+            EXPECT_EQ(kPXISA_ErrorInvalidParameter, l_Code);
             return;
         }
         int32_t l_ExpectedState = 0;
@@ -440,7 +440,7 @@ private:
         const uint32_t l_Handle = pickHandle();
         m_Last << "ClearAllRoutesAndReservations(" << l_Handle << ")";
         const tClient* l_pClient = client(l_Handle);
-        const int32_t l_Expected = l_pClient == nullptr ? -3 : m_Model.clearAll(l_pClient->m_Label, l_pClient->m_Persistent);
+        const int32_t l_Expected = l_pClient == nullptr ? kPXISA_ErrorInvalidParameter : m_Model.clearAll(l_pClient->m_Label, l_pClient->m_Persistent);
         EXPECT_EQ(l_Expected, PXISA_ChassisTrig_ClearAllRoutesAndReservations(l_Handle));
     }
 
@@ -455,7 +455,7 @@ private:
         const int32_t l_Code = PXISA_ChassisTrig_OpenChassis(l_Number, l_Label.c_str(), l_NullHandle ? nullptr : &l_Handle);
         const bool l_Screened = l_Label == " " || l_Label.size() > 255 || l_Label.find('"') != std::string::npos;
         if (l_Screened || l_Label.empty() || l_Number != 1 || l_NullHandle) {
-            EXPECT_EQ(-3, l_Code);
+            EXPECT_EQ(kPXISA_ErrorInvalidParameter, l_Code);
             EXPECT_EQ(777u, l_Handle);
             return;
         }
@@ -474,7 +474,7 @@ private:
         uint32_t l_Handle = 777;
         const int32_t l_Code = QORPXI_ChassisTrig_OpenChassis(l_pKey, l_Label.c_str(), &l_Handle, l_Options);
         if (l_Label.empty() || l_Options > 1 || std::strcmp(l_pKey, kOwnKey) != 0) {
-            EXPECT_EQ(-3, l_Code);
+            EXPECT_EQ(kPXISA_ErrorInvalidParameter, l_Code);
             return;
         }
         EXPECT_EQ(0, l_Code);

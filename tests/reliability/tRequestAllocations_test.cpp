@@ -125,12 +125,12 @@ TEST_F(RequestAllocations, LineRequestsAllocateNothing)
          }},
         {"refused requests: a line reserved twice, another client's line, a bad line, an unknown handle",
          [&] {
-             const bool l_Refused = PXISA_ChassisTrig_SetReservation(l_Handle, 2, 4, 1) == -5 &&
-                                    PXISA_ChassisTrig_SetReservation(l_Handle, 1, 7, 0) == -7 &&
-                                    PXISA_ChassisTrig_SetReservation(l_Handle, 1, 8, 1) == -3 &&
-                                    PXISA_ChassisTrig_SetRoute(l_Handle, 1, 7, 1, 7) == -2 &&
+             const bool l_Refused = PXISA_ChassisTrig_SetReservation(l_Handle, 2, 4, 1) == kPXISA_ErrorLineAlreadyReserved &&
+                                    PXISA_ChassisTrig_SetReservation(l_Handle, 1, 7, 0) == kPXISA_ErrorLineReservedByOther &&
+                                    PXISA_ChassisTrig_SetReservation(l_Handle, 1, 8, 1) == kPXISA_ErrorInvalidParameter &&
+                                    PXISA_ChassisTrig_SetRoute(l_Handle, 1, 7, 1, 7) == kPXISA_ErrorUnsupported &&
                                     PXISA_ChassisTrig_GetLineInformation(999, 1, 1, nullptr, nullptr, nullptr,
-                                                                         nullptr) == -3;
+                                                                         nullptr) == kPXISA_ErrorInvalidParameter;
              return l_Refused ? 0 : 1;
          }},
     };

@@ -367,7 +367,7 @@ TEST_F(StoredSettings, ServiceOwnHandleIsAnUnknownHandleForEveryCall)
     int l_Index = 0;
     for (const std::function<int32_t()>& l_Call : kCalls) {
         SCOPED_TRACE("call " + std::to_string(l_Index++));
-        EXPECT_EQ(-3, l_Call());
+        EXPECT_EQ(kPXISA_ErrorInvalidParameter, l_Call());
         EXPECT_EQ(l_Lines, linesAndHardware(l_Client));
         EXPECT_EQ(l_Bytes, storedBytes());
     }

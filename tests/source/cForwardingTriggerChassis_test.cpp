@@ -231,7 +231,7 @@ TEST_F(cForwardingTriggerChassisTest, FailedOpenCountsNoOpen)
     const tCase l_Cases[] = {
         {kVendorLibraryWithoutLineInformation, 0, kQorPxiTrm_ErrorInvalidParameter},
         {"qorsim_absent_vendor.dll", 0, kQorPxiTrm_ErrorInvalidParameter},
-        {kVendorLibrary, -7, -7},
+        {kVendorLibrary, kPXISA_ErrorLineReservedByOther, kPXISA_ErrorLineReservedByOther},
     };
     for (const tCase& l_Case : l_Cases) {
         SCOPED_TRACE(l_Case.m_Library);

@@ -461,7 +461,7 @@ TEST(cTriggerManagerWrapper, ASharedReferenceKeepsTheLibraryLoadedAfterTheClose)
     ASSERT_TRUE(nQorTest::isModuleLoaded(kVendorLibrary));
     // The library's code is still there: the closed vendor handle is refused
     // by the vendor itself rather than crashing.
-    EXPECT_EQ(l_InFlight->m_SetReservation(l_InFlight->m_VendorHandle, 1, 1, 1), -3);
+    EXPECT_EQ(l_InFlight->m_SetReservation(l_InFlight->m_VendorHandle, 1, 1, 1), kPXISA_ErrorInvalidParameter);
     l_InFlight.reset();
     EXPECT_FALSE(nQorTest::isModuleLoaded(kVendorLibrary));
 }

@@ -124,7 +124,7 @@ TEST(cPciBrdWrapper_sc, WarningFromOpenSessionMarksTheSessionOpen)
     cPciBrdWrapper_sc l_Wrapper(l_Bind);
     tJsonStatus l_Status;
     l_Wrapper.OpenSession(0, l_Status);
-    EXPECT_STATUS_CODE(l_Status, 313777);
+    EXPECT_STATUS_CODE(l_Status, 313777);  // the injected warning of the bridge library, as it stands
     EXPECT_EQ("m_PciBrdDynLib.OpenSession( a_Flags, &m_Session )", detailMember(l_Status, "error_constant"));
     EXPECT_EQ(wrapperFile(), detailMember(l_Status, "file"));
     EXPECT_EQ("qorpxitrm", detailMember(l_Status, "component"));

@@ -433,7 +433,7 @@ TEST_F(cIniFileTest, OperationsDoNothingWhenTheStatusHoldsAnError)
     const std::string l_Path = writeIni("err.ini", "[S]\r\nk=v\r\n");
     cIniFile l_Ini;
     tStatus l_Status;
-    l_Status.set(-7, "qorpxitrm", "test", 1);
+    l_Status.set(kPXISA_ErrorLineReservedByOther, "qorpxitrm", "test", 1);
     l_Ini.open(l_Path.c_str(), 0, l_Status);
     tStatus l_Fresh;
     EXPECT_FALSE(l_Ini.sectionExists("S", l_Fresh));

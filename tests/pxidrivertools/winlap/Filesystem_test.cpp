@@ -72,8 +72,8 @@ TEST_F(tListFilesFixture, NoMatchWarnsOnlyAStatusOfZero)
     const tCase l_Cases[] = {
         {0, kQorFs_WarningNoMatch},
         {kQorFs_WarningNoMatch, kQorFs_WarningNoMatch},
-        {1, 1},         // another warning stays
-        {-3, -3},       // an error: nothing is done
+        {1, 1}, // another warning stays
+        {kPXISA_ErrorInvalidParameter, kPXISA_ErrorInvalidParameter}, // an error: nothing is done
     };
     for (const tCase& l_Case : l_Cases) {
         SCOPED_TRACE(l_Case.m_Before);
