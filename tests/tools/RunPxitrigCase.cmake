@@ -18,8 +18,13 @@
 # "! STEP PATH" changes the disk at PATH (below @ROOT@) before the next
 # invocation and is shown in the transcript: "copy FIXTURE PATH" (a file
 # beside the case), "mkdir PATH", "remove PATH", "fifo PATH",
-# "sparse SIZE PATH" (a file of SIZE bytes that takes no room), and
-# "readonly PATH" / "writable PATH" for a folder.
+# "sparse SIZE PATH" (a file of SIZE bytes that takes no room),
+# "readonly PATH" / "writable PATH" for a folder, "tmpfs SIZE PATH" (the
+# folder becomes a tmpfs mount of SIZE: its files are copied in, its folders
+# stay beside the root and are reached through symbolic links; where the
+# mount is refused the case prints "skipped: ..." and ends) and "fill PATH"
+# (a file written until the disk is full). Every mount is undone at the end
+# of the case, whatever its outcome, and at the start of the next run.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(l_Required TOOL CASE WORK)
@@ -32,8 +37,29 @@ get_filename_component(l_CaseFolder ${CASE} DIRECTORY)
 get_filename_component(l_CaseName ${CASE} NAME_WE)
 set(l_Expected ${l_CaseFolder}/${l_CaseName}.expected)
 set(l_Root ${WORK}/root)
+
+# Unmounts the case's tmpfs mounts, also those a former run left behind.
+function(qor_unmount_case)
+    if(NOT EXISTS /proc/self/mounts)
+        return()
+    endif()
+    file(STRINGS /proc/self/mounts l_MountLines)
+    foreach(l_MountLine IN LISTS l_MountLines)
+        string(REPLACE " " ";" l_Fields "${l_MountLine}")
+        list(GET l_Fields 1 l_Point)
+        string(FIND "${l_Point}" "${WORK}/" l_At)
+        if(l_At EQUAL 0)
+            execute_process(COMMAND umount ${l_Point} RESULT_VARIABLE l_Failed OUTPUT_QUIET ERROR_QUIET)
+            if(l_Failed)
+                execute_process(COMMAND umount -l ${l_Point} OUTPUT_QUIET ERROR_QUIET)
+            endif()
+        endif()
+    endforeach()
+endfunction()
+
 # A folder a former run left read-only is made writable again first.
 if(EXISTS ${WORK})
+    qor_unmount_case()
     execute_process(COMMAND chattr -R -i ${WORK} OUTPUT_QUIET ERROR_QUIET)
     execute_process(COMMAND chmod -R u+w ${WORK} OUTPUT_QUIET ERROR_QUIET)
 endif()
@@ -73,10 +99,43 @@ foreach(l_Line IN LISTS l_Lines)
         elseif(l_Verb STREQUAL "sparse")
             list(GET l_Words 1 l_Size)
             execute_process(COMMAND truncate -s ${l_Size} ${l_Target} RESULT_VARIABLE l_Failed)
+        elseif(l_Verb STREQUAL "tmpfs")
+            list(GET l_Words 1 l_Size)
+            string(MAKE_C_IDENTIFIER "${l_Target}" l_Aside)
+            set(l_Aside ${WORK}/beside-${l_Aside})
+            file(RENAME ${l_Target} ${l_Aside})
+            file(MAKE_DIRECTORY ${l_Target})
+            execute_process(COMMAND mount -t tmpfs -o size=${l_Size} qorpxitrm-case ${l_Target}
+                RESULT_VARIABLE l_Failed OUTPUT_QUIET ERROR_VARIABLE l_Why)
+            if(l_Failed)
+                file(REMOVE_RECURSE ${l_Target})
+                file(RENAME ${l_Aside} ${l_Target})
+                string(STRIP "${l_Why}" l_Why)
+                message(STATUS "skipped: a tmpfs cannot be mounted here (the case needs the superuser): ${l_Why}")
+                return()
+            endif()
+            file(GLOB l_Entries ${l_Aside}/*)
+            foreach(l_Entry IN LISTS l_Entries)
+                get_filename_component(l_EntryName ${l_Entry} NAME)
+                if(IS_DIRECTORY ${l_Entry})
+                    file(CREATE_LINK ${l_Entry} ${l_Target}/${l_EntryName} SYMBOLIC)
+                else()
+                    file(COPY ${l_Entry} DESTINATION ${l_Target})
+                endif()
+            endforeach()
+        elseif(l_Verb STREQUAL "fill")
+            # dd ends with an error once the disk is full, as it must.
+            execute_process(COMMAND dd if=/dev/zero of=${l_Target} bs=1024 OUTPUT_QUIET ERROR_QUIET)
+            set(l_Failed 0)
+            if(NOT EXISTS ${l_Target})
+                set(l_Failed 1)
+            endif()
         else()
+            qor_unmount_case()
             message(FATAL_ERROR "unknown step: ${l_Line}")
         endif()
         if(l_Failed)
+            qor_unmount_case()
             message(FATAL_ERROR "step failed: ${l_Line}")
         endif()
         continue()
@@ -125,6 +184,7 @@ foreach(l_Line IN LISTS l_Lines)
     string(APPEND l_Transcript "${l_Output}(exit ${l_Exit})\n")
 endforeach()
 
+qor_unmount_case()
 file(WRITE ${WORK}/actual.txt "${l_Transcript}")
 file(READ ${l_Expected} l_Wanted)
 string(REPLACE "\r\n" "\n" l_Wanted "${l_Wanted}")

@@ -244,9 +244,10 @@ std::vector<tFinding> cStartDiagnosis::storageFolder()
     }
     const fs::space_info l_Space = fs::space(l_Folder, l_Error);
     if (!l_Error && l_Space.available < kLeastFreeBytes) {
-        l_Findings.push_back({std::string("the controller disk is full: ") + std::to_string(l_Space.available) +
-                                  " bytes free in " + kStorageFolder,
-                              "free space on the controller disk, then repeat the request"});
+        l_Findings.push_back({std::string("the storage folder ") + kStorageFolder + " is on a full disk: " +
+                                  std::to_string(l_Space.available) +
+                                  " bytes free, too little for the temporary file every save writes first",
+                              "free space on the disk of the storage folder, then repeat the request"});
         return l_Findings;
     }
     // Whether a file can be made there at all, as each save makes one.
