@@ -272,7 +272,7 @@ TEST_F(FullDisk, RefusedRequestsChangeNothingAndDoNotComeBackAfterTheSpaceIsFree
     fillTheDisk();
     for (const tRequestCase& l_Case : kRefusedRequests) {
         SCOPED_TRACE(l_Case.m_Name);
-        EXPECT_EQ(-52008, l_Case.m_Request(l_Handles));
+        EXPECT_EQ(kQorPxiTrm_ErrorOSFault, l_Case.m_Request(l_Handles));
         EXPECT_EQ(l_Lines, linesAndHardware(l_Handles.m_Observer));
         EXPECT_EQ(l_Bytes, storedBytes());
     }
@@ -300,7 +300,7 @@ TEST_F(FullDisk, EachRefusedRequestAloneLeavesNothingForTheNextSave)
         const std::string l_Lines = linesAndHardware(l_Handles.m_Observer);
         const std::string l_Bytes = storedBytes();
         fillTheDisk();
-        EXPECT_EQ(-52008, l_Case.m_Request(l_Handles));
+        EXPECT_EQ(kQorPxiTrm_ErrorOSFault, l_Case.m_Request(l_Handles));
         EXPECT_EQ(l_Lines, linesAndHardware(l_Handles.m_Observer));
         EXPECT_EQ(l_Bytes, storedBytes());
         freeTheDisk();
