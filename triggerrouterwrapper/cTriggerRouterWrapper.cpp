@@ -89,17 +89,13 @@ bool cTriggerRouterWrapper::IsPlainDriverName(const std::string& a_DriverName)
     return a_DriverName.find_first_of("/\\:") == std::string::npos;
 }
 
-bool cTriggerRouterWrapper::MayCall(bool a_Bound, tStatus& a_Status) const
+bool cTriggerRouterWrapper::MayCall(bool a_Bound, tStatus& a_Status)
 {
-    // A driver that did not load at all lacks every entry point; it is
-    // reported with the loader's code, so that a missing or broken library
-    // reads differently from a driver without one entry point.
+    // A driver library that did not load has no entry points, so each call
+    // on it is one on a missing entry point; the loader's own code went to
+    // the construction's status only.
     if (!a_Bound) {
-        if (m_Module == nullptr) {
-            QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorInvalidParameter);
-        } else {
-            QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorRouterEntryPointMissing);
-        }
+        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorRouterEntryPointMissing);
     }
     return !a_Status.isError();
 }

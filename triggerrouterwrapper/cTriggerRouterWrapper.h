@@ -13,12 +13,13 @@
 namespace nQORPXITRM_4_0_1 {
 
 // No lock of its own: callers serialise (the own chassis under its lock, all
-// under the process-wide lock). Every operation with a status records the
-// loader's -52005 when the driver library could not be loaded at all (or
-// its name was refused), -313069 when the loaded driver lacks the entry
-// point, and otherwise the driver's own code (negative error, positive
-// warning); nothing reaches the driver when the status already holds an
-// error.
+// under the process-wide lock). Every operation with a status records
+// -313069 when the entry point is not bound -- the driver lacks it, or the
+// library could not be loaded at all (or its name was refused), so that
+// nothing is bound -- and otherwise the driver's own code (negative error,
+// positive warning); nothing reaches the driver when the status already
+// holds an error. Only the construction's status tells a library that did
+// not load (the loader's -52005) from a missing entry point.
 class cTriggerRouterWrapper {
 public:
     typedef int32_t(QORDYNLIB_CALL* tOpenChassis)(const char* a_Resource, uint32_t* a_pHandle);
@@ -39,7 +40,7 @@ public:
     // when the driver lacks it). A name that is not a plain file name (a
     // folder separator, a drive colon or a ".." part) is refused with -52005
     // and loads nothing. A wrapper whose construction failed stays usable:
-    // its calls fail (-52005 when nothing was loaded, else -313069).
+    // its calls fail with -313069.
     cTriggerRouterWrapper(const std::string& a_DriverName, tStatus& a_Status);
     // ChassisRoute_Finalize when bound, then unloads the library.
     ~cTriggerRouterWrapper();
@@ -66,9 +67,8 @@ public:
     void NotifyPowerResumeEvent(uint32_t a_Handle, tStatus& a_Status);
 
 private:
-    // When a_Bound is false, records -52005 if the library was not loaded,
-    // else -313069; true when the call may go ahead.
-    bool MayCall(bool a_Bound, tStatus& a_Status) const;
+    // Records -313069 when a_Bound is false; true when the call may go ahead.
+    bool MayCall(bool a_Bound, tStatus& a_Status);
 
     qordynlib::tModule m_Module;  // null when not loaded
     tOpenChassis m_OpenChassis;

@@ -86,13 +86,15 @@ TEST_P(HostileDisk, IdentificationFileIsLeftAsItIs)
     EXPECT_FALSE(m_System.root().exists(kStorage));
 }
 
-TEST_P(HostileDisk, RouterDriverGivesTheLoadersCode)
+// The driver is refused without being loaded; the chassis' calls then
+// find no entry point.
+TEST_P(HostileDisk, RouterDriverIsRefusedAsOneThatCannotBeLoaded)
 {
     place(kDriver);
     nQorTest::tFifoGuard l_Guard(m_System.root().pathOf(kDriver), GetParam());
     ASSERT_EQ(0, QORPXI_ChassisTrig_InitializeService());
     uint32_t l_Handle = 0;
-    EXPECT_EQ(kQorPxiTrm_ErrorInvalidParameter, QORPXI_ChassisTrig_OpenChassis(kOwnKey, "A", &l_Handle, 0));
+    EXPECT_EQ(kQorPxiTrm_ErrorRouterEntryPointMissing, QORPXI_ChassisTrig_OpenChassis(kOwnKey, "A", &l_Handle, 0));
     EXPECT_EQ(0u, l_Handle);
     EXPECT_FALSE(l_Guard.fired()) << "the load waited for a writer";
     EXPECT_TRUE(unchanged(kDriver));

@@ -851,12 +851,12 @@ void exhaustEveryAllocation(const tMemoryCase& a_Case, uint32_t& a_rFaults)
         }
         // The service still works, and it still knows the stored settings: a
         // persistent request stores them again with its own. (A router
-        // driver whose loading ran out of memory stays unloaded for the
-        // service's life, as a driver that cannot be loaded does: the
-        // chassis then answers the loader's -52005.)
+        // driver whose loading ran out of memory stays without entry points
+        // for the service's life, as a driver that cannot be loaded does:
+        // the chassis then answers -313069.)
         uint32_t l_Handle = 0;
         const int32_t l_Opened = QORPXI_ChassisTrig_OpenChassis(kOwnKey1, "Z", &l_Handle, 1);
-        EXPECT_CODE_IN(l_Opened, 0, kQorPxiTrm_ErrorNotInitialized, kQorPxiTrm_ErrorInvalidParameter);
+        EXPECT_CODE_IN(l_Opened, 0, kQorPxiTrm_ErrorNotInitialized, kEntryPointMissing);
         if (l_Opened == 0 && !a_Case.m_ClearsStoredSettings && PXISA_ChassisTrig_SetReservation(l_Handle, 1, 5, 1) == 0) {
             const std::string l_Stored = l_Bench.storedSettings();
             EXPECT_NE(std::string::npos, l_Stored.find("\"Line\":\t7")) << "stored settings lost:\n" << l_Stored;

@@ -149,26 +149,53 @@ TEST_F(cTriggerRouterWrapperTest, CallWithStatusInErrorReachesNoEntryPoint)
     EXPECT_EQ(l_Sim.callCount(nQorTest::kRouteInitialize), 1u);
 }
 
-TEST_F(cTriggerRouterWrapperTest, MissingLibraryGivesTheLoadersCodeAndNoEntryPoints)
+// A library that cannot be loaded leaves the loader's code in the
+// construction's status; afterwards the wrapper has no entry points, and
+// every call answers as on a missing entry point.
+TEST_F(cTriggerRouterWrapperTest, UnloadableLibraryGivesTheLoadersCodeThenMissingEntryPoints)
 {
-    tStatus l_Status;
-    cTriggerRouterWrapper l_Wrapper("absentrouter", l_Status);
-    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorInvalidParameter);
-    EXPECT_FALSE(l_Wrapper.IsLoaded());
-    EXPECT_FALSE(l_Wrapper.HasCloseChassis());
-    tStatus l_Call;
-    uint32_t l_Handle = 0;
-    // Every call of a driver that never loaded answers with the loader's
-    // code, not with the missing-entry-point code of a loaded driver.
-    l_Wrapper.OpenChassis("chassis", &l_Handle, l_Call);
-    EXPECT_STATUS_CODE(l_Call, kQorPxiTrm_ErrorInvalidParameter);
-    tStatus l_Route;
-    l_Wrapper.SetRoute(l_Handle, 1, 1, 2, 1, 0, l_Route);
-    EXPECT_STATUS_CODE(l_Route, kQorPxiTrm_ErrorInvalidParameter);
-    tStatus l_Resume;
-    l_Wrapper.NotifyPowerResumeEvent(l_Handle, l_Resume);
-    EXPECT_STATUS_CODE(l_Resume, kQorPxiTrm_ErrorInvalidParameter);
-    l_Wrapper.CloseChassis(l_Handle); // nothing bound: nothing happens
+    struct tCase {
+        const char* m_pDriver;
+        const char* m_pContent;  // the file at the driver's name; null: none
+        bool m_Folder;           // a folder at the driver's name instead
+    };
+    const tCase l_Cases[] = {
+        {"qorabsentrouter", nullptr, false},
+        {"qortextrouter", "MZ this is text, not a library\n", false},
+        {"qorfolderrouter", nullptr, true},
+    };
+    for (const tCase& l_Case : l_Cases) {
+        SCOPED_TRACE(l_Case.m_pDriver);
+        const std::string l_Relative = std::string("qor-rt/system/PXI/drivers/") + l_Case.m_pDriver + ".dll";
+        if (l_Case.m_pContent != nullptr) {
+            m_Root.writeFile(l_Relative, l_Case.m_pContent);
+        } else if (l_Case.m_Folder) {
+            m_Root.makeFolder(l_Relative);
+        }
+        tStatus l_Status;
+        cTriggerRouterWrapper l_Wrapper(l_Case.m_pDriver, l_Status);
+        EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorInvalidParameter);
+        EXPECT_FALSE(l_Wrapper.IsLoaded());
+        EXPECT_FALSE(l_Wrapper.HasCloseChassis());
+
+        uint32_t l_Handle = 0;
+        tStatus l_Open;
+        l_Wrapper.OpenChassis("chassis", &l_Handle, l_Open);
+        tStatus l_Route;
+        l_Wrapper.SetRoute(1, 1, 1, 2, 1, 0, l_Route);
+        tStatus l_Clear;
+        l_Wrapper.ClearRoute(1, 1, 1, 2, 1, l_Clear);
+        tStatus l_ClearAll;
+        l_Wrapper.ClearAllRoutes(1, l_ClearAll);
+        tStatus l_Resume;
+        l_Wrapper.NotifyPowerResumeEvent(1, l_Resume);
+        for (const tStatus* l_pCall : {&l_Open, &l_Route, &l_Clear, &l_ClearAll, &l_Resume}) {
+            EXPECT_STATUS_CODE(*l_pCall, kQorPxiTrm_ErrorRouterEntryPointMissing);
+            EXPECT_EQ(fileOf(*l_pCall), "triggerrouterwrapper/cTriggerRouterWrapper.cpp");
+        }
+        EXPECT_EQ(l_Handle, 0u);
+        l_Wrapper.CloseChassis(l_Handle); // nothing bound: nothing happens
+    }
 }
 
 TEST_F(cTriggerRouterWrapperTest, DriverWithoutPowerResumeRoutesAndAnswersMissingEntryPoint)
