@@ -58,7 +58,7 @@ extern "C" {
     X(kQorPxiTrm_ErrorThreadStarted, -52016, "a thread was already started")                    \
     X(kQorPciBrd_ErrorBufferTooSmall, -313002, "PCI bridge library: buffer absent or too small") \
     X(kQorPciBrd_ErrorEntryPointMissing, -313008, "PCI bridge library: entry point missing")    \
-    X(kQorPxiTrm_ErrorRouterEntryPointMissing, -313069, "trigger router driver: entry point missing") \
+    X(kQorPxiTrm_ErrorRouterEntryPointMissing, -313069, "trigger router driver not loaded, or entry point missing") \
     X(kQorIni_ErrorDocumentNotCreated, -313314, "INI file: document not created")               \
     X(kQorIni_ErrorPathEmpty, -313315, "INI file: path null or empty")                          \
     X(kQorIni_ErrorLoadFailed, -313316, "INI file: loading failed")                             \

@@ -306,7 +306,7 @@ std::vector<tFinding> cStartDiagnosis::explain(const std::string& a_Call, int32_
         }
         return l_Findings;
     }
-    if (a_Code == kQorPxiTrm_ErrorInvalidParameter || a_Code == kQorPxiTrm_ErrorRouterEntryPointMissing) {
+    if (a_Code == kQorPxiTrm_ErrorRouterEntryPointMissing) {
         return routerDrivers();
     }
     if (a_Code == kQorPxiTrm_ErrorOSFault) {

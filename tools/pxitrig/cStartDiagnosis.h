@@ -26,9 +26,9 @@ public:
     // name); empty when the disk shows nothing that does.
     //  - a failed start: the storage file (not a regular file, too large,
     //    empty, not valid JSON with line and column);
-    //  - -52005 or -313069 on a request: the router drivers the chassis
-    //    description files name (missing, not a regular file, too large, not
-    //    loadable, lacking an entry point);
+    //  - -313069 on a request: the router drivers the chassis description
+    //    files name (missing, not a regular file, too large, not loadable,
+    //    lacking an entry point), which that one code stands for;
     //  - -52008 on a request: the storage folder (missing, read-only, full,
     //    a folder at the temporary file's name).
     //  When the log holds the start's record (a_RecordCode, 0 when unknown)
