@@ -7,8 +7,9 @@
 // space is freed, one more persistent request is stored together with
 // exactly the settings of the requests that succeeded, and a restart of the
 // service (a reboot) brings back what such a run stores and nothing of the
-// refused requests. Linux, as the superuser (mounting a tmpfs); elsewhere
-// the test is skipped and says why.
+// refused requests. A restart while the disk is still full starts with the
+// stored settings and writes nothing. Linux, as the superuser (mounting a
+// tmpfs); elsewhere the test is skipped and says why.
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
@@ -308,6 +309,29 @@ TEST_F(FullDisk, EachRefusedRequestAloneLeavesNothingForTheNextSave)
         EXPECT_EQ(l_ExpectedRecords, storedRecords());
         EXPECT_EQ(l_ExpectedAfterReboot, afterReboot());
     }
+}
+
+// A restart while the disk is still full: the service starts with the
+// stored settings as a restart with room does, writes nothing, and a
+// persistent request after it is refused as before it.
+TEST_F(FullDisk, RestartOnTheFullDiskStartsWithTheStoredSettings)
+{
+    tHandles l_Handles;
+    setUpClients(l_Handles);
+    const std::string l_ExpectedAfterReboot = afterReboot();
+
+    setUpClients(l_Handles);
+    const std::string l_Bytes = storedBytes();
+    fillTheDisk();
+    EXPECT_EQ(l_ExpectedAfterReboot, afterReboot());
+    EXPECT_EQ(l_Bytes, storedBytes());
+    uint32_t l_Client = 0;
+    ASSERT_EQ(0, QORPXI_ChassisTrig_OpenChassis(kOwnKey, "R", &l_Client, 1));
+    EXPECT_EQ(kQorPxiTrm_ErrorOSFault, PXISA_ChassisTrig_SetReservation(l_Client, 1, 6, 1));
+    EXPECT_EQ(l_Bytes, storedBytes());
+    freeTheDisk();
+    EXPECT_EQ(0, PXISA_ChassisTrig_SetReservation(l_Client, 1, 6, 1));
+    EXPECT_EQ("P 1.0\nP 2.0\nQ 3.1\nR 1.6\nroute 1.0>2.0\n", storedRecords());
 }
 
 } // namespace
