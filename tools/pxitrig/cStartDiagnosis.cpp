@@ -27,7 +27,10 @@ const char kStorageFolder[] = "C:\\QOR-RT\\SYSTEM\\pxi";
 const char kTempFile[] = "C:\\QOR-RT\\SYSTEM\\pxi\\pxitriggers.json.tmp";
 const char kDescriptionFolder[] = "/qor-rt/system/pxi/chassis/";
 const char kDriverFolder[] = "c:\\qor-rt\\system\\PXI\\drivers\\";
-// Less free room than this cannot hold a storage file of a few chassis.
+// A save writes the whole new file beside the old one before it takes the
+// old one's place: less free room than the current file and this margin
+// (well over the growth of one request, and a storage file of a few
+// chassis) cannot hold it.
 const uintmax_t kLeastFreeBytes = 64u * 1024u;
 
 const char* const kDriverEntryPoints[] = {"ChassisRoute_OpenChassis", "ChassisRoute_CloseChassis",
@@ -242,8 +245,12 @@ std::vector<tFinding> cStartDiagnosis::storageFolder()
                               "remove it, then repeat the request"});
         return l_Findings;
     }
+    uint64_t l_StoredSize = 0;
+    if (nQORAPAL000::examineFile(kStorageFile, l_StoredSize) != nQORAPAL000::kKindRegular) {
+        l_StoredSize = 0;
+    }
     const fs::space_info l_Space = fs::space(l_Folder, l_Error);
-    if (!l_Error && l_Space.available < kLeastFreeBytes) {
+    if (!l_Error && l_Space.available < l_StoredSize + kLeastFreeBytes) {
         l_Findings.push_back({std::string("the storage folder ") + kStorageFolder + " is on a full disk: " +
                                   std::to_string(l_Space.available) +
                                   " bytes free, too little for the temporary file every save writes first",
