@@ -51,6 +51,24 @@ void throwWithSite(int32_t a_Code, const tErrorSite& a_Site)
     throw l_Exception;
 }
 
+void throwIfError(const tStatus& a_Status)
+{
+    if (a_Status.code < 0) {
+        Exception l_Exception;
+        toJsonStatus(a_Status, l_Exception.status());
+        throw l_Exception;
+    }
+}
+
+void throwIfError(tJsonStatus& a_Status)
+{
+    if (a_Status.code < 0) {
+        Exception l_Exception(a_Status);
+        a_Status.freeDetail();
+        throw l_Exception;
+    }
+}
+
 } // namespace qorerr
 
 namespace {
@@ -187,23 +205,4 @@ tStatusTranslator::~tStatusTranslator()
 {
     fromJsonStatus(m_Status, m_Record);
     m_Status.freeDetail();
-}
-
-tThrowingStatus::~tThrowingStatus() noexcept(false)
-{
-    if (code < 0 && std::uncaught_exceptions() == 0) {
-        qorerr::Exception l_Exception;
-        toJsonStatus(*this, l_Exception.status());
-        throw l_Exception;
-    }
-}
-
-tThrowingJsonStatus::~tThrowingJsonStatus() noexcept(false)
-{
-    if (code < 0 && std::uncaught_exceptions() == 0) {
-        qorerr::Exception l_Exception(*this);
-        freeDetail();
-        throw l_Exception;
-    }
-    freeDetail();
 }

@@ -41,6 +41,13 @@ public:
 // Builds an exception filled with setWithSite and throws it.
 [[noreturn]] void throwWithSite(int32_t a_Code, const tErrorSite& a_Site);
 
+// Throws an exception with a_Status's code and detail when a_Status holds an
+// error; returns on success and on a warning. The tJsonStatus form hands its
+// buffer to the exception (or copies the text) and leaves a_Status without
+// one.
+void throwIfError(const tStatus& a_Status);
+void throwIfError(tJsonStatus& a_Status);
+
 } // namespace qorerr
 
 // Throws qorerr::Exception with the code, this file and line, and the constant.
@@ -65,22 +72,6 @@ public:
 private:
     tStatus& m_Record;
     tJsonStatus m_Status;
-};
-
-// A tStatus whose end of scope throws qorerr::Exception when it holds an
-// error and no other exception is propagating.
-class tThrowingStatus : public tStatus {
-public:
-    tThrowingStatus() noexcept = default;
-    ~tThrowingStatus() noexcept(false);
-};
-
-// A tJsonStatus whose end of scope throws qorerr::Exception when it holds an
-// error and no other exception is propagating; the buffer is freed always.
-class tThrowingJsonStatus : public tJsonStatus {
-public:
-    tThrowingJsonStatus() noexcept = default;
-    ~tThrowingJsonStatus() noexcept(false);
 };
 
 #endif // QORPXITRM_QORAPAL_QORERR_H

@@ -92,21 +92,23 @@ std::string EntryBridgeDescriptor(const Chassis& a_Chassis)
         }
         const std::string l_Text = l_Slot.getStringAttribute(Slot::kSlotPath);
         const uint32_t l_Root = l_Slot.getU32Attribute(Slot::kRootBus);
-        tThrowingStatus l_Status;
+        tStatus l_Status;
         cSlotPath l_Candidate(l_Text.c_str(), l_Status);
         l_Candidate.setRoot(static_cast<uint8_t>(l_Root & 0xFF));
         if (!l_HaveRunning || l_Candidate.isStrictTailOf(l_Running)) {
             l_Running.copyFrom(l_Candidate, l_Status);
             l_HaveRunning = true;
         }
+        qorerr::throwIfError(l_Status);
     }
     if (!l_HaveRunning) {
         QOR_THROW_CODE(kPXISA_ErrorInvalidParameter);
     }
     l_Running.removeFirstHop();
     std::string l_Descriptor;
-    tThrowingStatus l_Status;
+    tStatus l_Status;
     l_Running.toString(l_Descriptor, l_Status);
+    qorerr::throwIfError(l_Status);
     return l_Descriptor;
 }
 

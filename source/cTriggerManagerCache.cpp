@@ -61,7 +61,7 @@ cTriggerManagerCache::cTriggerManagerCache(tStatus& a_Status)
     : m_ChassisLock(a_Status), m_HandleLock(a_Status),
       // A missing query library or entry point leaves the constructor as an
       // exception; the service frame records it.
-      m_QpxiLibrary(tThrowingJsonStatus()), m_Storage(MakeStorage()),
+      m_QpxiLibrary(tJsonStatus()), m_Storage(MakeStorage()),
       m_Configuration(boost::make_shared<cBootPersistentTriggerEntryFactory>(), m_Storage)
 {
     if (!QOR_CATCH_INTO(a_Status, [&] { m_Session = boost::make_shared<qorqpxi::Session>(m_QpxiLibrary); })) {

@@ -35,9 +35,7 @@ DynamicQPXILibrary::DynamicQPXILibrary(tJsonStatus&& a_Status) : DynamicQPXILibr
 {
     // The binding is constructed once the delegated constructor returned:
     // thrown from here, its destructor runs and frees the module.
-    if (a_Status.isError()) {
-        throw qorerr::Exception(a_Status);
-    }
+    qorerr::throwIfError(a_Status);
 }
 
 DynamicQPXILibrary::~DynamicQPXILibrary()

@@ -46,8 +46,7 @@ public:
     // Same, for a temporary status: when the binding fails, throws
     // qorerr::Exception with the status's code and detail from the
     // constructor itself, so that the module already loaded is unloaded
-    // again (an exception thrown by the temporary's end of scope would leave
-    // the constructed binding behind without its destructor).
+    // again; a member can then be built in place from a temporary status.
     explicit DynamicQPXILibrary(tJsonStatus&& a_Status);
     // Unloads the library when it was loaded.
     ~DynamicQPXILibrary() override;

@@ -12,8 +12,10 @@ uint32_t duplicateHandle(QPXILibrary* a_pLibrary, uint32_t a_Handle)
     if (a_pLibrary == nullptr || a_Handle == 0) {
         return 0;
     }
-    tThrowingJsonStatus l_Status;
-    return a_pLibrary->duplicate(a_Handle, &l_Status);
+    tJsonStatus l_Status;
+    const uint32_t l_Duplicate = a_pLibrary->duplicate(a_Handle, &l_Status);
+    qorerr::throwIfError(l_Status);
+    return l_Duplicate;
 }
 
 } // namespace

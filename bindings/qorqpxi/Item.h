@@ -57,13 +57,15 @@ public:
     QPXILibrary& getLibrary() const noexcept { return *m_pLibrary; }
 
 protected:
-    // Runs a_Call(status) with a fresh tThrowingJsonStatus, which throws as
-    // soon as the call returns when the library recorded an error.
+    // Runs a_Call(status) with a fresh status and throws as soon as the call
+    // returns when the library recorded an error.
     template <class tCall>
     static auto callLibrary(tCall&& a_Call) -> decltype(a_Call(static_cast<tJsonStatus*>(nullptr)))
     {
-        tThrowingJsonStatus l_Status;
-        return std::forward<tCall>(a_Call)(&l_Status);
+        tJsonStatus l_Status;
+        auto l_Result = std::forward<tCall>(a_Call)(&l_Status);
+        qorerr::throwIfError(l_Status);
+        return l_Result;
     }
 
     // Lists a container: the end is asked anew on every pass; each item

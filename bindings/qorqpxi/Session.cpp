@@ -8,8 +8,10 @@ namespace {
 
 uint32_t openSession(QPXILibrary& a_Library)
 {
-    tThrowingJsonStatus l_Status;
-    return a_Library.openPXISession(0, &l_Status);
+    tJsonStatus l_Status;
+    const uint32_t l_Session = a_Library.openPXISession(0, &l_Status);
+    qorerr::throwIfError(l_Status);
+    return l_Session;
 }
 
 } // namespace

@@ -38,8 +38,9 @@ cBootPersistentTriggerConfiguration::cBootPersistentTriggerConfiguration(
     }
     const tArrayIterator l_End = cJSONUtils::arrayEnd(l_pEntries);
     for (tArrayIterator l_It = cJSONUtils::arrayBegin(l_pEntries); l_It != l_End; ++l_It) {
-        tThrowingStatus l_Status; // throws at the end of the scope when the creation failed
+        tStatus l_Status;
         m_Entries.push_back(m_Factory->CreateFromJson(*l_It, l_Status));
+        qorerr::throwIfError(l_Status);
     }
 }
 
@@ -90,8 +91,9 @@ void cBootPersistentTriggerConfiguration::Save(tStatus& a_Status)
         for (const boost::shared_ptr<iBootPersistentTriggerEntry>& l_Entry : m_Entries) {
             tJsonHandle l_Item;
             {
-                tThrowingStatus l_Status; // throws at the end of the scope when the conversion failed
+                tStatus l_Status;
                 l_Item.reset(l_Entry->ToJson(l_Status));
+                qorerr::throwIfError(l_Status);
             }
             cJSONUtils::appendCopy(l_pArray, l_Item.get());
         }
@@ -118,8 +120,9 @@ bool cBootPersistentTriggerConfiguration::SavePrinted()
     for (size_t l_Index = 0; l_Index < m_Entries.size(); ++l_Index) {
         const std::string* l_pElement = nullptr;
         {
-            tThrowingStatus l_Status; // throws at the end of the scope when the print failed
+            tStatus l_Status;
             l_pElement = m_Entries[l_Index]->GetPrintedElement(l_Status);
+            qorerr::throwIfError(l_Status);
         }
         if (l_pElement == nullptr) {
             return false; // an entry that keeps no print: the document is printed whole
@@ -132,8 +135,9 @@ bool cBootPersistentTriggerConfiguration::SavePrinted()
     l_Printed += kEntriesMember;
     l_Printed += kMemberEnd;
     for (size_t l_Index = 0; l_Index < m_Entries.size(); ++l_Index) {
-        tThrowingStatus l_Status; // the print is kept from the first pass
+        tStatus l_Status; // the print is kept from the first pass
         const std::string* const l_pElement = m_Entries[l_Index]->GetPrintedElement(l_Status);
+        qorerr::throwIfError(l_Status);
         if (l_pElement == nullptr) {
             return false;
         }

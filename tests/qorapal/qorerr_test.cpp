@@ -1,5 +1,5 @@
 // Tests of the exception, the conversions between the status types, the
-// translator, the throwing guards and the catching helpers.
+// translator, the throw of a status's error and the catching helpers.
 #include "qorapal/qorerr.h"
 
 #include <gtest/gtest.h>
@@ -293,12 +293,13 @@ TEST(tStatusTranslator, CarriesTheCodeAndLocationBack)
     EXPECT_STREQ(l_Warning.file, "src/inner.cpp");
 }
 
-TEST(tThrowingStatus, ThrowsAnErrorAtTheEndOfScope)
+TEST(qorerrThrowIfError, ThrowsTheErrorOfAStatus)
 {
     try {
-        tThrowingStatus l_Status;
+        tStatus l_Status;
         EXPECT_EQ(l_Status.structSize, 164u);
         l_Status.set(kQorPxiTrm_ErrorOSFault, "qorpxitrm", "src/thrower.cpp", 5);
+        qorerr::throwIfError(l_Status);
     } catch (const qorerr::Exception& l_Exception) {
         EXPECT_EQ(l_Exception.code(), kQorPxiTrm_ErrorOSFault);
         EXPECT_STREQ(l_Exception.getDetail(), "{\"file\":\"src/thrower.cpp\",\"line\":5,\"component\":\"qorpxitrm\"}");
@@ -307,20 +308,25 @@ TEST(tThrowingStatus, ThrowsAnErrorAtTheEndOfScope)
     FAIL() << "nothing thrown";
 }
 
-TEST(tThrowingStatus, SuccessAndWarningsDoNotThrow)
+TEST(qorerrThrowIfError, SuccessAndWarningsOfAStatusDoNotThrow)
 {
-    EXPECT_NO_THROW({ tThrowingStatus l_Status; });
     EXPECT_NO_THROW({
-        tThrowingStatus l_Status;
+        tStatus l_Status;
+        qorerr::throwIfError(l_Status);
+    });
+    EXPECT_NO_THROW({
+        tStatus l_Status;
         l_Status.set(4, "w", "w.cpp", 1);
+        qorerr::throwIfError(l_Status);
     });
 }
 
-TEST(tThrowingJsonStatus, ThrowsAnErrorWithItsBuffer)
+TEST(qorerrThrowIfError, ThrowsTheErrorOfAJsonStatusWithItsBuffer)
 {
     try {
-        tThrowingJsonStatus l_Status;
+        tJsonStatus l_Status;
         l_Status.setWithSite(kQorPxiTrm_ErrorInvalidParameter, kSite);
+        qorerr::throwIfError(l_Status);
     } catch (const qorerr::Exception& l_Exception) {
         EXPECT_EQ(l_Exception.code(), kQorPxiTrm_ErrorInvalidParameter);
         EXPECT_STREQ(l_Exception.getDetail(), "{\"error_constant\":\"kConstant\",\"file\":\"src/site.cpp\",\"line\":42,"
@@ -330,43 +336,56 @@ TEST(tThrowingJsonStatus, ThrowsAnErrorWithItsBuffer)
     FAIL() << "nothing thrown";
 }
 
-TEST(tThrowingJsonStatus, WarningsFreeTheBufferWithoutThrowing)
+TEST(qorerrThrowIfError, JsonStatusKeepsItsCodeAndHandsOnItsBuffer)
+{
+    tJsonStatus l_Status;
+    l_Status.setWithSite(kQorPxiTrm_ErrorJsonType, kSite);
+    ASSERT_NE(l_Status.json, nullptr);
+    EXPECT_THROW(qorerr::throwIfError(l_Status), qorerr::Exception);
+    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorJsonType);
+    EXPECT_EQ(l_Status.json, nullptr);
+    EXPECT_EQ(l_Status.capacity, 0u);
+}
+
+TEST(qorerrThrowIfError, WarningsOfAJsonStatusDoNotThrowAndTheBufferIsFreed)
 {
     EXPECT_NO_THROW({
-        tThrowingJsonStatus l_Status;
+        tJsonStatus l_Status;
         l_Status.setWithSite(3, kSite); // the leak checker sees a buffer left behind
+        qorerr::throwIfError(l_Status);
     });
 }
 
-// Both guards end their scope while another exception propagates: they must
-// not throw (a second exception would terminate the process).
-struct tGuardsDuringUnwinding {
-    ~tGuardsDuringUnwinding()
+// Statuses that hold an error end their scope while another exception
+// propagates: nothing throws from their destructors (a second exception
+// would terminate the process).
+struct tStatusesDuringUnwinding {
+    ~tStatusesDuringUnwinding()
     {
         {
-            tThrowingStatus l_Status;
+            tStatus l_Status;
             l_Status.set(-1, "qorpxitrm", "a.cpp", 1);
         }
         {
-            tThrowingJsonStatus l_Status;
+            tJsonStatus l_Status;
             l_Status.setWithSite(kPXISA_ErrorUnsupported, kSite);
         }
         m_Reached = true;
     }
     static bool m_Reached;
 };
-bool tGuardsDuringUnwinding::m_Reached = false;
+bool tStatusesDuringUnwinding::m_Reached = false;
 
-TEST(tThrowingGuards, AreSuppressedWhileAnotherExceptionPropagates)
+TEST(qorerrThrowIfError, StatusesHoldingAnErrorEndTheirScopeWhileAnotherExceptionPropagates)
 {
-    tGuardsDuringUnwinding::m_Reached = false;
+    tStatusesDuringUnwinding::m_Reached = false;
     try {
-        tGuardsDuringUnwinding l_Guards;
+        tStatusesDuringUnwinding l_Statuses;
         throw std::runtime_error("first");
     } catch (const std::runtime_error& l_Exception) {
         EXPECT_STREQ(l_Exception.what(), "first");
     }
-    EXPECT_TRUE(tGuardsDuringUnwinding::m_Reached);
+    EXPECT_TRUE(tStatusesDuringUnwinding::m_Reached);
 }
 
 TEST(catchInto, TurnsExceptionsIntoCodes)

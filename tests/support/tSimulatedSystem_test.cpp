@@ -12,6 +12,7 @@
 #include "bindings/qorqpxi/Session.h"
 #include "pxidrivertools/slotpath/cSlotPath.h"
 #include "pxidrivertools/winlap/Filesystem.h"
+#include "qorapal/qorerr.h"
 #include "qorapal/tFileSystem.h"
 #include "qordynlib/qordynlib.h"
 #include "support/tSimulatedSystem.h"
@@ -65,7 +66,9 @@ TEST(tSimulatedSystem, ExamplesPutEveryFileWhereTheLibraryLooks)
         EXPECT_EQ(l_Case.m_Identification, systemFileExists("/qor-rt/system/pxi/qorpxicfa.loc"));
         EXPECT_TRUE(systemFileExists("c:\\qor-rt\\system\\qorpcibrd.dll"));
 
-        qorqpxi::DynamicQPXILibrary l_Library{tThrowingJsonStatus()};
+        tJsonStatus l_Bind;
+        qorqpxi::DynamicQPXILibrary l_Library{l_Bind};
+        qorerr::throwIfError(l_Bind);
         const qorqpxi::Session l_Session(l_Library);
         EXPECT_EQ(l_Case.m_Key,
                   l_Session.openChassisByNumber(1).getStringAttribute(qorqpxi::Chassis::kChassisKey));
@@ -97,7 +100,9 @@ TEST(tSimulatedSystem, LegacyChassisKeyIsFormedWithTheRootThatHoldsTheEntryBridg
     ASSERT_STATUS_OK(l_PathStatus);
     EXPECT_EQ("MR02:1C,00", l_Found);
 
-    qorqpxi::DynamicQPXILibrary l_Library{tThrowingJsonStatus()};
+    tJsonStatus l_Bind;
+    qorqpxi::DynamicQPXILibrary l_Library{l_Bind};
+    qorerr::throwIfError(l_Bind);
     const qorqpxi::Session l_Session(l_Library);
     EXPECT_EQ("PXIChassis(Qor, QorChassis-8L, " + l_Found + ")",
               l_Session.getChassis().at(0).getStringAttribute(qorqpxi::Chassis::kChassisKey));
@@ -106,7 +111,9 @@ TEST(tSimulatedSystem, LegacyChassisKeyIsFormedWithTheRootThatHoldsTheEntryBridg
 TEST(tSimulatedSystem, ReplacedSystemIsSeenByTheNextSession)
 {
     tSimulatedSystem l_System("qor-1segment.json");
-    qorqpxi::DynamicQPXILibrary l_Library{tThrowingJsonStatus()};
+    tJsonStatus l_Bind;
+    qorqpxi::DynamicQPXILibrary l_Library{l_Bind};
+    qorerr::throwIfError(l_Bind);
     const qorqpxi::Session l_Before(l_Library);
     l_System.replaceSystem(R"({"chassis": [ {"number": 1}, {"number": 2} ]})");
     EXPECT_EQ(1u, l_Before.getChassis().size());

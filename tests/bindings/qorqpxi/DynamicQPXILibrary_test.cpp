@@ -9,10 +9,10 @@
 
 #include "bindings/qorqpxi/DynamicQPXILibrary.h"
 #include "bindings/qorqpxi/Session.h"
+#include "qorapal/qorerr.h"
 #include "sim/qorqpxi/QorSimQpxi.h"
 #include "support/tSimulatedSystem.h"
 #include "support/tStatusAssert.h"
-#include "qorapal/qorcodes.h"
 
 namespace {
 
@@ -49,10 +49,10 @@ TEST(DynamicQPXILibrary, BindsNothingWhenTheStatusAlreadyHoldsAnError)
     EXPECT_FALSE(l_Library.isBound());
 }
 
-TEST(DynamicQPXILibrary, ThrowingStatusLetsTheBindingBeBuiltInPlace)
+TEST(DynamicQPXILibrary, TemporaryStatusLetsTheBindingBeBuiltInPlace)
 {
     tSimulatedSystem l_System("qor-3segment.json");
-    const qorqpxi::DynamicQPXILibrary l_Library{tThrowingJsonStatus()};
+    const qorqpxi::DynamicQPXILibrary l_Library{tJsonStatus()};
     EXPECT_TRUE(l_Library.isBound());
 }
 
@@ -60,7 +60,9 @@ TEST(DynamicQPXILibrary, SessionListsTheChassisOfTheSystemFile)
 {
     tSimulatedSystem l_System("qor-3segment.json");
     {
-        qorqpxi::DynamicQPXILibrary l_Library{tThrowingJsonStatus()};
+        tJsonStatus l_Bind;
+        qorqpxi::DynamicQPXILibrary l_Library{l_Bind};
+        qorerr::throwIfError(l_Bind);
         const qorqpxi::Session l_Session(l_Library);
         EXPECT_EQ(1u, l_Session.getU32Attribute(qorqpxi::Session::kSessionValid));
         const qorqpxi::ChassisList l_Chassis = l_Session.getChassis();
@@ -93,7 +95,9 @@ TEST(DynamicQPXILibrary, DeviceAddressOpensTheSameDevice)
 {
     tSimulatedSystem l_System("qor-3segment.json");
     {
-        qorqpxi::DynamicQPXILibrary l_Library{tThrowingJsonStatus()};
+        tJsonStatus l_Bind;
+        qorqpxi::DynamicQPXILibrary l_Library{l_Bind};
+        qorerr::throwIfError(l_Bind);
         const qorqpxi::Session l_Session(l_Library);
         const qorqpxi::Chassis l_Chassis = l_Session.openChassisByNumber(1);
         const qorqpxi::DeviceList l_Devices = l_Chassis.getSlots()[6].getDevices();
@@ -115,7 +119,9 @@ TEST(DynamicQPXILibrary, FailingSlotAttributeCarriesTheLibrarysCodeAndDetail)
     tSimulatedSystem l_System("qor-3segment.json");
     l_System.addQpxiFault(
         R"({"entry":"qorqpxi_getStringAttribute","chassis":1,"slot":1,"attribute":"0x2006","code":-380756})");
-    qorqpxi::DynamicQPXILibrary l_Library{tThrowingJsonStatus()};
+    tJsonStatus l_Bind;
+    qorqpxi::DynamicQPXILibrary l_Library{l_Bind};
+    qorerr::throwIfError(l_Bind);
     const qorqpxi::Session l_Session(l_Library);
     const qorqpxi::Chassis l_Chassis = l_Session.openChassisByNumber(1);
     const qorqpxi::Slot l_SystemSlot = l_Chassis.getSystemSlot();
@@ -132,7 +138,9 @@ TEST(DynamicQPXILibrary, FailingSlotAttributeCarriesTheLibrarysCodeAndDetail)
 TEST(DynamicQPXILibrary, InvalidatedSessionReadsZeroUntilANewOneIsOpened)
 {
     tSimulatedSystem l_System("qor-1segment.json");
-    qorqpxi::DynamicQPXILibrary l_Library{tThrowingJsonStatus()};
+    tJsonStatus l_Bind;
+    qorqpxi::DynamicQPXILibrary l_Library{l_Bind};
+    qorerr::throwIfError(l_Bind);
     const qorqpxi::Session l_Old(l_Library);
     const qorqpxi::Session l_OldCopy(l_Old);
     EXPECT_EQ(1u, l_Old.getU32Attribute(0));
@@ -150,7 +158,9 @@ TEST(DynamicQPXILibrary, FileFaultInvalidatesTheSessionAtTheNamedCall)
         "chassis": [ { "number": 3, "strings": { "0x1005": "key" } } ],
         "faults": [ { "entry": "qorqpxi_getU32Attribute", "item": "session", "attribute": 0,
                       "skip": 1, "times": 1, "action": "invalidateSession" } ] })");
-    qorqpxi::DynamicQPXILibrary l_Library{tThrowingJsonStatus()};
+    tJsonStatus l_Bind;
+    qorqpxi::DynamicQPXILibrary l_Library{l_Bind};
+    qorerr::throwIfError(l_Bind);
     const qorqpxi::Session l_Session(l_Library);
     EXPECT_EQ(1u, l_Session.getU32Attribute(0));
     EXPECT_EQ(0u, l_Session.getU32Attribute(0));
@@ -174,7 +184,9 @@ TEST(DynamicQPXILibrary, AnyEntryPointCanBeMadeToFail)
         SCOPED_TRACE(l_Case.m_Entry);
         tSimulatedSystem l_System("qor-1segment.json");
         {
-            qorqpxi::DynamicQPXILibrary l_Library{tThrowingJsonStatus()};
+            tJsonStatus l_Bind;
+            qorqpxi::DynamicQPXILibrary l_Library{l_Bind};
+            qorerr::throwIfError(l_Bind);
             const qorqpxi::Session l_Session(l_Library);
             l_System.addQpxiFault(std::string(R"({"entry":")") + l_Case.m_Entry + R"(","code":-380999})");
             const qorerr::Exception l_Failure = caught([&] {
@@ -195,7 +207,9 @@ TEST(DynamicQPXILibrary, ListingThatFailsHalfwayLeavesTheContainerButNoItem)
 {
     tSimulatedSystem l_System("qor-1segment.json");
     {
-        qorqpxi::DynamicQPXILibrary l_Library{tThrowingJsonStatus()};
+        tJsonStatus l_Bind;
+        qorqpxi::DynamicQPXILibrary l_Library{l_Bind};
+        qorerr::throwIfError(l_Bind);
         const qorqpxi::Session l_Session(l_Library);
         const qorqpxi::Chassis l_Chassis = l_Session.openChassisByNumber(1);
         l_System.addQpxiFault(R"({"entry":"qorqpxi_ItemIterator_nextItem","skip":3,"times":1,"code":-380998})");
@@ -210,7 +224,9 @@ TEST(DynamicQPXILibrary, ListingThatFailsHalfwayLeavesTheContainerButNoItem)
 TEST(DynamicQPXILibrary, EmptyContainerIsStillDestroyed)
 {
     tSimulatedSystem l_System("qor-1segment.json");
-    qorqpxi::DynamicQPXILibrary l_Library{tThrowingJsonStatus()};
+    tJsonStatus l_Bind;
+    qorqpxi::DynamicQPXILibrary l_Library{l_Bind};
+    qorerr::throwIfError(l_Bind);
     const qorqpxi::Session l_Session(l_Library);
     const qorqpxi::Chassis l_Chassis = l_Session.openChassisByNumber(1);
     EXPECT_TRUE(l_Chassis.getTriggerBridges().empty());
@@ -222,7 +238,9 @@ TEST(DynamicQPXILibrary, EmptyContainerIsStillDestroyed)
 TEST(DynamicQPXILibrary, EmptyItemIsCopiedWithoutACallAndClosesZero)
 {
     tSimulatedSystem l_System("qor-1segment.json");
-    qorqpxi::DynamicQPXILibrary l_Library{tThrowingJsonStatus()};
+    tJsonStatus l_Bind;
+    qorqpxi::DynamicQPXILibrary l_Library{l_Bind};
+    qorerr::throwIfError(l_Bind);
     {
         const qorqpxi::Chassis l_Empty(l_Library, 0);
         const qorqpxi::Chassis l_Copy(l_Empty);
@@ -237,7 +255,9 @@ TEST(DynamicQPXILibrary, MissingSystemFileFailsTheSessionOpen)
 {
     tSimulatedSystem l_System("qor-1segment.json");
     nQorTest::setEnvironment("QOR_SIM_SYSTEM", (l_System.root().path() + "/absent.json").c_str());
-    qorqpxi::DynamicQPXILibrary l_Library{tThrowingJsonStatus()};
+    tJsonStatus l_Bind;
+    qorqpxi::DynamicQPXILibrary l_Library{l_Bind};
+    qorerr::throwIfError(l_Bind);
     EXPECT_EQ(QORSIM_QPXI_SYSTEM_FILE, caught([&] { qorqpxi::Session l_Session(l_Library); }).code());
 }
 
