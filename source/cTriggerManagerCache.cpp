@@ -130,7 +130,8 @@ void cTriggerManagerCache::OpenChassis(uint32_t a_ChassisNumber, const char* a_C
     }
     boost::shared_ptr<qorqpxi::Chassis> l_Item;
     boost::shared_ptr<iChassisIdentifier> l_Identifier;
-    if (!QOR_CATCH_INTO_AS(a_Status, -3, [&] {
+    // Not QOR_CATCH_INTO: a chassis that cannot be read is an unusable chassis number, whatever the code.
+    if (!QOR_CATCH_INTO_AS(a_Status, kPXISA_ErrorInvalidParameter, [&] {
             l_Item = boost::make_shared<qorqpxi::Chassis>(m_Session->openChassisByNumber(a_ChassisNumber));
             l_Identifier = BuildChassisIdentifier(*l_Item);
         })) {
@@ -212,7 +213,8 @@ void cTriggerManagerCache::CreateChassis(const qorqpxi::Chassis& a_Item,
     }
     boost::shared_ptr<iTriggerChassis> l_Chassis;
     if (a_Identifier->m_IsQorChassis) {
-        if (!QOR_CATCH_INTO_AS(a_Status, -3, [&] {
+        // Not QOR_CATCH_INTO: buses that cannot be read make the chassis unusable, whatever the code.
+        if (!QOR_CATCH_INTO_AS(a_Status, kPXISA_ErrorInvalidParameter, [&] {
                 std::set<uint32_t> l_Buses;
                 for (const qorqpxi::Slot& l_Slot : a_Item.getSlots()) {
                     const uint32_t l_Bus = l_Slot.getU32Attribute(qorqpxi::Slot::kTriggerBus);

@@ -10,6 +10,7 @@
 #include "pxidrivertools/inifile/IniScan.h"
 #include "pxidrivertools/inifile/cIniDocument.h"
 #include "qorapal/qorcodes.h"
+#include "qorapal/tCatch.h"
 
 namespace nQorPxiDriverTools_1_0 {
 
@@ -74,11 +75,9 @@ void cIniFile::open(const wchar_t* a_Path, uint32_t a_Mode, tStatus& a_Status)
         return;
     }
     std::string l_Path;
-    try {
+    QOR_CATCH_INTO(a_Status, [&] {
         wideToUtf8(a_Path, l_Path, a_Status);
-    } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
-    }
+    });
     if (a_Status.isError()) {
         return;
     }
@@ -151,11 +150,9 @@ void cIniFile::getSectionNames(std::vector<std::string>& a_rNames, tStatus& a_St
         QOR_SET_STATUS(a_Status, kQorIni_ErrorNoDocument);
         return;
     }
-    try {
+    QOR_CATCH_INTO(a_Status, [&] {
         m_pDocument->appendSectionNames(a_rNames);
-    } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
-    }
+    });
 }
 
 bool cIniFile::sectionExists(const std::string& a_Section, tStatus& a_Status)
@@ -234,16 +231,14 @@ void cIniFile::getString(const std::string& a_Section, const std::string& a_Key,
     if (a_Status.isError()) {
         return;
     }
-    try {
+    QOR_CATCH_INTO(a_Status, [&] {
         std::string l_Value;
         getString(a_Section, a_Key, l_Value, a_Status);
         if (a_Status.isError()) {
             return;
         }
         utf8ToWide(l_Value.c_str(), a_rValue, a_Status);
-    } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
-    }
+    });
 }
 
 void cIniFile::getString(const std::string& a_Section, const std::string& a_Key, std::string& a_rValue,
@@ -261,11 +256,9 @@ void cIniFile::getString(const std::string& a_Section, const std::string& a_Key,
         QOR_SET_STATUS(a_Status, kQorIni_ErrorKeyNotFound);
         return;
     }
-    try {
+    QOR_CATCH_INTO(a_Status, [&] {
         a_rValue = l_pEntry->getValue();
-    } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
-    }
+    });
 }
 
 void cIniFile::storeValue(const std::string& a_Section, const std::string& a_Key, const std::string& a_Value,
@@ -285,16 +278,14 @@ void cIniFile::setString(const std::string& a_Section, const std::string& a_Key,
     if (a_Status.isError()) {
         return;
     }
-    try {
+    QOR_CATCH_INTO(a_Status, [&] {
         std::string l_Value;
         wideToUtf8(a_Value.c_str(), l_Value, a_Status);
         if (a_Status.isError()) {
             return;
         }
         setString(a_Section, a_Key, l_Value, a_Status);
-    } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
-    }
+    });
 }
 
 void cIniFile::setString(const std::string& a_Section, const std::string& a_Key, const std::string& a_Value,
@@ -414,7 +405,7 @@ void cIniFile::getIntList(const std::string& a_Section, const std::string& a_Key
     if (a_Status.isError()) {
         return;
     }
-    try {
+    QOR_CATCH_INTO(a_Status, [&] {
         std::string l_Value;
         getString(a_Section, a_Key, l_Value, a_Status);
         if (a_Status.isError()) {
@@ -431,9 +422,7 @@ void cIniFile::getIntList(const std::string& a_Section, const std::string& a_Key
             }
             a_rValues.push_back(l_Number);
         }
-    } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
-    }
+    });
 }
 
 void cIniFile::setIntList(const std::string& a_Section, const std::string& a_Key, const std::vector<int32_t>& a_Values,
@@ -462,7 +451,7 @@ void cIniFile::getStringList(const std::string& a_Section, const std::string& a_
     if (a_Status.isError()) {
         return;
     }
-    try {
+    QOR_CATCH_INTO(a_Status, [&] {
         std::vector<std::string> l_Pieces;
         getStringList(a_Section, a_Key, l_Pieces, a_Status);
         for (std::vector<std::string>::const_iterator l_itPiece = l_Pieces.begin();
@@ -473,9 +462,7 @@ void cIniFile::getStringList(const std::string& a_Section, const std::string& a_
                 a_rValues.push_back(l_Wide);
             }
         }
-    } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
-    }
+    });
 }
 
 void cIniFile::getStringList(const std::string& a_Section, const std::string& a_Key,
@@ -484,16 +471,14 @@ void cIniFile::getStringList(const std::string& a_Section, const std::string& a_
     if (a_Status.isError()) {
         return;
     }
-    try {
+    QOR_CATCH_INTO(a_Status, [&] {
         std::string l_Value;
         getString(a_Section, a_Key, l_Value, a_Status);
         if (a_Status.isError()) {
             return;
         }
         splitAtCommas(l_Value, a_rValues);
-    } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
-    }
+    });
 }
 
 void cIniFile::setStringList(const std::string& a_Section, const std::string& a_Key,
@@ -502,7 +487,7 @@ void cIniFile::setStringList(const std::string& a_Section, const std::string& a_
     if (a_Status.isError()) {
         return;
     }
-    try {
+    QOR_CATCH_INTO(a_Status, [&] {
         std::vector<std::string> l_Values;
         for (std::vector<std::wstring>::const_iterator l_itValue = a_Values.begin(); l_itValue != a_Values.end();
              ++l_itValue) {
@@ -514,9 +499,7 @@ void cIniFile::setStringList(const std::string& a_Section, const std::string& a_
             l_Values.push_back(l_Value);
         }
         setStringList(a_Section, a_Key, l_Values, a_Status);
-    } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
-    }
+    });
 }
 
 void cIniFile::setStringList(const std::string& a_Section, const std::string& a_Key,
