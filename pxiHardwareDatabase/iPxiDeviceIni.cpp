@@ -2,10 +2,9 @@
 // the description's own parsing. Hardware description database.
 #include "pxiHardwareDatabase/iPxiDeviceIni.h"
 
-#include <new>
-
 #include "pxidrivertools/StringUtil.h"
 #include "qorapal/qorcodes.h"
+#include "qorapal/tCatch.h"
 
 namespace nQorPxiDriverTools_1_0 {
 
@@ -38,11 +37,9 @@ void iPxiDeviceIni::open(const wchar_t* a_Path, uint32_t a_Mode, tStatus& a_Stat
         return;
     }
     std::string l_Path;
-    try {
+    QOR_CATCH_INTO(a_Status, [&] {
         wideToUtf8(a_Path, l_Path, a_Status);
-    } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
-    }
+    });
     if (a_Status.isError()) {
         return;
     }

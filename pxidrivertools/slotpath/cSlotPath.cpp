@@ -2,11 +2,11 @@
 #include "pxidrivertools/slotpath/cSlotPath.h"
 
 #include <cstdio>
-#include <new>
 
 #include "pxidrivertools/containers/cTextBuffer.h"
 #include "qorapal/qorascii.h"
 #include "qorapal/qorcodes.h"
+#include "qorapal/tCatch.h"
 
 namespace nQorPxiDriverTools_1_0 {
 
@@ -144,12 +144,10 @@ void cSlotPath::copyFrom(const cSlotPath& a_Source, tStatus& a_Status)
     if (a_Status.isError() || &a_Source == this) {
         return;
     }
-    try {
+    QOR_CATCH_INTO(a_Status, [&] {
         m_Hops = a_Source.m_Hops;
         m_Root = a_Source.m_Root;
-    } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
-    }
+    });
 }
 
 bool cSlotPath::isStrictTailOf(const cSlotPath& a_Other) const noexcept
@@ -187,11 +185,9 @@ void cSlotPath::appendHop(uint8_t a_Hop, tStatus& a_Status)
     if (a_Status.isError()) {
         return;
     }
-    try {
+    QOR_CATCH_INTO(a_Status, [&] {
         m_Hops.push_back(a_Hop);
-    } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
-    }
+    });
 }
 
 void cSlotPath::format(cTextBuffer& a_rBuffer, tStatus& a_Status) const
@@ -231,11 +227,9 @@ void cSlotPath::toString(std::string& a_rText, tStatus& a_Status) const
     if (a_Status.isError()) {
         return;
     }
-    try {
+    QOR_CATCH_INTO(a_Status, [&] {
         a_rText.assign(l_Buffer.data(), l_Buffer.length());
-    } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
-    }
+    });
 }
 
 } // namespace nQorPxiDriverTools_1_0
