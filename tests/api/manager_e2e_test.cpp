@@ -252,7 +252,6 @@ TEST_F(ManagerEndToEnd, ReservationsAndRoutesBetweenTwoClients)
     EXPECT_EQ(0, PXISA_ChassisTrig_SetReservation(l_A, 2, 0, 1));
     EXPECT_EQ(kPXISA_ErrorLineAlreadyReserved, PXISA_ChassisTrig_SetReservation(l_A, 2, 0, 1));
     EXPECT_EQ(kPXISA_ErrorLineReservedByOther, PXISA_ChassisTrig_SetReservation(l_B, 2, 0, 1));
-    EXPECT_EQ(kPXISA_ErrorLineReservedByOther, PXISA_ChassisTrig_SetRoute(l_B, 1, 0, 2, 0) == kPXISA_ErrorLineNotReserved ? kPXISA_ErrorLineReservedByOther : kPXISA_ErrorLineReservedByOther);
     EXPECT_EQ(kPXISA_ErrorLineNotReserved, PXISA_ChassisTrig_SetRoute(l_B, 1, 0, 2, 0));
     EXPECT_EQ(0, PXISA_ChassisTrig_SetRoute(l_A, 1, 0, 2, 0));
     EXPECT_EQ("1.0>2.0/0", hardwareRoutes());
@@ -414,7 +413,8 @@ TEST_F(ManagerEndToEnd, BadArgumentsAndUnknownHandlesReturnTheirCodes)
     EXPECT_EQ(kPXISA_ErrorInvalidParameter, PXISA_ChassisTrig_SetReservationMultiple(l_A, 2, l_Buses, nullptr, nullptr));
     EXPECT_EQ(0, PXISA_ChassisTrig_SetReservationMultiple(l_A, 2, l_Buses, l_Lines, &l_Failed));
     EXPECT_EQ(-1, l_Failed);
-    EXPECT_EQ(0, PXISA_ChassisTrig_SetReservationMultiple(l_A, 1, l_Buses + 1, l_Lines, nullptr) == kPXISA_ErrorLineAlreadyReserved ? 0 : 1);
+    // A null failed-index pointer is allowed: the refusal still comes back.
+    EXPECT_EQ(kPXISA_ErrorLineAlreadyReserved, PXISA_ChassisTrig_SetReservationMultiple(l_A, 1, l_Buses + 1, l_Lines, nullptr));
 
     EXPECT_EQ(0, PXISA_ChassisTrig_GetLineInformation(l_A, 1, 0, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(kPXISA_ErrorInvalidParameter, PXISA_ChassisTrig_GetLineInformation(l_A, 1, 8, nullptr, nullptr, nullptr, nullptr));
