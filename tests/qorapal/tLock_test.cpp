@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -138,3 +140,99 @@ TEST(tLock, ReleaseByAnotherThreadChangesNothing)
     EXPECT_TRUE(l_Got.load());
 }
 #endif
+
+namespace {
+
+// Waits up to five seconds for a_Flag, so that a lock that strands a
+// waiter fails the test instead of hanging the suite.
+bool waitFor(const std::atomic<bool>& a_Flag)
+{
+    const std::chrono::steady_clock::time_point l_Deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!a_Flag.load()) {
+        if (std::chrono::steady_clock::now() > l_Deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+} // namespace
+
+// A thread that takes the lock again and again, without pause, may keep it
+// for a while, but every waiter gets in while it goes on.
+TEST(tLock, WaitersGetInWhileTheOwnerKeepsTakingIt)
+{
+    for (const int l_Waiters : {1, 3}) {
+        SCOPED_TRACE(l_Waiters);
+        tLock l_Lock;
+        ASSERT_TRUE(l_Lock.isSetUp());
+        std::atomic<int> l_GotIn(0);
+        std::atomic<bool> l_AllIn(false);
+        std::atomic<bool> l_Stop(false);
+        std::thread l_Owner([&] {
+            while (!l_Stop.load()) {
+                tLockHolder l_Holder(l_Lock);
+            }
+        });
+        std::vector<std::thread> l_Threads;
+        for (int l_Index = 0; l_Index < l_Waiters; ++l_Index) {
+            l_Threads.emplace_back([&] {
+                tLockHolder l_Holder(l_Lock);
+                if (++l_GotIn == l_Waiters) {
+                    l_AllIn = true;
+                }
+            });
+        }
+        EXPECT_TRUE(waitFor(l_AllIn)) << l_GotIn.load() << " waiters got in";
+        l_Stop = true;
+        l_Owner.join();
+        for (std::thread& l_Thread : l_Threads) {
+            l_Thread.join();
+        }
+    }
+}
+
+// The owner stops taking the lock while a thread waits: after a run of
+// short holds, and after one hold long enough for the waiter to go to
+// sleep. The lock is free and nobody will release it again; the waiter
+// must still get it.
+TEST(tLock, WaiterGetsTheLockItsOwnerLeftFree)
+{
+    for (const int l_LastHoldMicroseconds : {0, 300, 3000}) {
+        SCOPED_TRACE(l_LastHoldMicroseconds);
+        tLock l_Lock;
+        ASSERT_TRUE(l_Lock.isSetUp());
+        std::atomic<bool> l_WaiterStarted(false);
+        std::atomic<bool> l_WaiterIn(false);
+        std::atomic<bool> l_OwnerDone(false);
+        std::thread l_Owner([&] {
+            while (!l_WaiterStarted.load()) {
+                tLockHolder l_Holder(l_Lock);
+            }
+            for (int l_Call = 0; l_Call < 2000; ++l_Call) {
+                tLockHolder l_Holder(l_Lock);
+            }
+            {
+                tLockHolder l_Holder(l_Lock);
+                std::this_thread::sleep_for(std::chrono::microseconds(l_LastHoldMicroseconds));
+            }
+            l_OwnerDone = true; // stays alive but takes the lock no more
+            waitFor(l_WaiterIn);
+        });
+        std::thread l_Waiter([&] {
+            l_WaiterStarted = true;
+            tLockHolder l_Holder(l_Lock);
+            l_WaiterIn = true;
+        });
+        if (!waitFor(l_WaiterIn)) {
+            // The waiter is stranded and cannot be joined.
+            std::fprintf(stderr, "the waiter did not get the lock in 5 s (owner done: %d)\n",
+                         static_cast<int>(l_OwnerDone.load()));
+            std::abort();
+        }
+        l_Owner.join();
+        l_Waiter.join();
+    }
+}
