@@ -29,12 +29,15 @@ const double kSeconds = 0.5;           // measured time per case
 // doubling up to about 4 s.
 class tLatencyHistogram {
 public:
-    tLatencyHistogram() : m_Counts(kExact + kDoublings * kSteps, 0), m_Total(0) {}
+    tLatencyHistogram() : m_Counts(kExact + kDoublings * kSteps, 0), m_Total(0), m_Longest(0) {}
 
     void add(uint64_t a_Nanoseconds)
     {
         ++m_Counts[bucketOf(a_Nanoseconds)];
         ++m_Total;
+        if (a_Nanoseconds > m_Longest) {
+            m_Longest = a_Nanoseconds;
+        }
     }
 
     void merge(const tLatencyHistogram& a_Other)
@@ -43,9 +46,14 @@ public:
             m_Counts[l_Index] += a_Other.m_Counts[l_Index];
         }
         m_Total += a_Other.m_Total;
+        if (a_Other.m_Longest > m_Longest) {
+            m_Longest = a_Other.m_Longest;
+        }
     }
 
     uint64_t total() const { return m_Total; }
+    // The longest call, exact.
+    uint64_t longest() const { return m_Longest; }
 
     // The upper edge of the bucket holding the call at fraction a_Fraction.
     double percentile(double a_Fraction) const
@@ -97,6 +105,7 @@ private:
 
     std::vector<uint64_t> m_Counts;
     uint64_t m_Total;
+    uint64_t m_Longest;
 };
 
 struct tCaseResult {
@@ -105,6 +114,7 @@ struct tCaseResult {
     double m_P50;
     double m_P99;
     double m_P999;
+    double m_Longest;
 };
 
 // One client: reserve its own line, read it, release it, until told to
@@ -146,7 +156,7 @@ void runClient(uint32_t a_Handle, int32_t a_Line, std::atomic<uint32_t>& a_Ready
 
 tCaseResult runCase(uint32_t a_Threads, uint32_t a_Chassis)
 {
-    tCaseResult l_Result{std::string(), 0, 0, 0, 0};
+    tCaseResult l_Result{std::string(), 0, 0, 0, 0, 0};
     tRunningService l_Service(1, std::string(), a_Chassis);
     std::vector<uint32_t> l_Handles;
     for (uint32_t l_Index = 0; l_Index < a_Threads && l_Service.ok(); ++l_Index) {
@@ -191,13 +201,16 @@ tCaseResult runCase(uint32_t a_Threads, uint32_t a_Chassis)
     l_Result.m_P50 = l_All.percentile(0.5);
     l_Result.m_P99 = l_All.percentile(0.99);
     l_Result.m_P999 = l_All.percentile(0.999);
+    l_Result.m_Longest = static_cast<double>(l_All.longest());
     return l_Result;
 }
 
 std::string formatNanoseconds(double a_Value)
 {
     char l_Text[32];
-    if (a_Value >= 10000.0) {
+    if (a_Value >= 1e6) {
+        std::snprintf(l_Text, sizeof(l_Text), "%.2f ms", a_Value / 1e6);
+    } else if (a_Value >= 10000.0) {
         std::snprintf(l_Text, sizeof(l_Text), "%.1f us", a_Value / 1000.0);
     } else {
         std::snprintf(l_Text, sizeof(l_Text), "%.0f ns", a_Value);
@@ -212,15 +225,16 @@ uint32_t printConcurrencyTable(std::ostream& a_Out)
     const uint32_t kThreadCounts[] = {1, 2, 4};
     const uint32_t kChassisCounts[] = {1, 4};
     char l_Line[256];
-    std::snprintf(l_Line, sizeof(l_Line), "%-34s %11s %7s %9s %9s %9s %8s  %s\n", "clients (reserve, read, release)",
-                  "calls/s", "vs 1", "p50", "p99", "p99.9", "vs 1", "result");
+    std::snprintf(l_Line, sizeof(l_Line), "%-34s %11s %7s %9s %9s %9s %8s %9s  %s\n",
+                  "clients (reserve, read, release)", "calls/s", "vs 1", "p50", "p99", "p99.9", "vs 1", "longest",
+                  "result");
     a_Out << "\nConcurrent clients, " << kSeconds << " s each, every call timed"
           << " (targets with 4 threads: calls/s >= " << kThroughputTarget << "x, p99.9 <= " << kTailTarget
           << "x one thread's)\n"
-          << l_Line << std::string(110, '-') << "\n";
+          << l_Line << std::string(120, '-') << "\n";
     uint32_t l_Missed = 0;
     for (uint32_t l_Chassis : kChassisCounts) {
-        tCaseResult l_Single{std::string(), 0, 0, 0, 0};
+        tCaseResult l_Single{std::string(), 0, 0, 0, 0, 0};
         for (uint32_t l_Threads : kThreadCounts) {
             const tCaseResult l_Result = runCase(l_Threads, l_Chassis);
             if (l_Threads == 1) {
@@ -248,14 +262,14 @@ uint32_t printConcurrencyTable(std::ostream& a_Out)
             std::snprintf(l_RateRatio, sizeof(l_RateRatio), "%.2fx", l_Throughput);
             char l_TailRatio[16];
             std::snprintf(l_TailRatio, sizeof(l_TailRatio), "%.2fx", l_Tail);
-            std::snprintf(l_Line, sizeof(l_Line), "  %-32s %11s %7s %9s %9s %9s %8s  %s\n", l_Label.c_str(), l_Rate,
-                          l_RateRatio, formatNanoseconds(l_Result.m_P50).c_str(),
+            std::snprintf(l_Line, sizeof(l_Line), "  %-32s %11s %7s %9s %9s %9s %8s %9s  %s\n", l_Label.c_str(),
+                          l_Rate, l_RateRatio, formatNanoseconds(l_Result.m_P50).c_str(),
                           formatNanoseconds(l_Result.m_P99).c_str(), formatNanoseconds(l_Result.m_P999).c_str(),
-                          l_TailRatio, l_Verdict.c_str());
+                          l_TailRatio, formatNanoseconds(l_Result.m_Longest).c_str(), l_Verdict.c_str());
             a_Out << l_Line;
         }
     }
-    a_Out << std::string(110, '-') << "\n"
+    a_Out << std::string(120, '-') << "\n"
           << "times include the two clock readings around each call; 2 targets checked, " << l_Missed
           << " missed or not measured\n";
     return l_Missed;

@@ -280,7 +280,7 @@ void tLock::acquire() noexcept
     }
     // Free with nobody waiting, or free between two calls of this thread's
     // batch: taken at once. Otherwise in line.
-    bool l_Got = (queueEmpty(l_Impl) || l_Impl.m_BatchOwner.load(std::memory_order_relaxed) == l_Self)
+    bool l_Got = (l_Impl.m_BatchOwner.load(std::memory_order_relaxed) == l_Self || queueEmpty(l_Impl))
                  && takeFree(l_Impl);
     if (!l_Got) {
         waitInLine(l_Impl);
@@ -335,7 +335,9 @@ void tLock::release() noexcept
         l_Impl.m_Granted.store(l_Impl.m_Serving.load(std::memory_order_relaxed), std::memory_order_seq_cst);
         wakeSleepers(l_Impl);
     } else {
-        l_Impl.m_Held.store(0, std::memory_order_seq_cst);
+        // No wake-up is owed here: the first waiter, spinning or asleep,
+        // looks at the lock word from time to time.
+        l_Impl.m_Held.store(0, std::memory_order_release);
     }
 }
 
