@@ -52,6 +52,7 @@ struct tLockImpl {
     std::atomic<uint32_t> m_Serving;                   // the first waiter's ticket; moves under the lock
     std::atomic<uint32_t> m_Granted;                   // == m_Serving: the lock is handed to that waiter
     std::atomic<uint32_t> m_Sleepers;                  // waiters asleep or about to be
+    std::atomic<uint32_t> m_HandOverWanted;            // the first waiter slept through a batch's time
     // Where waiters sleep.
     char m_QueuePadding[kLine];
     pthread_mutex_t m_SleepMutex;
@@ -146,6 +147,7 @@ bool sleepForLock(tLockImpl& a_Impl, uint32_t a_Ticket) noexcept
     // before it is seen by this look. A lock left free by an owner that
     // went away wakes nobody: the timed sleep finds it.
     const uint32_t l_Wakes = a_Impl.m_WakeCount;
+    int64_t l_FirstSince = 0;
     bool l_Got = waiterGotLock(a_Impl, a_Ticket, true);
     while (!l_Got) {
         if (a_Impl.m_WakeCount != l_Wakes && a_Impl.m_Serving.load(std::memory_order_seq_cst) == a_Ticket) {
@@ -160,6 +162,17 @@ bool sleepForLock(tLockImpl& a_Impl, uint32_t a_Ticket) noexcept
         }
         pthread_cond_timedwait(&a_Impl.m_Wake, &a_Impl.m_SleepMutex, &l_Until);
         l_Got = waiterGotLock(a_Impl, a_Ticket, true);
+        // The owner reads the clock on some of its releases only; with holds
+        // of milliseconds (a persistent request) the first waiter asks for
+        // the lock once it has slept a batch's time as first in line.
+        if (!l_Got && a_Impl.m_Serving.load(std::memory_order_seq_cst) == a_Ticket) {
+            const int64_t l_Now = nowNanoseconds();
+            if (l_FirstSince == 0) {
+                l_FirstSince = l_Now;
+            } else if (l_Now - l_FirstSince >= kBatchNanoseconds) {
+                a_Impl.m_HandOverWanted.store(1, std::memory_order_relaxed);
+            }
+        }
     }
     a_Impl.m_Sleepers.fetch_sub(1, std::memory_order_seq_cst);
     pthread_mutex_unlock(&a_Impl.m_SleepMutex);
@@ -202,6 +215,7 @@ void waitInLine(tLockImpl& a_Impl) noexcept
     // This thread holds the lock: the hand-over mark goes back to a ticket
     // no waiter holds, and the next waiter is first in line.
     a_Impl.m_Granted.store(l_Ticket - 1, std::memory_order_relaxed);
+    a_Impl.m_HandOverWanted.store(0, std::memory_order_relaxed);
     a_Impl.m_Serving.store(l_Ticket + 1, std::memory_order_release);
 }
 
@@ -236,6 +250,7 @@ tLockImpl* construct(void* a_pMemory) noexcept
     l_pImpl->m_Serving.store(0, std::memory_order_relaxed);
     l_pImpl->m_Granted.store(~static_cast<uint32_t>(0), std::memory_order_relaxed);
     l_pImpl->m_Sleepers.store(0, std::memory_order_relaxed);
+    l_pImpl->m_HandOverWanted.store(0, std::memory_order_relaxed);
     if (pthread_mutex_init(&l_pImpl->m_SleepMutex, nullptr) != 0) {
         l_pImpl->~tLockImpl();
         return nullptr;
@@ -327,7 +342,8 @@ void tLock::release() noexcept
                 wakeSleepers(l_Impl);
             }
         }
-        l_HandOver = l_HandOver || l_Calls >= kBatchCalls;
+        l_HandOver = l_HandOver || l_Calls >= kBatchCalls
+                     || l_Impl.m_HandOverWanted.load(std::memory_order_relaxed) != 0;
     }
     if (l_HandOver) {
         // The lock word stays taken: it is the first waiter's from now on.
