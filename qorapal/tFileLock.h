@@ -1,6 +1,7 @@
 // An exclusive lock on a lock file, held by one holder of the whole system
 // at a time and dropped by the operating system when the process ends.
-// Platform layer; backends in posix/ (open and flock) and win32/ (CreateFileA
+// Platform layer; the checks shared by both systems in tFileLock.cpp,
+// backends in posix/ (open and flock) and win32/ (CreateFileA
 // without sharing).
 #ifndef QORPXITRM_QORAPAL_TFILELOCK_H
 #define QORPXITRM_QORAPAL_TFILELOCK_H
@@ -33,6 +34,11 @@ public:
 
 private:
     static const intptr_t kNoHandle = -1;
+    // Backend: opens or creates the lock file at the native path and takes
+    // the lock without waiting; on kLocked a_Handle holds the open file.
+    static tResult lockNativeFile(const char* a_Native, intptr_t& a_Handle);
+    // Backend: closes the open lock file, which drops the lock.
+    static void closeNativeFile(intptr_t a_Handle) noexcept;
     intptr_t m_Handle; // the backend's descriptor or handle; kNoHandle when not held
 };
 

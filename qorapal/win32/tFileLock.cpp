@@ -6,61 +6,29 @@
 
 #include <windows.h>
 
-#include <new>
-#include <string>
-
-#include "qorapal/tFileSystem.h"
-
 namespace nQORAPAL000 {
 
-tFileLock::tFileLock() noexcept : m_Handle(kNoHandle)
+tFileLock::tResult tFileLock::lockNativeFile(const char* a_Native, intptr_t& a_Handle)
 {
+    HANDLE l_File = CreateFileA(a_Native, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (l_File == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+        // A disk this process may not write: an open for reading without
+        // sharing locks as well.
+        l_File = CreateFileA(a_Native, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    if (l_File == INVALID_HANDLE_VALUE) {
+        const DWORD l_Error = GetLastError();
+        return (l_Error == ERROR_SHARING_VIOLATION || l_Error == ERROR_LOCK_VIOLATION) ? kHeldElsewhere
+                                                                                       : kUnavailable;
+    }
+    a_Handle = reinterpret_cast<intptr_t>(l_File);
+    return kLocked;
 }
 
-tFileLock::~tFileLock()
+void tFileLock::closeNativeFile(intptr_t a_Handle) noexcept
 {
-    release();
-}
-
-tFileLock::tResult tFileLock::acquire(const char* a_Path) noexcept
-{
-    if (isHeld()) {
-        return kLocked;
-    }
-    if (a_Path == nullptr) {
-        return kUnavailable;
-    }
-    try {
-        const std::string l_Native = mapPath(a_Path);
-        HANDLE l_File = CreateFileA(l_Native.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (l_File == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
-            // A disk this process may not write: an open for reading
-            // without sharing locks as well.
-            l_File = CreateFileA(l_Native.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                 nullptr);
-        }
-        if (l_File == INVALID_HANDLE_VALUE) {
-            const DWORD l_Error = GetLastError();
-            return (l_Error == ERROR_SHARING_VIOLATION || l_Error == ERROR_LOCK_VIOLATION) ? kHeldElsewhere
-                                                                                           : kUnavailable;
-        }
-        m_Handle = reinterpret_cast<intptr_t>(l_File);
-        return kLocked;
-    } catch (const std::bad_alloc&) {
-        return kOutOfMemory;
-    } catch (...) {
-        return kUnavailable;
-    }
-}
-
-void tFileLock::release() noexcept
-{
-    if (!isHeld()) {
-        return;
-    }
-    CloseHandle(reinterpret_cast<HANDLE>(m_Handle));
-    m_Handle = kNoHandle;
+    CloseHandle(reinterpret_cast<HANDLE>(a_Handle));
 }
 
 } // namespace nQORAPAL000
