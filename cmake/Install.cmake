@@ -119,6 +119,8 @@ install(FILES
         ${CMAKE_SOURCE_DIR}/docs/api.md
         ${CMAKE_SOURCE_DIR}/docs/persistent-settings.md
         ${CMAKE_SOURCE_DIR}/docs/simulated-system.md
+        ${CMAKE_SOURCE_DIR}/docs/pxitrig.md
+        ${CMAKE_SOURCE_DIR}/docs/windows.md
     DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT docs)
 
 # --- sim (optional) ------------------------------------------------------------

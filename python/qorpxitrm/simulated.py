@@ -1,5 +1,5 @@
 """A simulated PXI system: a private controller disk built from a
-simulated-system file (the format of the README's "Simulated PXI system"
+simulated-system file (the format of docs/simulated-system.md's "The system file"
 section, the files of the examples folder), with the stand-ins of the
 outside libraries installed on it and the process pointed at them.
 

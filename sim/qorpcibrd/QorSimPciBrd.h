@@ -4,8 +4,8 @@
  * process) and reaches these calls by symbol lookup; it keeps its own load
  * for as long as it wants the stand-in's state to live, since unloading the
  * last load forgets it. The buses and bridges come from the "pciBridge"
- * section of the JSON file named by QOR_SIM_SYSTEM (see the README,
- * "Simulated PXI system"). When QORSIM_PCIBRD_JOURNAL names a file, every
+ * section of the JSON file named by QOR_SIM_SYSTEM (see docs/simulated-system.md,
+ * "The system file"). When QORSIM_PCIBRD_JOURNAL names a file, every
  * call is also appended to it as a line of the call log, and the line
  * "unloaded" is appended when the module is unloaded. */
 #ifndef QORPXITRM_SIM_QORPCIBRD_QORSIMPCIBRD_H
@@ -45,7 +45,7 @@ extern "C" {
  * bridges still open stay open. */
 typedef void(QORSIM_PCIBRD_CALL* tQorSimPciBrd_Reset)(void);
 /* Adds one fault, written as a JSON object in the form of the "faults"
- * entries of the "pciBridge" section (README). Returns 0, or -1 when the
+ * entries of the "pciBridge" section (docs/simulated-system.md). Returns 0, or -1 when the
  * text is not such an object. Kept until Reset. */
 typedef int32_t(QORSIM_PCIBRD_CALL* tQorSimPciBrd_AddFault)(const char* a_FaultJson);
 /* Calls of the named QorPciBrd_* entry point received since the last

@@ -4,7 +4,7 @@
  * and reaches these calls by symbol lookup; it keeps its own load for as
  * long as it wants the stand-in's state to live, since unloading the last
  * load forgets it. The simulated system itself is described by the JSON
- * file named by QOR_SIM_SYSTEM (see the README, "Simulated PXI system"). */
+ * file named by QOR_SIM_SYSTEM (see docs/simulated-system.md). */
 #ifndef QORPXITRM_SIM_QORQPXI_QORSIMQPXI_H
 #define QORPXITRM_SIM_QORQPXI_QORSIMQPXI_H
 
@@ -45,7 +45,7 @@ extern "C" {
  * still open stay open. */
 typedef void(QORSIM_QPXI_CALL* tQorSimQpxi_Reset)(void);
 /* Adds one fault, written as a JSON object in the form of the system file's
- * "faults" entries (README). Returns 0, or -1 when the text is not such an
+ * "faults" entries (docs/simulated-system.md). Returns 0, or -1 when the text is not such an
  * object. Faults added here are kept until Reset; faults of the system file
  * belong to the sessions opened on that file. */
 typedef int32_t(QORSIM_QPXI_CALL* tQorSimQpxi_AddFault)(const char* a_FaultJson);
