@@ -144,14 +144,18 @@ run_fuzzers() {
     bash "$TOP/tests/fuzz/runFuzzers.sh" "$TOP/build/fuzz" "$1" "$JOBS"
 }
 
-# The concurrent-clients stress program under ThreadSanitizer (clang).
+# The lock's own tests and the concurrent-clients stress program under
+# ThreadSanitizer (clang).
 run_tsan_stress() {
     local l_Flags=-fsanitize=thread
-    configure_and_build_target tsan reliability_concurrent_clients_test -DCMAKE_C_COMPILER=clang \
+    configure tsan -DCMAKE_C_COMPILER=clang \
         -DCMAKE_CXX_COMPILER=clang++ -DQORPXITRM_WERROR=ON -DQORPXITRM_BUILD_BENCH=OFF \
         -DCMAKE_C_FLAGS=$l_Flags -DCMAKE_CXX_FLAGS=$l_Flags -DCMAKE_EXE_LINKER_FLAGS=$l_Flags \
         -DCMAKE_SHARED_LINKER_FLAGS=$l_Flags
+    build tsan qorapal_tLock_test reliability_concurrent_clients_test
     echo "== tests: tsan"
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 LD_LIBRARY_PATH="$TOP/build/tsan/bin" \
+        "$TOP/build/tsan/bin/qorapal_tLock_test"
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 LD_LIBRARY_PATH="$TOP/build/tsan/bin" \
         "$TOP/build/tsan/bin/reliability_concurrent_clients_test"
 }

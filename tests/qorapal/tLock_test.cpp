@@ -1,5 +1,6 @@
 // Tests of the re-entrant lock: re-entry by its owner, exclusion between
-// threads, and a lock that is not set up when the status holds an error.
+// threads across forced hand-overs, a bounded wait, and a lock that is not
+// set up when the status holds an error.
 #include "qorapal/tLock.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,184 @@ TEST(tLock, ReleaseByAnotherThreadChangesNothing)
     l_Lock.release();
     l_Waiter.join();
     EXPECT_TRUE(l_Got.load());
+}
+#endif
+
+namespace {
+
+typedef std::chrono::steady_clock tClock;
+
+// Runs a_Body on a_Threads threads and joins them; aborts when they have
+// not finished after a_Limit, so that a lock that strands a waiter fails
+// the test instead of hanging the suite.
+template <typename tBody>
+void runThreads(int a_Threads, std::chrono::seconds a_Limit, const tBody& a_Body)
+{
+    std::atomic<int> l_Finished(0);
+    std::vector<std::thread> l_Threads;
+    for (int l_Index = 0; l_Index < a_Threads; ++l_Index) {
+        l_Threads.emplace_back([&, l_Index] {
+            a_Body(l_Index);
+            ++l_Finished;
+        });
+    }
+    const tClock::time_point l_Deadline = tClock::now() + a_Limit;
+    while (l_Finished.load() < a_Threads) {
+        if (tClock::now() > l_Deadline) {
+            std::fprintf(stderr, "%d of %d threads still wait for the lock after %d s\n",
+                         a_Threads - l_Finished.load(), a_Threads, static_cast<int>(a_Limit.count()));
+            std::abort();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (std::thread& l_Thread : l_Threads) {
+        l_Thread.join();
+    }
+}
+
+// Spins for a_Duration: a hold that keeps its core, as the library's do.
+void busyFor(std::chrono::microseconds a_Duration)
+{
+    const tClock::time_point l_Until = tClock::now() + a_Duration;
+    while (tClock::now() < l_Until) {
+    }
+}
+
+} // namespace
+
+// Every hold is followed by a hold of another thread, and the holder lets
+// go only once another thread is on its way into acquire, so that nearly
+// every release hands the lock to a waiter: a hand-over that lets two
+// threads in, or loses the waiter, shows on every run. Holds are taken
+// one, two and three deep.
+TEST(tLock, ExcludesAcrossForcedHandOvers)
+{
+    struct tCase {
+        int m_Threads;
+        std::chrono::microseconds m_Hold; // after a waiter is on its way
+    };
+    const tCase l_Cases[] = {
+        {2, std::chrono::microseconds(0)},
+        {4, std::chrono::microseconds(0)},
+        {4, std::chrono::microseconds(20)},
+        {8, std::chrono::microseconds(2000)},
+    };
+    for (const tCase& l_Case : l_Cases) {
+        SCOPED_TRACE(testing::Message() << l_Case.m_Threads << " threads, holds of " << l_Case.m_Hold.count()
+                                        << " us");
+        const int l_Holds = l_Case.m_Hold.count() >= 1000 ? 40 : 2000; // per thread
+        tLock l_Lock;
+        ASSERT_TRUE(l_Lock.isSetUp());
+        std::atomic<int> l_Inside(0);
+        std::atomic<int> l_Overlaps(0);
+        std::atomic<int> l_Coming(0);   // threads on their way into acquire
+        std::atomic<int> l_LastHolder(-1);
+        long l_Counter = 0;             // written under the lock only
+        long l_HandOvers = 0;           // holds whose previous holder was another thread
+        runThreads(l_Case.m_Threads, std::chrono::seconds(60), [&](int a_Index) {
+            for (int l_Step = 0; l_Step < l_Holds; ++l_Step) {
+                // Not again before another thread had it (the last thread
+                // left finishes alone).
+                while (l_LastHolder.load() == a_Index && l_Coming.load() != 0) {
+                    std::this_thread::yield();
+                }
+                ++l_Coming;
+                l_Lock.acquire();
+                --l_Coming;
+                const int l_Depth = 1 + l_Step % 3;
+                for (int l_Level = 1; l_Level < l_Depth; ++l_Level) {
+                    l_Lock.acquire();
+                }
+                if (l_Inside.fetch_add(1) != 0) {
+                    ++l_Overlaps;
+                }
+                if (l_LastHolder.exchange(a_Index) != a_Index) {
+                    ++l_HandOvers;
+                }
+                const long l_Value = l_Counter;
+                // Until another thread waits (or a while, when none is left).
+                const tClock::time_point l_GiveUp = tClock::now() + std::chrono::milliseconds(2);
+                while (l_Coming.load() == 0 && tClock::now() < l_GiveUp) {
+                    std::this_thread::yield();
+                }
+                busyFor(l_Case.m_Hold);
+                l_Counter = l_Value + 1;
+                l_Inside.fetch_sub(1);
+                for (int l_Level = 0; l_Level < l_Depth; ++l_Level) {
+                    l_Lock.release();
+                }
+            }
+        });
+        EXPECT_EQ(0, l_Overlaps.load());
+        EXPECT_EQ(static_cast<long>(l_Case.m_Threads) * l_Holds, l_Counter);
+        // Nearly all holds came from another thread's hand.
+        EXPECT_GT(l_HandOvers, l_Counter * 9 / 10);
+    }
+}
+
+#if !defined(_WIN32)
+// (A critical section makes no such promise: under Wine a waiter beside
+// three threads holding it for 3 ms back to back waited 0.4 s.)
+//
+// Four threads take the lock back to back, without pause between holds:
+// the hardest case for a waiter, since a releasing thread is at once ready
+// to take the lock again. No acquisition may wait longer than a few other
+// threads' holds; a lock that lets its holder keep the lock (a batch) or a
+// waiter that sleeps through its wake-up waits far longer.
+TEST(tLock, NoWaiterIsPassedOverForLong)
+{
+    struct tCase {
+        std::chrono::microseconds m_Hold;
+        bool m_Sleeps;            // the hold sleeps, as a flush does; else it spins
+        std::chrono::milliseconds m_Run;
+    };
+    const tCase l_Cases[] = {
+        {std::chrono::microseconds(3), false, std::chrono::milliseconds(300)},
+        {std::chrono::microseconds(3000), true, std::chrono::milliseconds(400)},
+    };
+    const int kThreads = 4;
+    const std::chrono::milliseconds kBound(20);
+    for (const tCase& l_Case : l_Cases) {
+        SCOPED_TRACE(testing::Message() << "holds of " << l_Case.m_Hold.count() << " us"
+                                        << (l_Case.m_Sleeps ? " (sleeping)" : " (spinning)"));
+        tLock l_Lock;
+        ASSERT_TRUE(l_Lock.isSetUp());
+        std::vector<tClock::duration> l_Longest(kThreads, tClock::duration::zero());
+        std::vector<long> l_Holds(kThreads, 0);
+        std::vector<long> l_PassedOver(kThreads, 0); // others' holds during the longest wait
+        std::atomic<long> l_AllHolds(0);
+        std::atomic<int> l_Ready(0);
+        runThreads(kThreads, std::chrono::seconds(60), [&](int a_Index) {
+            ++l_Ready;
+            while (l_Ready.load() < kThreads) {
+                std::this_thread::yield();
+            }
+            const tClock::time_point l_End = tClock::now() + l_Case.m_Run;
+            for (tClock::time_point l_Now = tClock::now(); l_Now < l_End; l_Now = tClock::now()) {
+                const long l_HoldsBefore = l_AllHolds.load();
+                tLockHolder l_Holder(l_Lock);
+                const tClock::duration l_Wait = tClock::now() - l_Now;
+                if (l_Wait > l_Longest[a_Index]) {
+                    l_Longest[a_Index] = l_Wait;
+                    l_PassedOver[a_Index] = l_AllHolds.load() - l_HoldsBefore;
+                }
+                ++l_AllHolds;
+                ++l_Holds[a_Index];
+                if (l_Case.m_Sleeps) {
+                    std::this_thread::sleep_for(l_Case.m_Hold);
+                } else {
+                    busyFor(l_Case.m_Hold);
+                }
+            }
+        });
+        for (int l_Index = 0; l_Index < kThreads; ++l_Index) {
+            SCOPED_TRACE(l_Index);
+            EXPECT_LT(l_Longest[l_Index], kBound)
+                << std::chrono::duration_cast<std::chrono::microseconds>(l_Longest[l_Index]).count()
+                << " us the longest wait, over " << l_PassedOver[l_Index] << " holds of others; "
+                << l_Holds[l_Index] << " holds";
+        }
+    }
 }
 #endif
 
