@@ -11,6 +11,7 @@
 #include "qorapal/tCatch.h"
 #include "qorapal/tMemory.h"
 #include "source/tLinePairs.h"
+#include "source/tRouteRules.h"
 #include "triggerrouterwrapper/cTriggerRouterWrapper.h"
 
 namespace nQORPXITRM_4_0_1 {
@@ -20,42 +21,7 @@ namespace {
 const int32_t kLinesPerSegment = 8;
 
 
-bool IsDriven(const cQorTriggerChassis::tLineState& a_State)
-{
-    return a_State.m_SourceBus != -1 || a_State.m_SourceLine != -1;
-}
-
-// One label object is one text: lines of one client share its handle's
-// label, so the texts are compared only for different objects.
-bool SameOwner(const std::string* a_pOwner, const tClientLabel& a_Label)
-{
-    return a_pOwner != nullptr && a_Label && (a_pOwner == a_Label.get() || *a_pOwner == *a_Label);
-}
-
-bool HasSecondSource(const cQorTriggerChassis::tLineState& a_State)
-{
-    return a_State.m_SecondSourceBus != -1 || a_State.m_SecondSourceLine != -1;
-}
-
 } // namespace
-
-cQorTriggerChassis::tLineState::tLineState()
-    : m_Owner(nullptr), m_SourceBus(-1), m_SourceLine(-1), m_SecondSourceBus(-1), m_SecondSourceLine(-1), m_RouteMode(0)
-{
-}
-
-void cQorTriggerChassis::tLineState::PromoteSecondSource() noexcept
-{
-    m_SourceBus = m_SecondSourceBus;
-    m_SourceLine = m_SecondSourceLine;
-    ForgetSecondSource();
-}
-
-void cQorTriggerChassis::tLineState::ForgetSecondSource() noexcept
-{
-    m_SecondSourceBus = -1;
-    m_SecondSourceLine = -1;
-}
 
 cQorTriggerChassis::cQorTriggerChassis(cTriggerRouterWrapper* a_pRouter,
                                        const boost::shared_ptr<iChassisIdentifier>& a_Identifier,
@@ -78,7 +44,7 @@ cQorTriggerChassis::cQorTriggerChassis(cTriggerRouterWrapper* a_pRouter,
     if (!QOR_CATCH_INTO(a_Status, [&] { m_TriggerBuses = a_TriggerBuses; })) {
         return;
     }
-    m_RoutingEnabled = m_TriggerBuses.size() != 1 && m_Identifier->m_Manufacturer == "Qor" && m_Router != nullptr;
+    m_RoutingEnabled = ChassisCanRoute(m_TriggerBuses.size(), m_Identifier->m_Manufacturer, m_Router != nullptr);
 
     // The line arrays come from the platform allocator, like every block
     // of the library; the states are built in place.
@@ -301,7 +267,7 @@ void cQorTriggerChassis::CheckReservationChange(const tClientLabel& a_Label, int
         if (!l_State.m_Owner) {
             return;
         }
-        if (SameOwner(l_State.m_Owner, a_Label)) {
+        if (l_State.IsOwnedBy(a_Label)) {
             QOR_SET_STATUS(a_Status, kPXISA_ErrorLineAlreadyReserved);
         } else {
             QOR_SET_STATUS(a_Status, kPXISA_ErrorLineReservedByOther);
@@ -309,9 +275,9 @@ void cQorTriggerChassis::CheckReservationChange(const tClientLabel& a_Label, int
     } else if (a_Reserve == 0) {
         if (!l_State.m_Owner) {
             QOR_SET_STATUS(a_Status, kPXISA_ErrorLineNotReserved);
-        } else if (!SameOwner(l_State.m_Owner, a_Label)) {
+        } else if (!l_State.IsOwnedBy(a_Label)) {
             QOR_SET_STATUS(a_Status, kPXISA_ErrorLineReservedByOther);
-        } else if (IsDriven(l_State)) {
+        } else if (l_State.IsDriven()) {
             QOR_SET_STATUS(a_Status, kPXISA_ErrorLineDriven);
         }
     } else {
@@ -406,97 +372,74 @@ void cQorTriggerChassis::SetReservationMultiple(const tClientLabel& a_Label, int
     }
 }
 
-void cQorTriggerChassis::MakeRoute(tLineState& a_Destination, bool a_AsSecondSource, int32_t a_SourceBus,
-                                   int32_t a_SourceLine, int32_t a_DestinationBus, int32_t a_DestinationLine,
-                                   int32_t a_RouteMode, size_t a_SourceSegment, bool a_Persistent, tStatus& a_Status)
-{
-    // The line of the source bus with the destination's line number: a route
-    // from the destination onto it would close a loop through the driver.
-    const tLineState& l_Reverse = m_Lines[a_SourceSegment][a_DestinationLine];
-    const bool l_ReverseExists =
-        (l_Reverse.m_SourceBus == a_DestinationBus && l_Reverse.m_SourceLine == a_DestinationLine) ||
-        (l_Reverse.m_SecondSourceBus == a_DestinationBus && l_Reverse.m_SecondSourceLine == a_DestinationLine);
-    if (l_ReverseExists) {
-        QOR_SET_STATUS(a_Status, kPXISA_ErrorUnsupported);
-        return;
-    }
-    bool l_Stored = false;
-    if (a_Persistent) {
-        StoreRoute(a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, a_RouteMode, a_Status);
-        l_Stored = !a_Status.isError();
-    }
-    m_Router->SetRoute(m_RouterHandle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, a_RouteMode,
-                       a_Status);
-    if (!a_Status.isError()) {
-        if (a_AsSecondSource) {
-            a_Destination.m_SecondSourceBus = a_SourceBus;
-            a_Destination.m_SecondSourceLine = a_SourceLine;
-        } else {
-            a_Destination.m_SourceBus = a_SourceBus;
-            a_Destination.m_SourceLine = a_SourceLine;
-        }
-        a_Destination.m_RouteMode = a_RouteMode;
-    } else if (l_Stored) {
-        // Undo only what this request stored: a route refused by the stored
-        // settings (-6) must not take the route stored earlier with it.
-        tStatus l_Undo;
-        RemoveStoredRoute(a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, l_Undo);
-    }
-}
-
 void cQorTriggerChassis::SetRoute(const tClientLabel& a_Label, int32_t a_SourceBus, int32_t a_SourceLine,
                                   int32_t a_DestinationBus, int32_t a_DestinationLine, int32_t a_RouteMode,
                                   bool a_Persistent, tStatus& a_Status)
 {
-    if (a_Status.isError()) {
-        return;
-    }
-    if (!m_RoutingEnabled) {
-        QOR_SET_STATUS(a_Status, kPXISA_ErrorUnsupported);
+    if (a_Status.isError() || !QOR_RECORD_REFUSAL(a_Status, CheckChassisCanRoute(m_RoutingEnabled))) {
         return;
     }
     const size_t l_SourceSegment = FindSegment(a_SourceBus, a_SourceLine, a_Status);
     const size_t l_DestinationSegment = FindSegment(a_DestinationBus, a_DestinationLine, a_Status);
-    if (a_SourceBus == a_DestinationBus) {
-        QOR_SET_STATUS(a_Status, kPXISA_ErrorUnsupported);
-    }
-    if (!a_Label) {
-        QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
-    }
+    QOR_RECORD_REFUSAL(a_Status, CheckRouteJoinsTwoBuses(a_SourceBus, a_DestinationBus));
+    QOR_RECORD_REFUSAL(a_Status, CheckRequestHasClient(a_Label));
     if (a_Status.isError()) {
         return;
     }
 
     nQORAPAL000::tLockHolder l_Hold(m_Lock);
     tLineState& l_Destination = m_Lines[l_DestinationSegment][a_DestinationLine];
-    if (!SameOwner(l_Destination.m_Owner, a_Label)) {
-        QOR_SET_STATUS(a_Status, kPXISA_ErrorLineNotReserved);
+    tRouteSource l_Taken = tRouteSource::kFirst;
+    if (!QOR_RECORD_REFUSAL(a_Status, CheckDestinationReservedByClient(l_Destination, a_Label)) ||
+        !QOR_RECORD_REFUSAL(a_Status, CheckDestinationTakesRoute(l_Destination, a_RouteMode, &l_Taken)) ||
+        !QOR_RECORD_REFUSAL(a_Status, CheckRouteDoesNotRunBack(m_Lines[l_SourceSegment][a_DestinationLine],
+                                                               a_DestinationBus, a_DestinationLine))) {
         return;
     }
-    if (!IsDriven(l_Destination)) {
-        MakeRoute(l_Destination, false, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, a_RouteMode,
-                  l_SourceSegment, a_Persistent, a_Status);
-    } else if (!HasSecondSource(l_Destination) && l_Destination.m_RouteMode == a_RouteMode && a_RouteMode == 1) {
-        MakeRoute(l_Destination, true, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, 1,
-                  l_SourceSegment, a_Persistent, a_Status);
-    } else {
-        QOR_SET_STATUS(a_Status, kPXISA_ErrorLineDriven);
+    // Every rule of the stored settings is checked before the driver is
+    // asked, and the route is stored once the driver has made it: a route
+    // the driver refuses never reaches the storage file, and no power cut
+    // can leave one stored that was never made.
+    if (a_Persistent) {
+        CheckRouteStorable(a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, a_RouteMode, a_Status);
     }
+    m_Router->SetRoute(m_RouterHandle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, a_RouteMode,
+                       a_Status);
+    if (a_Status.isError()) {
+        return;
+    }
+    if (a_Persistent) {
+        StoreRoute(a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, a_RouteMode, a_Status);
+        if (a_Status.isError()) {
+            // Nothing was stored: the driver takes the route away again, so
+            // that the refused request leaves the hardware as it was. When
+            // even that fails, the line state follows the hardware.
+            tStatus l_Undo;
+            m_Router->ClearRoute(m_RouterHandle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine,
+                                 l_Undo);
+            if (!l_Undo.isError()) {
+                return;
+            }
+        }
+    }
+    if (l_Taken == tRouteSource::kSecond) {
+        l_Destination.m_SecondSourceBus = a_SourceBus;
+        l_Destination.m_SecondSourceLine = a_SourceLine;
+    } else {
+        l_Destination.m_SourceBus = a_SourceBus;
+        l_Destination.m_SourceLine = a_SourceLine;
+    }
+    l_Destination.m_RouteMode = a_RouteMode;
 }
 
 void cQorTriggerChassis::ClearRoute(const tClientLabel& a_Label, int32_t a_SourceBus, int32_t a_SourceLine,
                                     int32_t a_DestinationBus, int32_t a_DestinationLine, bool a_Persistent,
                                     tStatus& a_Status)
 {
-    if (a_Status.isError()) {
+    if (a_Status.isError() || !QOR_RECORD_REFUSAL(a_Status, CheckChassisCanRoute(m_RoutingEnabled))) {
         return;
     }
-    if (!m_RoutingEnabled) {
-        QOR_SET_STATUS(a_Status, kPXISA_ErrorUnsupported);
-        return;
-    }
-    const bool l_SourceGiven = a_SourceBus != -1 && a_SourceLine != -1;
-    if (l_SourceGiven) {
+    if (ClearNamesSource(a_SourceBus, a_SourceLine)) {
         FindSegment(a_SourceBus, a_SourceLine, a_Status);
     }
     const size_t l_DestinationSegment = FindSegment(a_DestinationBus, a_DestinationLine, a_Status);
@@ -506,56 +449,46 @@ void cQorTriggerChassis::ClearRoute(const tClientLabel& a_Label, int32_t a_Sourc
 
     nQORAPAL000::tLockHolder l_Hold(m_Lock);
     tLineState& l_Destination = m_Lines[l_DestinationSegment][a_DestinationLine];
-    if (!l_Destination.m_Owner) {
-        QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
-        return;
-    }
-    if (!SameOwner(l_Destination.m_Owner, a_Label)) {
-        QOR_SET_STATUS(a_Status, kPXISA_ErrorLineReservedByOther);
-        return;
-    }
-    const bool l_FirstSourceGiven =
-        l_SourceGiven && a_SourceBus == l_Destination.m_SourceBus && a_SourceLine == l_Destination.m_SourceLine;
-    const bool l_SecondSourceGiven = l_SourceGiven && !l_FirstSourceGiven &&
-                                     a_SourceBus == l_Destination.m_SecondSourceBus &&
-                                     a_SourceLine == l_Destination.m_SecondSourceLine;
-    if (l_SourceGiven ? (!l_FirstSourceGiven && !l_SecondSourceGiven)
-                      : (l_Destination.m_SourceBus == -1 || l_Destination.m_SourceLine == -1)) {
-        // The given source does not drive the line, or nothing does.
-        QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
+    tRouteSource l_Cleared = tRouteSource::kEvery;
+    if (!QOR_RECORD_REFUSAL(a_Status,
+                            CheckRouteToClear(l_Destination, a_Label, a_SourceBus, a_SourceLine, &l_Cleared))) {
         return;
     }
     // Only a request that passed every check removes the stored route: a
     // refused one must leave another client's stored route alone. It goes
-    // before the driver is asked and is not restored when the driver fails.
+    // before the driver is asked and is not restored when the driver fails:
+    // a route the client asked to clear is never made again at the next
+    // start, whatever the driver answered.
     if (a_Persistent) {
         RemoveStoredRoute(a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, a_Status);
         if (a_Status.isError()) {
             return;
         }
     }
-    if (l_SourceGiven) {
-        if (l_FirstSourceGiven) {
-            m_Router->ClearRoute(m_RouterHandle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine,
-                                 a_Status);
-            if (!a_Status.isError()) {
-                l_Destination.PromoteSecondSource();
-            }
-        } else {
-            m_Router->ClearRoute(m_RouterHandle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine,
-                                 a_Status);
-            if (!a_Status.isError()) {
-                l_Destination.ForgetSecondSource();
-            }
+    switch (l_Cleared) {
+    case tRouteSource::kFirst:
+        m_Router->ClearRoute(m_RouterHandle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine,
+                             a_Status);
+        if (!a_Status.isError()) {
+            l_Destination.PromoteSecondSource();
         }
         return;
+    case tRouteSource::kSecond:
+        m_Router->ClearRoute(m_RouterHandle, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine,
+                             a_Status);
+        if (!a_Status.isError()) {
+            l_Destination.ForgetSecondSource();
+        }
+        return;
+    case tRouteSource::kEvery:
+        break;
     }
     m_Router->ClearRoute(m_RouterHandle, l_Destination.m_SourceBus, l_Destination.m_SourceLine, a_DestinationBus,
                          a_DestinationLine, a_Status);
     if (a_Status.isError()) {
         return;
     }
-    if (HasSecondSource(l_Destination)) {
+    if (l_Destination.HasSecondSource()) {
         m_Router->ClearRoute(m_RouterHandle, l_Destination.m_SecondSourceBus, l_Destination.m_SecondSourceLine,
                              a_DestinationBus, a_DestinationLine, a_Status);
         if (a_Status.isError()) {
@@ -565,12 +498,10 @@ void cQorTriggerChassis::ClearRoute(const tClientLabel& a_Label, int32_t a_Sourc
             return;
         }
     }
-    if (!a_Status.isError()) {
-        l_Destination.m_SourceBus = -1;
-        l_Destination.m_SourceLine = -1;
-        l_Destination.ForgetSecondSource();
-        l_Destination.m_RouteMode = 0;
-    }
+    l_Destination.m_SourceBus = -1;
+    l_Destination.m_SourceLine = -1;
+    l_Destination.ForgetSecondSource();
+    l_Destination.m_RouteMode = 0;
 }
 
 void cQorTriggerChassis::GetLineInformation(int32_t a_Bus, int32_t a_Line, int32_t* a_pState, int32_t* a_pSourceBus,
@@ -587,7 +518,7 @@ void cQorTriggerChassis::GetLineInformation(int32_t a_Bus, int32_t a_Line, int32
     const tLineState& l_State = m_Lines[l_Segment][a_Line];
     int32_t l_Value = 0;
     if (l_State.m_Owner) {
-        l_Value = IsDriven(l_State) ? 2 : 1;
+        l_Value = l_State.IsDriven() ? 2 : 1;
     }
     if (a_pState != nullptr) {
         *a_pState = l_Value;
@@ -639,7 +570,7 @@ void cQorTriggerChassis::ClearAllRoutesAndReservations(const tClientLabel& a_Lab
     try {
         for (size_t l_Segment = 0; m_Lines != nullptr && l_Segment < m_TriggerBuses.size(); ++l_Segment) {
             for (int32_t l_Line = 0; l_Line < kLinesPerSegment; ++l_Line) {
-                if (SameOwner(m_Lines[l_Segment][l_Line].m_Owner, a_Label)) {
+                if (m_Lines[l_Segment][l_Line].IsOwnedBy(a_Label)) {
                     l_Lines.push(std::make_pair(l_Segment, l_Line));
                 }
             }

@@ -26,6 +26,7 @@
 #include "qorapal/tStatus.h"
 #include "source/iChassisIdentifier.h"
 #include "source/iTriggerChassis.h"
+#include "source/tLineState.h"
 
 namespace nQORPXITRM_4_0_1 {
 
@@ -33,22 +34,6 @@ class cTriggerRouterWrapper;
 
 class cQorTriggerChassis : public iTriggerChassis {
 public:
-    // The state of one trigger line.
-    struct tLineState {
-        const std::string* m_Owner; // label text held in m_HeldLabels; null: the line is free
-        int32_t m_SourceBus;        // -1: not driven
-        int32_t m_SourceLine;       // -1: not driven
-        int32_t m_SecondSourceBus;  // route mode 1 only; -1: none
-        int32_t m_SecondSourceLine; // route mode 1 only; -1: none
-        int32_t m_RouteMode;        // mode of the route(s) into the line
-
-        tLineState();
-        // The second source, or nothing when there is none, becomes the only
-        // source: what is left once the first route is gone.
-        void PromoteSecondSource() noexcept;
-        void ForgetSecondSource() noexcept;
-    };
-
     // a_pRouter (may be null) is not owned; the manager keeps it alive.
     // a_TriggerBuses are the chassis' bus numbers, a bus's position being its
     // segment index. Routing is enabled when the chassis has other than one
@@ -118,10 +103,6 @@ private:
     void OpenRouter(tStatus& a_Status);
     // Driver close of m_RouterHandle when the driver has that entry point.
     void CloseRouter();
-    // The connection of a new route into D (first or second source).
-    void MakeRoute(tLineState& a_Destination, bool a_AsSecondSource, int32_t a_SourceBus, int32_t a_SourceLine,
-                   int32_t a_DestinationBus, int32_t a_DestinationLine, int32_t a_RouteMode, size_t a_SourceSegment,
-                   bool a_Persistent, tStatus& a_Status);
     void FreeLines();
     // The owner of a line changes: the label is counted in m_HeldLabels (no
     // count change on the shared label unless it is the client's first or

@@ -10,6 +10,7 @@
 #include "qorapal/tCatch.h"
 #include "source/BootPersistentStorage/cBootPersistentTriggerConfiguration.h"
 #include "source/BootPersistentStorage/iBootPersistentTriggerEntry.h"
+#include "source/tRouteRules.h"
 
 namespace nQORPXITRM_4_0_1 {
 
@@ -182,6 +183,33 @@ bool iTriggerChassis::StoreReservations(const tClientLabel& a_Label, int32_t a_C
     return l_SaveFailed;
 }
 
+namespace {
+
+tStoredRoute MakeStoredRoute(int32_t a_SourceBus, int32_t a_SourceLine, int32_t a_DestinationBus,
+                             int32_t a_DestinationLine, int32_t a_RouteMode)
+{
+    tStoredRoute l_Route;
+    l_Route.sourceBus = a_SourceBus;
+    l_Route.sourceLine = a_SourceLine;
+    l_Route.destinationBus = a_DestinationBus;
+    l_Route.destinationLine = a_DestinationLine;
+    l_Route.routeMode = a_RouteMode;
+    return l_Route;
+}
+
+} // namespace
+
+void iTriggerChassis::CheckRouteStorable(int32_t a_SourceBus, int32_t a_SourceLine, int32_t a_DestinationBus,
+                                         int32_t a_DestinationLine, int32_t a_RouteMode, tStatus& a_Status) const
+{
+    if (a_Status.isError() || !m_Entry) {
+        return;
+    }
+    QOR_RECORD_REFUSAL(a_Status, CheckRouteMayBeStored(m_Entry->GetReservations(), m_Entry->GetRoutes(),
+                                                       MakeStoredRoute(a_SourceBus, a_SourceLine, a_DestinationBus,
+                                                                       a_DestinationLine, a_RouteMode)));
+}
+
 bool iTriggerChassis::StoreRoute(int32_t a_SourceBus, int32_t a_SourceLine, int32_t a_DestinationBus,
                                  int32_t a_DestinationLine, int32_t a_RouteMode, tStatus& a_Status)
 {
@@ -189,24 +217,12 @@ bool iTriggerChassis::StoreRoute(int32_t a_SourceBus, int32_t a_SourceLine, int3
         return false;
     }
     return ChangeAndSave(a_Status, [&] {
-        bool l_DestinationStored = false;
-        for (const tStoredReservation& l_Reservation : m_Entry->GetReservations()) {
-            if (l_Reservation.bus == a_DestinationBus && l_Reservation.line == a_DestinationLine) {
-                l_DestinationStored = true;
-                break;
-            }
+        if (QOR_RECORD_REFUSAL(a_Status, CheckStoredDestinationReserved(m_Entry->GetReservations(), a_DestinationBus,
+                                                                        a_DestinationLine))) {
+            m_Entry->AddRoute(
+                MakeStoredRoute(a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, a_RouteMode),
+                a_Status);
         }
-        if (!l_DestinationStored) {
-            QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
-            return;
-        }
-        tStoredRoute l_Route;
-        l_Route.sourceBus = a_SourceBus;
-        l_Route.sourceLine = a_SourceLine;
-        l_Route.destinationBus = a_DestinationBus;
-        l_Route.destinationLine = a_DestinationLine;
-        l_Route.routeMode = a_RouteMode;
-        m_Entry->AddRoute(l_Route, a_Status);
     });
 }
 
@@ -217,13 +233,8 @@ bool iTriggerChassis::RemoveStoredRoute(int32_t a_SourceBus, int32_t a_SourceLin
         return false;
     }
     return ChangeAndSave(a_Status, [&] {
-        tStoredRoute l_Route;
-        l_Route.sourceBus = a_SourceBus;
-        l_Route.sourceLine = a_SourceLine;
-        l_Route.destinationBus = a_DestinationBus;
-        l_Route.destinationLine = a_DestinationLine;
-        l_Route.routeMode = 0;
-        m_Entry->RemoveRoute(l_Route, a_Status);
+        m_Entry->RemoveRoute(MakeStoredRoute(a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine, 0),
+                             a_Status);
     });
 }
 

@@ -12,15 +12,12 @@
 
 #include "qorapal/tStatus.h"
 #include "source/iChassisIdentifier.h"
+#include "source/tClientLabel.h"
 
 namespace nQORPXITRM_4_0_1 {
 
 class cBootPersistentTriggerConfiguration;
 class iBootPersistentTriggerEntry;
-
-// Names the client that owns a reservation or a route. Two labels belong to
-// the same client when their texts are equal; a null label is no label.
-typedef boost::shared_ptr<const std::string> tClientLabel;
 
 // A new label holding a copy of a_Text (null text: the empty text).
 // Throws std::bad_alloc when memory runs out.
@@ -107,6 +104,10 @@ protected:
     // (may be null) receives the index of the record that failed.
     bool StoreReservations(const tClientLabel& a_Label, int32_t a_Count, const int32_t* a_pBuses,
                            const int32_t* a_pLines, int32_t* a_pFailedIndex, tStatus& a_Status);
+    // Whether StoreRoute would accept the route, without changing anything:
+    // the codes of CheckRouteMayBeStored (source/tRouteRules.h).
+    void CheckRouteStorable(int32_t a_SourceBus, int32_t a_SourceLine, int32_t a_DestinationBus,
+                            int32_t a_DestinationLine, int32_t a_RouteMode, tStatus& a_Status) const;
     // -3 when the destination has no stored reservation; the entry refuses
     // route mode 1 (-3) and a second route into the destination (-6).
     bool StoreRoute(int32_t a_SourceBus, int32_t a_SourceLine, int32_t a_DestinationBus, int32_t a_DestinationLine,

@@ -12,6 +12,7 @@
 #include "qorapal/qorerr.h"
 #include "qorapal/tCatch.h"
 #include "qorjsonlh/cJSONUtils.h"
+#include "source/tRouteRules.h"
 
 namespace nQORPXITRM_4_0_1 {
 
@@ -20,9 +21,6 @@ namespace {
 using qorjsonlh::cJSONUtils;
 using qorjsonlh::tArrayIterator;
 using qorjsonlh::tJsonHandle;
-
-// routeMode that is never stored.
-const int32_t kSecondSourceMode = 1;
 
 // The integer member a_Name of a_pObject. A number outside the 32-bit range
 // fails like any other malformed member instead of leaving the reader as
@@ -130,7 +128,7 @@ void cBootPersistentTriggerEntry::LoadJson(const cJSON* a_pItem)
             const cJSON* l_pElement = *l_It;
             tStoredRoute l_Route;
             l_Route.routeMode = readInteger(l_pElement, "Flag");
-            if (l_Route.routeMode == kSecondSourceMode) {
+            if (CheckStorableRouteMode(l_Route.routeMode) != 0) {
                 continue;
             }
             const cJSON* l_pSource = cJSONUtils::getMember(l_pElement, "Source");
@@ -139,7 +137,7 @@ void cBootPersistentTriggerEntry::LoadJson(const cJSON* a_pItem)
             l_Route.sourceBus = readInteger(l_pSource, "Bus");
             l_Route.destinationLine = readInteger(l_pDestination, "Line");
             l_Route.destinationBus = readInteger(l_pDestination, "Bus");
-            if (!containsRecord(m_Routes, l_Route, sameDestination)) {
+            if (CheckStoredDestinationUnrouted(m_Routes, l_Route.destinationBus, l_Route.destinationLine) == 0) {
                 m_Routes.push_back(l_Route);
             }
         }
@@ -260,12 +258,9 @@ void cBootPersistentTriggerEntry::AddRoute(const tStoredRoute& a_Route, tStatus&
         return;
     }
     m_PrintedValid = false;
-    if (a_Route.routeMode == kSecondSourceMode) {
-        QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
-        return;
-    }
-    if (containsRecord(m_Routes, a_Route, sameDestination)) {
-        QOR_SET_STATUS(a_Status, kPXISA_ErrorLineDriven);
+    if (!QOR_RECORD_REFUSAL(a_Status, CheckStorableRouteMode(a_Route.routeMode)) ||
+        !QOR_RECORD_REFUSAL(a_Status,
+                            CheckStoredDestinationUnrouted(m_Routes, a_Route.destinationBus, a_Route.destinationLine))) {
         return;
     }
     QOR_CATCH_INTO(a_Status, [&] { m_Routes.push_back(a_Route); });

@@ -1044,6 +1044,79 @@ TEST_F(cQorTriggerChassisTest, PersistentRouteIsRecordedAndRemovedAgainWhenTheDr
     EXPECT_EQ(m_Memory.m_Storage->m_Text.find("\"Line\":4,\"Bus\":1"), std::string::npos);
 }
 
+// A persistent route is checked against the stored settings first, made by
+// the driver next and stored last, once: a refusal of the driver or of the
+// stored settings never writes the storage file, and a save that fails takes
+// the route off the hardware again.
+TEST_F(cQorTriggerChassisTest, PersistentRouteIsStoredOnceAfterTheDriverMadeIt)
+{
+    struct tCase {
+        const char* m_Name;
+        bool m_StoreDestination;  // the destination's reservation is persistent
+        int32_t m_DriverResult;   // the driver's answer to the route
+        bool m_FailWrites;        // the storage refuses to write
+        int32_t m_Code;           // the request's answer
+        uint32_t m_Writes;        // writes of the request
+        uint32_t m_DriverRoutes;  // set-route calls the driver received
+        uint32_t m_DriverClears;  // clear-route calls the driver received
+        int32_t m_State;          // the destination's state afterwards
+        const char* m_Stored;     // the stored routes afterwards
+    };
+    const tCase kCases[] = {
+        {"made and stored", true, 0, false, 0, 1, 1, 0, 2, "[1/3->2/3 m0]"},
+        {"driver refuses", true, -900, false, -900, 0, 1, 0, 1, ""},
+        {"no stored reservation", false, 0, false, kPXISA_ErrorInvalidParameter, 0, 0, 0, 1, ""},
+        {"save fails", true, 0, true, kQorPxiTrm_ErrorOSFault, 1, 1, 1, 1, ""},
+    };
+    for (const tCase& l_Case : kCases) {
+        SCOPED_TRACE(l_Case.m_Name);
+        nQorTest::tMemoryConfiguration l_Memory;
+        tStatus l_Built;
+        std::unique_ptr<cQorTriggerChassis> l_Chassis(
+            new cQorTriggerChassis(m_Router.get(), identifier(), {1, 2, 3}, l_Memory.m_Configuration, l_Built));
+        l_Chassis->Initialize(l_Built);
+        ASSERT_STATUS_OK(l_Built);
+        reserve(*l_Chassis, m_A, 2, 3, l_Case.m_StoreDestination);
+        const uint32_t l_WritesBefore = l_Memory.m_Storage->m_Writes;
+        const uint32_t l_RoutesBefore = m_Sim.callCount(nQorTest::kRouteSet);
+        const uint32_t l_ClearsBefore = m_Sim.callCount(nQorTest::kRouteClear);
+        m_Sim.setResult(nQorTest::kRouteSet, l_Case.m_DriverResult);
+        l_Memory.m_Storage->m_FailWrites = l_Case.m_FailWrites;
+
+        tStatus l_Status;
+        l_Chassis->SetRoute(m_A, 1, 3, 2, 3, 0, true, l_Status);
+        EXPECT_EQ(l_Status.code, l_Case.m_Code);
+        EXPECT_EQ(l_Memory.m_Storage->m_Writes - l_WritesBefore, l_Case.m_Writes);
+        EXPECT_EQ(m_Sim.callCount(nQorTest::kRouteSet) - l_RoutesBefore, l_Case.m_DriverRoutes);
+        EXPECT_EQ(m_Sim.callCount(nQorTest::kRouteClear) - l_ClearsBefore, l_Case.m_DriverClears);
+        EXPECT_EQ(info(*l_Chassis, 2, 3).m_State, l_Case.m_State);
+        EXPECT_EQ(describe(l_Chassis->GetEntry()->GetRoutes()), l_Case.m_Stored);
+        EXPECT_EQ(hardware().size(), l_Case.m_State == 2 ? 1u : 0u);
+
+        m_Sim.setResult(nQorTest::kRouteSet, 0);
+        l_Memory.m_Storage->m_FailWrites = false;
+        l_Chassis->Close();
+        l_Chassis->Shutdown();
+    }
+}
+
+// When the driver cannot take a route off again after the save failed, the
+// line state shows the route the hardware still holds, and the request
+// answers the storage's code.
+TEST_F(cQorTriggerChassisTest, PersistentRouteWhoseSaveAndUndoFailKeepsTheLineStateWithTheHardware)
+{
+    std::unique_ptr<cQorTriggerChassis> l_Chassis = ready();
+    reserve(*l_Chassis, m_A, 2, 3, true);
+    m_Memory.m_Storage->m_FailWrites = true;
+    m_Sim.setResult(nQorTest::kRouteClear, -71);
+    tStatus l_Status;
+    l_Chassis->SetRoute(m_A, 1, 3, 2, 3, 0, true, l_Status);
+    EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorOSFault);
+    EXPECT_EQ(info(*l_Chassis, 2, 3).m_State, 2);
+    EXPECT_EQ(hardware().size(), 1u);
+    EXPECT_TRUE(entry(*l_Chassis)->GetRoutes().empty());
+}
+
 TEST_F(cQorTriggerChassisTest, PersistentRouteRefusedByTheStoredSettingsKeepsTheStoredRoute)
 {
     std::unique_ptr<cQorTriggerChassis> l_Chassis = ready();
