@@ -93,12 +93,9 @@ private:
     // Handle lookup shared by the requests: -3 unknown, -8 session lost.
     tChassisHandleEntry* FindUsableHandle(uint32_t a_Handle, tStatus& a_Status);
     bool RecoverSession(tChassisHandleEntry& a_Entry, tStatus& a_Status);
-    template <class tRequest>
-    void RunRequest(tChassisHandleEntry& a_Entry, tStatus& a_Status, tRequest&& a_Request);
-    template <class tRequest>
-    void WithUsableHandle(uint32_t a_Handle, tStatus& a_Status, tRequest&& a_Request);
-    template <class tRequest>
-    void RunRouteRequest(tChassisHandleEntry& a_Entry, tStatus& a_Status, tRequest&& a_Request);
+    // After a route request or clear-all: when the status still holds -8
+    // (the vendor session stays lost), the chassis is detached.
+    void DetachWhenSessionStaysLost(tChassisHandleEntry& a_Entry, const tStatus& a_Status);
     void DetachChassis(tChassisHandleEntry& a_Entry);
 
     tChassisTable m_Chassis;                         // guarded by m_ChassisLock

@@ -5,15 +5,11 @@
 
 #include "qorapal/tCatch.h"
 #include "source/cThirdPartyApplyStaticRoutesAsync.h"
+#include "source/tRouteRules.h"
 
 namespace nQORPXITRM_4_0_1 {
 
 using nQORAPAL000::tLockHolder;
-
-namespace {
-
-
-} // namespace
 
 tChassisHandleEntry* cTriggerManagerCache::FindUsableHandle(uint32_t a_Handle, tStatus& a_Status)
 {
@@ -80,126 +76,142 @@ void cTriggerManagerCache::DetachChassis(tChassisHandleEntry& a_Entry)
     }
 }
 
-// Runs a request on the handle's chassis for the handle's client, and once
-// more when a lost vendor session could be recovered. The label is the
-// entry's own, passed by reference without a count of its own: the entry
-// stays in place under the handle lock, and only DetachChassis, after the
-// request, changes it.
-template <class tRequest>
-void cTriggerManagerCache::RunRequest(tChassisHandleEntry& a_Entry, tStatus& a_Status, tRequest&& a_Request)
+void cTriggerManagerCache::DetachWhenSessionStaysLost(tChassisHandleEntry& a_Entry, const tStatus& a_Status)
 {
-    const tClientLabel& l_Label = a_Entry.m_ClientLabel;
-    a_Request(*a_Entry.m_TriggerChassis, l_Label, a_Entry.m_Persistent);
-    if (RecoverSession(a_Entry, a_Status)) {
-        a_Request(*a_Entry.m_TriggerChassis, l_Label, a_Entry.m_Persistent);
+    // Routes are what a lost session leaves unknown on the hardware, so the
+    // next open builds a new chassis object instead of trusting this one.
+    // Reservations and line reads hold nothing on the hardware and leave the
+    // chassis attached: the next route request finds out whether the loss
+    // is for good.
+    if (a_Status.code == kPXISA_ErrorSessionLost) {
+        DetachChassis(a_Entry);
     }
 }
 
-// The opening of every request through a handle: nothing when the status
-// already holds an error; otherwise the handle's entry, found under
-// m_HandleLock (held for the whole request), is given to a_Request.
-template <class tRequest>
-void cTriggerManagerCache::WithUsableHandle(uint32_t a_Handle, tStatus& a_Status, tRequest&& a_Request)
+// Every request through a handle: under m_HandleLock, held for the whole
+// request, find the handle, ask its chassis for the handle's client (the
+// entry's own label, which stays in place under the lock until
+// DetachChassis), and ask once more when a lost vendor session could be
+// recovered.
+
+void cTriggerManagerCache::SetReservation(uint32_t a_Handle, int32_t a_Bus, int32_t a_Line, int32_t a_Reserve,
+                                          tStatus& a_Status)
 {
     if (a_Status.isError()) {
         return;
     }
     tLockHolder l_HandleLock(m_HandleLock);
     tChassisHandleEntry* const l_pEntry = FindUsableHandle(a_Handle, a_Status);
-    if (l_pEntry != nullptr) {
-        a_Request(*l_pEntry);
+    if (l_pEntry == nullptr) {
+        return;
     }
-}
-
-// A route request or clear-all: RunRequest, then, when the vendor session
-// stays lost, the chassis is detached. Routes are what a lost session leaves
-// unknown on the hardware, so the next open builds a new chassis object
-// instead of trusting this one. Reservations and line reads hold nothing on
-// the hardware and leave the chassis attached: the next route request finds
-// out whether the loss is for good.
-template <class tRequest>
-void cTriggerManagerCache::RunRouteRequest(tChassisHandleEntry& a_Entry, tStatus& a_Status, tRequest&& a_Request)
-{
-    RunRequest(a_Entry, a_Status, a_Request);
-    if (a_Status.code == kPXISA_ErrorSessionLost) {
-        DetachChassis(a_Entry);
+    iTriggerChassis& l_Chassis = *l_pEntry->m_TriggerChassis;
+    l_Chassis.SetReservation(l_pEntry->m_ClientLabel, a_Bus, a_Line, a_Reserve, l_pEntry->m_Persistent, a_Status);
+    if (RecoverSession(*l_pEntry, a_Status)) {
+        l_Chassis.SetReservation(l_pEntry->m_ClientLabel, a_Bus, a_Line, a_Reserve, l_pEntry->m_Persistent,
+                                 a_Status);
     }
-}
-
-void cTriggerManagerCache::SetReservation(uint32_t a_Handle, int32_t a_Bus, int32_t a_Line, int32_t a_Reserve,
-                                          tStatus& a_Status)
-{
-    WithUsableHandle(a_Handle, a_Status, [&](tChassisHandleEntry& a_Entry) {
-        RunRequest(a_Entry, a_Status, [&](iTriggerChassis& a_Chassis, const tClientLabel& a_Label, bool a_Persistent) {
-            a_Chassis.SetReservation(a_Label, a_Bus, a_Line, a_Reserve, a_Persistent, a_Status);
-        });
-    });
 }
 
 void cTriggerManagerCache::SetReservationMultiple(uint32_t a_Handle, int32_t a_Count, const int32_t* a_pBuses,
                                                   const int32_t* a_pLines, int32_t* a_pFailedIndex, tStatus& a_Status)
 {
-    WithUsableHandle(a_Handle, a_Status, [&](tChassisHandleEntry& a_Entry) {
-        RunRequest(a_Entry, a_Status, [&](iTriggerChassis& a_Chassis, const tClientLabel& a_Label, bool a_Persistent) {
-            a_Chassis.SetReservationMultiple(a_Label, a_Count, a_pBuses, a_pLines, a_Persistent, a_pFailedIndex,
-                                             a_Status);
-        });
-    });
+    if (a_Status.isError()) {
+        return;
+    }
+    tLockHolder l_HandleLock(m_HandleLock);
+    tChassisHandleEntry* const l_pEntry = FindUsableHandle(a_Handle, a_Status);
+    if (l_pEntry == nullptr) {
+        return;
+    }
+    iTriggerChassis& l_Chassis = *l_pEntry->m_TriggerChassis;
+    l_Chassis.SetReservationMultiple(l_pEntry->m_ClientLabel, a_Count, a_pBuses, a_pLines, l_pEntry->m_Persistent,
+                                     a_pFailedIndex, a_Status);
+    if (RecoverSession(*l_pEntry, a_Status)) {
+        l_Chassis.SetReservationMultiple(l_pEntry->m_ClientLabel, a_Count, a_pBuses, a_pLines,
+                                         l_pEntry->m_Persistent, a_pFailedIndex, a_Status);
+    }
 }
 
 void cTriggerManagerCache::SetRoute(uint32_t a_Handle, int32_t a_SourceBus, int32_t a_SourceLine,
                                     int32_t a_DestinationBus, int32_t a_DestinationLine, int32_t a_RouteFlag,
                                     tStatus& a_Status)
 {
-    WithUsableHandle(a_Handle, a_Status, [&](tChassisHandleEntry& a_Entry) {
-        // A persistent route always has route mode 0.
-        if (a_Entry.m_Persistent && a_RouteFlag == 1) {
-            QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
-            return;
-        }
-        RunRouteRequest(a_Entry, a_Status,
-                        [&](iTriggerChassis& a_Chassis, const tClientLabel& a_Label, bool a_Persistent) {
-                            a_Chassis.SetRoute(a_Label, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine,
-                                               a_RouteFlag, a_Persistent, a_Status);
-                        });
-    });
+    if (a_Status.isError()) {
+        return;
+    }
+    tLockHolder l_HandleLock(m_HandleLock);
+    tChassisHandleEntry* const l_pEntry = FindUsableHandle(a_Handle, a_Status);
+    if (l_pEntry == nullptr ||
+        (l_pEntry->m_Persistent && !QOR_RECORD_REFUSAL(a_Status, CheckStorableRouteMode(a_RouteFlag)))) {
+        return;
+    }
+    iTriggerChassis& l_Chassis = *l_pEntry->m_TriggerChassis;
+    l_Chassis.SetRoute(l_pEntry->m_ClientLabel, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine,
+                       a_RouteFlag, l_pEntry->m_Persistent, a_Status);
+    if (RecoverSession(*l_pEntry, a_Status)) {
+        l_Chassis.SetRoute(l_pEntry->m_ClientLabel, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine,
+                           a_RouteFlag, l_pEntry->m_Persistent, a_Status);
+    }
+    DetachWhenSessionStaysLost(*l_pEntry, a_Status);
 }
 
 void cTriggerManagerCache::ClearRoute(uint32_t a_Handle, int32_t a_SourceBus, int32_t a_SourceLine,
                                       int32_t a_DestinationBus, int32_t a_DestinationLine, tStatus& a_Status)
 {
-    WithUsableHandle(a_Handle, a_Status, [&](tChassisHandleEntry& a_Entry) {
-        // A persistent handle clears a route only by its destination.
-        if (a_Entry.m_Persistent && (a_SourceBus != -1 || a_SourceLine != -1)) {
-            QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
-            return;
-        }
-        RunRouteRequest(a_Entry, a_Status,
-                        [&](iTriggerChassis& a_Chassis, const tClientLabel& a_Label, bool a_Persistent) {
-                            a_Chassis.ClearRoute(a_Label, a_SourceBus, a_SourceLine, a_DestinationBus,
-                                                 a_DestinationLine, a_Persistent, a_Status);
-                        });
-    });
+    if (a_Status.isError()) {
+        return;
+    }
+    tLockHolder l_HandleLock(m_HandleLock);
+    tChassisHandleEntry* const l_pEntry = FindUsableHandle(a_Handle, a_Status);
+    if (l_pEntry == nullptr ||
+        (l_pEntry->m_Persistent &&
+         !QOR_RECORD_REFUSAL(a_Status, CheckStoredClearNamesNoSource(a_SourceBus, a_SourceLine)))) {
+        return;
+    }
+    iTriggerChassis& l_Chassis = *l_pEntry->m_TriggerChassis;
+    l_Chassis.ClearRoute(l_pEntry->m_ClientLabel, a_SourceBus, a_SourceLine, a_DestinationBus, a_DestinationLine,
+                         l_pEntry->m_Persistent, a_Status);
+    if (RecoverSession(*l_pEntry, a_Status)) {
+        l_Chassis.ClearRoute(l_pEntry->m_ClientLabel, a_SourceBus, a_SourceLine, a_DestinationBus,
+                             a_DestinationLine, l_pEntry->m_Persistent, a_Status);
+    }
+    DetachWhenSessionStaysLost(*l_pEntry, a_Status);
 }
 
 void cTriggerManagerCache::GetLineInformation(uint32_t a_Handle, int32_t a_Bus, int32_t a_Line, int32_t* a_pState,
                                               int32_t* a_pSourceBus, int32_t* a_pSourceLine, char* a_pClientLabel,
                                               tStatus& a_Status)
 {
-    WithUsableHandle(a_Handle, a_Status, [&](tChassisHandleEntry& a_Entry) {
-        a_Entry.m_TriggerChassis->GetLineInformation(a_Bus, a_Line, a_pState, a_pSourceBus, a_pSourceLine,
-                                                     a_pClientLabel, a_Status);
-    });
+    if (a_Status.isError()) {
+        return;
+    }
+    tLockHolder l_HandleLock(m_HandleLock);
+    tChassisHandleEntry* const l_pEntry = FindUsableHandle(a_Handle, a_Status);
+    if (l_pEntry == nullptr) {
+        return;
+    }
+    // Any client may read any line; a lost session is answered as it is.
+    l_pEntry->m_TriggerChassis->GetLineInformation(a_Bus, a_Line, a_pState, a_pSourceBus, a_pSourceLine,
+                                                   a_pClientLabel, a_Status);
 }
 
 void cTriggerManagerCache::ClearAllRoutesAndReservations(uint32_t a_Handle, tStatus& a_Status)
 {
-    WithUsableHandle(a_Handle, a_Status, [&](tChassisHandleEntry& a_Entry) {
-        RunRouteRequest(a_Entry, a_Status,
-                        [&](iTriggerChassis& a_Chassis, const tClientLabel& a_Label, bool a_Persistent) {
-                            a_Chassis.ClearAllRoutesAndReservations(a_Label, a_Persistent, a_Status);
-                        });
-    });
+    if (a_Status.isError()) {
+        return;
+    }
+    tLockHolder l_HandleLock(m_HandleLock);
+    tChassisHandleEntry* const l_pEntry = FindUsableHandle(a_Handle, a_Status);
+    if (l_pEntry == nullptr) {
+        return;
+    }
+    iTriggerChassis& l_Chassis = *l_pEntry->m_TriggerChassis;
+    l_Chassis.ClearAllRoutesAndReservations(l_pEntry->m_ClientLabel, l_pEntry->m_Persistent, a_Status);
+    if (RecoverSession(*l_pEntry, a_Status)) {
+        l_Chassis.ClearAllRoutesAndReservations(l_pEntry->m_ClientLabel, l_pEntry->m_Persistent, a_Status);
+    }
+    DetachWhenSessionStaysLost(*l_pEntry, a_Status);
 }
 
 } // namespace nQORPXITRM_4_0_1
