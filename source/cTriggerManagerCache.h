@@ -79,6 +79,10 @@ private:
     typedef std::map<std::string, boost::shared_ptr<iTriggerChassis>, std::less<> > tChassisTable;
     typedef std::map<uint32_t, tChassisHandleEntry> tHandleTable;
 
+    // Applies one stored entry to its present chassis (ApplyStoredStaticSettings):
+    // at once on an own chassis, by a started task on another vendor's.
+    // Throws qorerr::Exception or std::bad_alloc; the caller skips the entry.
+    void ApplyStoredEntry(const iBootPersistentTriggerEntry& a_Entry, const qorqpxi::ChassisList& a_Present);
     // Replaces the query session when it reports itself invalid.
     void EnsureSession();
     void CreateChassis(const qorqpxi::Chassis& a_Item, const boost::shared_ptr<iChassisIdentifier>& a_Identifier,

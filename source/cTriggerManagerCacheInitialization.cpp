@@ -4,6 +4,7 @@
 #include "source/cTriggerManagerCache.h"
 
 #include <cstdio>
+#include <new>
 
 #include <boost/make_shared.hpp>
 
@@ -190,75 +191,85 @@ void cTriggerManagerCache::ConvertIdentificationFile()
 void cTriggerManagerCache::ApplyStoredStaticSettings()
 {
     qorqpxi::ChassisList l_Present;
-    tStatus l_ListStatus;
-    if (!QOR_CATCH_INTO(l_ListStatus, [&] {
-            EnsureSession();
-            l_Present = m_Session->getChassis();
-        })) {
+    try {
+        EnsureSession();
+        l_Present = m_Session->getChassis();
+    } catch (const qorerr::Exception&) {
+        return;
+    } catch (const std::bad_alloc&) {
         return;
     }
     // The list may grow while own chassis are created below; walk a copy.
     const std::vector<boost::shared_ptr<iBootPersistentTriggerEntry> > l_Entries = m_Configuration.GetEntries();
     for (const boost::shared_ptr<iBootPersistentTriggerEntry>& l_Entry : l_Entries) {
-        if (l_Entry->GetReservations().empty()) {
-            continue;
+        // The failures of one entry (its chassis not present, its identifier
+        // not buildable, its settings refused) skip it and are not reported;
+        // the other entries are applied all the same.
+        try {
+            ApplyStoredEntry(*l_Entry, l_Present);
+        } catch (const qorerr::Exception&) {
+        } catch (const std::bad_alloc&) {
         }
-        tStatus l_Status;
-        QOR_CATCH_INTO(l_Status, [&] {
-            const std::string l_Label = l_Entry->GetReservations().front().clientLabel;
-            const std::string l_Key = l_Entry->GetChassisID();
-            boost::shared_ptr<qorqpxi::Chassis> l_Item;
-            boost::shared_ptr<iChassisIdentifier> l_Identifier;
-            tStatus l_Skip;
-            // An entry of a chassis not present is common (a chassis taken
-            // away keeps its entry); it is passed over without a throw.
-            if (!QOR_CATCH_INTO(l_Skip, [&] {
-                    const qorqpxi::Chassis* const l_pFound = FindChassisItemIfPresent(l_Present, l_Key);
-                    if (l_pFound != nullptr) {
-                        l_Item = boost::make_shared<qorqpxi::Chassis>(*l_pFound);
-                        l_Identifier = BuildChassisIdentifier(*l_Item);
-                    }
-                }) ||
-                !l_Identifier) {
-                return; // not present, or its identifier cannot be built
-            }
-            if (!l_Identifier->m_IsQorChassis) {
-                const boost::shared_ptr<iTriggerChassis> l_Chassis = boost::make_shared<cForwardingTriggerChassis>(
-                    m_TriggerManagerWrapper, l_Identifier, m_Configuration, l_Status);
-                const boost::shared_ptr<cThirdPartyApplyStaticRoutesAsync> l_Task =
-                    boost::make_shared<cThirdPartyApplyStaticRoutesAsync>(
-                        l_Chassis, l_Item->getU32Attribute(qorqpxi::Chassis::kChassisNumber), l_Label);
-                m_StaticRouteTasks.push_back(l_Task);
-                l_Task->Start(*l_Task, l_Status);
-                return;
-            }
-            // An own chassis already in the table is live: its stored
-            // settings were applied when it was created, and applying them
-            // again would clear every client's routes in the hardware.
-            if (m_Chassis.count(l_Key) != 0) {
-                return;
-            }
-            uint32_t l_Handle = 0;
-            CreateChassis(*l_Item, l_Identifier, l_Key, l_Label.c_str(), 1, &l_Handle, l_Status);
-            // The handle registered for the stored label is the service's
-            // own: no exported call reaches it (a request through its number
-            // is refused as through an unknown handle), so nobody can act
-            // under the stored label or close it.
-            const tHandleTable::iterator l_Own = l_Handle != 0 ? m_Handles.find(l_Handle) : m_Handles.end();
-            if (l_Own != m_Handles.end()) {
-                l_Own->second.m_OfService = true;
-            }
-            const tChassisTable::const_iterator l_Created = m_Chassis.find(l_Key);
-            if (!l_Status.isError() && l_Created != m_Chassis.end()) {
-                l_Created->second->ApplyStaticSettings(l_Status);
-                l_Created->second->Close();
-                // The open the handle held is given back here, so that the
-                // router connection follows the clients' opens alone.
-                if (l_Own != m_Handles.end()) {
-                    l_Own->second.m_HoldsOpen = false;
-                }
-            }
-        });
+    }
+}
+
+void cTriggerManagerCache::ApplyStoredEntry(const iBootPersistentTriggerEntry& a_Entry,
+                                            const qorqpxi::ChassisList& a_Present)
+{
+    // An entry with routes only is not applied.
+    if (a_Entry.GetReservations().empty()) {
+        return;
+    }
+    const std::string l_Label = a_Entry.GetReservations().front().clientLabel;
+    const std::string l_Key = a_Entry.GetChassisID();
+    // An entry of a chassis not present is common (a chassis taken away
+    // keeps its entry); it is passed over without a throw.
+    const qorqpxi::Chassis* const l_pFound = FindChassisItemIfPresent(a_Present, l_Key);
+    if (l_pFound == nullptr) {
+        return;
+    }
+    const boost::shared_ptr<qorqpxi::Chassis> l_Item = boost::make_shared<qorqpxi::Chassis>(*l_pFound);
+    const boost::shared_ptr<iChassisIdentifier> l_Identifier = BuildChassisIdentifier(*l_Item);
+    if (!l_Identifier) {
+        return;
+    }
+    tStatus l_Status;
+    if (!l_Identifier->m_IsQorChassis) {
+        const boost::shared_ptr<iTriggerChassis> l_Chassis = boost::make_shared<cForwardingTriggerChassis>(
+            m_TriggerManagerWrapper, l_Identifier, m_Configuration, l_Status);
+        const boost::shared_ptr<cThirdPartyApplyStaticRoutesAsync> l_Task =
+            boost::make_shared<cThirdPartyApplyStaticRoutesAsync>(
+                l_Chassis, l_Item->getU32Attribute(qorqpxi::Chassis::kChassisNumber), l_Label);
+        m_StaticRouteTasks.push_back(l_Task);
+        l_Task->Start(*l_Task, l_Status);
+        return;
+    }
+    // An own chassis already in the table is live: its stored settings were
+    // applied when it was created, and applying them again would clear every
+    // client's routes in the hardware.
+    if (m_Chassis.count(l_Key) != 0) {
+        return;
+    }
+    uint32_t l_Handle = 0;
+    CreateChassis(*l_Item, l_Identifier, l_Key, l_Label.c_str(), 1, &l_Handle, l_Status);
+    // The handle registered for the stored label is the service's own: no
+    // exported call reaches it (a request through its number is refused as
+    // through an unknown handle), so nobody can act under the stored label
+    // or close it.
+    const tHandleTable::iterator l_Own = l_Handle != 0 ? m_Handles.find(l_Handle) : m_Handles.end();
+    if (l_Own != m_Handles.end()) {
+        l_Own->second.m_OfService = true;
+    }
+    const tChassisTable::const_iterator l_Created = m_Chassis.find(l_Key);
+    if (l_Status.isError() || l_Created == m_Chassis.end()) {
+        return;
+    }
+    l_Created->second->ApplyStaticSettings(l_Status);
+    l_Created->second->Close();
+    // The open the handle held is given back here, so that the router
+    // connection follows the clients' opens alone.
+    if (l_Own != m_Handles.end()) {
+        l_Own->second.m_HoldsOpen = false;
     }
 }
 
