@@ -1,12 +1,18 @@
 // The requests through a handle that is not persistent, on the maker's
 // chassis with three segments and the router driver that does nothing,
 // beside their floor: per exported call the three locks every request
-// takes (service, handle table, chassis), uncontended, nested and of the
-// platform's own re-entrant kind, one lookup in an ordered map and the
-// driver call the request makes, made directly; for a request over many
-// lines also one array access per line. Benchmarks.
+// takes (service, handle table, chassis), uncontended and nested, each the
+// cheapest correct re-entrant lock; one lookup in an ordered map; and the
+// work the rules require of the request: the driver call of a route, the
+// label copy of a line's information, one array access and comparison per
+// line of a multiple reservation and the scan of the chassis' lines by
+// the clear-all, the handle table's search, insertion and removal of an
+// open and a close. The process has started and joined a thread before
+// (main.cpp), so that locks pay their atomic instructions as in any host
+// service. Benchmarks.
+#include <atomic>
+#include <cstring>
 #include <map>
-#include <mutex>
 #include <string>
 
 #include "bench/Benchmarks.h"
@@ -26,15 +32,66 @@ const double kManyLinesTarget = 1.5; // eight lines and their clear-all; an open
 typedef int32_t(QORPXITRM_CALL* tDriverSetRoute)(uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
 typedef int32_t(QORPXITRM_CALL* tDriverClearRoute)(uint32_t, int32_t, int32_t, int32_t, int32_t);
 
+// The cheapest correct re-entrant lock: one compare-and-swap to take it, one
+// store to give it back, the owner's own word for a nested hold. (It spins
+// when taken by another thread; the floor is measured without contention.)
+class tFloorLock {
+public:
+    tFloorLock() : m_Owner(nullptr), m_Depth(0) {}
+
+    void acquire()
+    {
+        const void* const l_Self = &t_Token;
+        if (m_Owner.load(std::memory_order_relaxed) == l_Self) {
+            ++m_Depth;
+            return;
+        }
+        const void* l_Free = nullptr;
+        while (!m_Owner.compare_exchange_weak(l_Free, l_Self, std::memory_order_acquire,
+                                              std::memory_order_relaxed)) {
+            l_Free = nullptr;
+        }
+        m_Depth = 1;
+    }
+
+    void release()
+    {
+        if (--m_Depth == 0) {
+            m_Owner.store(nullptr, std::memory_order_release);
+        }
+    }
+
+private:
+    static thread_local char t_Token; // its address names the thread
+    std::atomic<const void*> m_Owner;
+    uint32_t m_Depth;
+};
+
+thread_local char tFloorLock::t_Token = 0;
+
+class tFloorHold {
+public:
+    explicit tFloorHold(tFloorLock& a_Lock) : m_Lock(a_Lock) { m_Lock.acquire(); }
+    ~tFloorHold() { m_Lock.release(); }
+    tFloorHold(const tFloorHold&) = delete;
+    tFloorHold& operator=(const tFloorHold&) = delete;
+
+private:
+    tFloorLock& m_Lock;
+};
+
 // What a handle entry of the floor's table holds.
 struct tFloorHandle {
     int32_t m_Chassis;
     bool m_Persistent;
 };
 
+const size_t kFloorLines = 24; // three segments of eight lines
+const char kFloorLabel[] = "Bench Client";
+
 // The least one exported call could do: take the service lock, the
 // handle table's lock and the chassis' lock, find the handle in an ordered
-// map, and (for a route) call the driver.
+// map, and what the request itself must do.
 class tFloor {
 public:
     tFloor() : m_System(1), m_Driver(nullptr), m_SetRoute(nullptr), m_ClearRoute(nullptr)
@@ -59,62 +116,127 @@ public:
 
     int32_t request(uint32_t a_Handle)
     {
-        std::lock_guard<std::recursive_mutex> l_Service(m_ServiceLock);
-        std::lock_guard<std::recursive_mutex> l_Table(m_HandleLock);
+        tFloorHold l_Service(m_ServiceLock);
+        tFloorHold l_Table(m_HandleLock);
         const std::map<uint32_t, tFloorHandle>::const_iterator l_Found = m_Handles.find(a_Handle);
         if (l_Found == m_Handles.end()) {
             return -3;
         }
-        std::lock_guard<std::recursive_mutex> l_Chassis(m_ChassisLock);
+        tFloorHold l_Chassis(m_ChassisLock);
         return l_Found->second.m_Chassis - 1;
     }
 
-    // A request over a_Count lines: one array access per line.
-    int32_t lines(uint32_t a_Handle, const int32_t* a_pLines, int32_t a_Count, int32_t a_Owner)
+    // A line's information: the request and the copy of its owner's label.
+    int32_t lineInformation(uint32_t a_Handle, char* a_pLabel)
     {
-        std::lock_guard<std::recursive_mutex> l_Service(m_ServiceLock);
-        std::lock_guard<std::recursive_mutex> l_Table(m_HandleLock);
+        tFloorHold l_Service(m_ServiceLock);
+        tFloorHold l_Table(m_HandleLock);
         const std::map<uint32_t, tFloorHandle>::const_iterator l_Found = m_Handles.find(a_Handle);
         if (l_Found == m_Handles.end()) {
             return -3;
         }
-        std::lock_guard<std::recursive_mutex> l_Chassis(m_ChassisLock);
+        tFloorHold l_Chassis(m_ChassisLock);
+        std::memcpy(a_pLabel, kFloorLabel, sizeof(kFloorLabel));
+        return l_Found->second.m_Chassis - 1;
+    }
+
+    // A request over a_Count lines: one array access and one comparison
+    // per line.
+    int32_t lines(uint32_t a_Handle, const int32_t* a_pBuses, const int32_t* a_pLines, int32_t a_Count,
+                  int32_t a_Owner)
+    {
+        tFloorHold l_Service(m_ServiceLock);
+        tFloorHold l_Table(m_HandleLock);
+        const std::map<uint32_t, tFloorHandle>::const_iterator l_Found = m_Handles.find(a_Handle);
+        if (l_Found == m_Handles.end()) {
+            return -3;
+        }
+        tFloorHold l_Chassis(m_ChassisLock);
         for (int32_t l_Index = 0; l_Index < a_Count; ++l_Index) {
-            m_Owners[a_pLines[l_Index] & 31] = a_Owner;
+            int32_t& l_Owner = m_Owners[((a_pBuses[l_Index] - 1) * 8 + a_pLines[l_Index]) & 31];
+            if (l_Owner == a_Owner) {
+                return -4;
+            }
+            l_Owner = a_Owner;
         }
         benchmark::ClobberMemory();
         return l_Found->second.m_Chassis - 1;
     }
 
-    int32_t setRoute(uint32_t a_Handle)
+    // The clear-all: a scan of the chassis' lines for the client's.
+    int32_t clearAll(uint32_t a_Handle, int32_t a_Owner)
     {
-        std::lock_guard<std::recursive_mutex> l_Service(m_ServiceLock);
-        std::lock_guard<std::recursive_mutex> l_Table(m_HandleLock);
+        tFloorHold l_Service(m_ServiceLock);
+        tFloorHold l_Table(m_HandleLock);
         const std::map<uint32_t, tFloorHandle>::const_iterator l_Found = m_Handles.find(a_Handle);
         if (l_Found == m_Handles.end()) {
             return -3;
         }
-        std::lock_guard<std::recursive_mutex> l_Chassis(m_ChassisLock);
+        tFloorHold l_Chassis(m_ChassisLock);
+        for (size_t l_Line = 0; l_Line < kFloorLines; ++l_Line) {
+            if (m_Owners[l_Line] == a_Owner) {
+                m_Owners[l_Line] = 0;
+            }
+        }
+        benchmark::ClobberMemory();
+        return l_Found->second.m_Chassis - 1;
+    }
+
+    // An open and a close: the smallest free handle searched and inserted,
+    // then removed.
+    int32_t openClose()
+    {
+        uint32_t l_Handle = 1;
+        {
+            tFloorHold l_Service(m_ServiceLock);
+            tFloorHold l_Table(m_HandleLock);
+            tFloorHold l_Chassis(m_ChassisLock);
+            for (std::map<uint32_t, tFloorHandle>::const_iterator l_Entry = m_Handles.begin();
+                 l_Entry != m_Handles.end() && l_Entry->first == l_Handle; ++l_Entry) {
+                ++l_Handle;
+            }
+            m_Handles.emplace(l_Handle, tFloorHandle{1, false});
+        }
+        tFloorHold l_Service(m_ServiceLock);
+        tFloorHold l_Table(m_HandleLock);
+        const std::map<uint32_t, tFloorHandle>::iterator l_Found = m_Handles.find(l_Handle);
+        if (l_Found == m_Handles.end()) {
+            return -3;
+        }
+        tFloorHold l_Chassis(m_ChassisLock);
+        m_Handles.erase(l_Found);
+        return 0;
+    }
+
+    int32_t setRoute(uint32_t a_Handle)
+    {
+        tFloorHold l_Service(m_ServiceLock);
+        tFloorHold l_Table(m_HandleLock);
+        const std::map<uint32_t, tFloorHandle>::const_iterator l_Found = m_Handles.find(a_Handle);
+        if (l_Found == m_Handles.end()) {
+            return -3;
+        }
+        tFloorHold l_Chassis(m_ChassisLock);
         return m_SetRoute(256, 1, 4, 2, 4, l_Found->second.m_Persistent ? 1 : 0);
     }
 
     int32_t clearRoute(uint32_t a_Handle)
     {
-        std::lock_guard<std::recursive_mutex> l_Service(m_ServiceLock);
-        std::lock_guard<std::recursive_mutex> l_Table(m_HandleLock);
+        tFloorHold l_Service(m_ServiceLock);
+        tFloorHold l_Table(m_HandleLock);
         const std::map<uint32_t, tFloorHandle>::const_iterator l_Found = m_Handles.find(a_Handle);
         if (l_Found == m_Handles.end()) {
             return -3;
         }
-        std::lock_guard<std::recursive_mutex> l_Chassis(m_ChassisLock);
+        tFloorHold l_Chassis(m_ChassisLock);
         return m_ClearRoute(256, 1, 4, 2, l_Found->second.m_Chassis + 3);
     }
 
 private:
     tBenchSystem m_System;
-    std::recursive_mutex m_ServiceLock;
-    std::recursive_mutex m_HandleLock;
-    std::recursive_mutex m_ChassisLock;
+    tFloorLock m_ServiceLock;
+    tFloorLock m_HandleLock;
+    tFloorLock m_ChassisLock;
     std::map<uint32_t, tFloorHandle> m_Handles;
     int32_t m_Owners[32];
     qordynlib::tModule m_Driver;
@@ -163,7 +285,12 @@ void lineInformationFloor(benchmark::State& a_State)
     if (!mayRun(a_State, l_Floor.error())) {
         return;
     }
-    runRequests(a_State, [&] { return l_Floor.request(1); });
+    runRequests(a_State, [&] {
+        char l_Label[256];
+        const int32_t l_Code = l_Floor.lineInformation(1, l_Label);
+        benchmark::DoNotOptimize(l_Label);
+        return l_Code;
+    });
 }
 
 void reservation(benchmark::State& a_State)
@@ -214,8 +341,7 @@ void routeFloor(benchmark::State& a_State)
 const int32_t kMultipleBuses[8] = {1, 1, 1, 1, 2, 2, 3, 3};
 const int32_t kMultipleLines[8] = {0, 1, 2, 3, 0, 1, 6, 7};
 
-// The floor of the eight lines and their clear-all: two calls, each with
-// one array access per line.
+// The floor of the eight lines and their clear-all.
 void multipleFloor(benchmark::State& a_State)
 {
     tFloor l_Floor;
@@ -223,7 +349,7 @@ void multipleFloor(benchmark::State& a_State)
         return;
     }
     runRequests(a_State, [&] {
-        return l_Floor.lines(1, kMultipleLines, 8, 1) | l_Floor.lines(1, kMultipleLines, 8, 0);
+        return l_Floor.lines(1, kMultipleBuses, kMultipleLines, 8, 1) | l_Floor.clearAll(1, 1);
     });
 }
 
@@ -241,6 +367,15 @@ void reservationMultiple(benchmark::State& a_State)
             PXISA_ChassisTrig_SetReservationMultiple(l_Handle, 8, kMultipleBuses, kMultipleLines, &l_Failed);
         return l_Code != 0 ? l_Code : PXISA_ChassisTrig_ClearAllRoutesAndReservations(l_Handle);
     });
+}
+
+void openCloseFloor(benchmark::State& a_State)
+{
+    tFloor l_Floor;
+    if (!mayRun(a_State, l_Floor.error())) {
+        return;
+    }
+    runRequests(a_State, [&] { return l_Floor.openClose(); });
 }
 
 // A second handle opened by key and closed while the first keeps the
@@ -281,7 +416,8 @@ void registerRequestBenchmarks()
     addRatioRow("SetReservationMultiple of 8 lines + ClearAll", "request/SetReservationMultiple",
                 "request/Multiple/floor", kManyLinesTarget);
     addBenchmark("request/OpenClose", openClose);
-    addRatioRow("open (by key) + close of a handle", "request/OpenClose", "request/TwoCalls/floor",
+    addBenchmark("request/OpenClose/floor", openCloseFloor);
+    addRatioRow("open (by key) + close of a handle", "request/OpenClose", "request/OpenClose/floor",
                 kManyLinesTarget);
 }
 

@@ -4,6 +4,7 @@
 // flags are accepted and override the defaults. Benchmarks.
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -46,6 +47,10 @@ int main(int a_Count, char** a_ppArguments)
         std::cerr << "qorpxitrm_bench: " << l_Error << "\n";
         return 1;
     }
+    // glibc's locks skip their atomic instructions until a process starts
+    // its first thread; a host service has many, so the library and the
+    // floors are measured as they run there.
+    std::thread([] {}).join();
     nQorBench::registerRequestBenchmarks();
     nQorBench::registerPersistentBenchmarks();
     nQorBench::registerServiceBenchmarks();
