@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "bench/Benchmarks.h"
@@ -69,15 +70,27 @@ private:
 
 thread_local char tFloorLock::t_Token = 0;
 
+template <class tLockType>
 class tFloorHold {
 public:
-    explicit tFloorHold(tFloorLock& a_Lock) : m_Lock(a_Lock) { m_Lock.acquire(); }
+    explicit tFloorHold(tLockType& a_Lock) : m_Lock(a_Lock) { m_Lock.acquire(); }
     ~tFloorHold() { m_Lock.release(); }
     tFloorHold(const tFloorHold&) = delete;
     tFloorHold& operator=(const tFloorHold&) = delete;
 
 private:
-    tFloorLock& m_Lock;
+    tLockType& m_Lock;
+};
+
+// The platform's re-entrant mutex behind the floor lock's interface, for
+// the row that shows what the library's choice of lock costs.
+class tPlatformFloorLock {
+public:
+    void acquire() { m_Mutex.lock(); }
+    void release() { m_Mutex.unlock(); }
+
+private:
+    std::recursive_mutex m_Mutex;
 };
 
 // What a handle entry of the floor's table holds.
@@ -92,9 +105,12 @@ const char kFloorLabel[] = "Bench Client";
 // The least one exported call could do: take the service lock, the
 // handle table's lock and the chassis' lock, find the handle in an ordered
 // map, and what the request itself must do.
-class tFloor {
+template <class tLockType>
+class tFloorOf {
+    typedef tFloorHold<tLockType> tHold;
+
 public:
-    tFloor() : m_System(1), m_Driver(nullptr), m_SetRoute(nullptr), m_ClearRoute(nullptr)
+    tFloorOf() : m_System(1), m_Driver(nullptr), m_SetRoute(nullptr), m_ClearRoute(nullptr)
     {
         m_Handles[1] = tFloorHandle{1, false};
         for (int32_t& l_Owner : m_Owners) {
@@ -108,34 +124,34 @@ public:
             m_Error = std::string("cannot bind the driver: ") + l_Status.detail();
         }
     }
-    ~tFloor() { qordynlib::unload(m_Driver); }
-    tFloor(const tFloor&) = delete;
-    tFloor& operator=(const tFloor&) = delete;
+    ~tFloorOf() { qordynlib::unload(m_Driver); }
+    tFloorOf(const tFloorOf&) = delete;
+    tFloorOf& operator=(const tFloorOf&) = delete;
 
     const std::string& error() const { return m_Error; }
 
     int32_t request(uint32_t a_Handle)
     {
-        tFloorHold l_Service(m_ServiceLock);
-        tFloorHold l_Table(m_HandleLock);
+        tHold l_Service(m_ServiceLock);
+        tHold l_Table(m_HandleLock);
         const std::map<uint32_t, tFloorHandle>::const_iterator l_Found = m_Handles.find(a_Handle);
         if (l_Found == m_Handles.end()) {
             return -3;
         }
-        tFloorHold l_Chassis(m_ChassisLock);
+        tHold l_Chassis(m_ChassisLock);
         return l_Found->second.m_Chassis - 1;
     }
 
     // A line's information: the request and the copy of its owner's label.
     int32_t lineInformation(uint32_t a_Handle, char* a_pLabel)
     {
-        tFloorHold l_Service(m_ServiceLock);
-        tFloorHold l_Table(m_HandleLock);
+        tHold l_Service(m_ServiceLock);
+        tHold l_Table(m_HandleLock);
         const std::map<uint32_t, tFloorHandle>::const_iterator l_Found = m_Handles.find(a_Handle);
         if (l_Found == m_Handles.end()) {
             return -3;
         }
-        tFloorHold l_Chassis(m_ChassisLock);
+        tHold l_Chassis(m_ChassisLock);
         std::memcpy(a_pLabel, kFloorLabel, sizeof(kFloorLabel));
         return l_Found->second.m_Chassis - 1;
     }
@@ -145,13 +161,13 @@ public:
     int32_t lines(uint32_t a_Handle, const int32_t* a_pBuses, const int32_t* a_pLines, int32_t a_Count,
                   int32_t a_Owner)
     {
-        tFloorHold l_Service(m_ServiceLock);
-        tFloorHold l_Table(m_HandleLock);
+        tHold l_Service(m_ServiceLock);
+        tHold l_Table(m_HandleLock);
         const std::map<uint32_t, tFloorHandle>::const_iterator l_Found = m_Handles.find(a_Handle);
         if (l_Found == m_Handles.end()) {
             return -3;
         }
-        tFloorHold l_Chassis(m_ChassisLock);
+        tHold l_Chassis(m_ChassisLock);
         for (int32_t l_Index = 0; l_Index < a_Count; ++l_Index) {
             int32_t& l_Owner = m_Owners[((a_pBuses[l_Index] - 1) * 8 + a_pLines[l_Index]) & 31];
             if (l_Owner == a_Owner) {
@@ -166,13 +182,13 @@ public:
     // The clear-all: a scan of the chassis' lines for the client's.
     int32_t clearAll(uint32_t a_Handle, int32_t a_Owner)
     {
-        tFloorHold l_Service(m_ServiceLock);
-        tFloorHold l_Table(m_HandleLock);
+        tHold l_Service(m_ServiceLock);
+        tHold l_Table(m_HandleLock);
         const std::map<uint32_t, tFloorHandle>::const_iterator l_Found = m_Handles.find(a_Handle);
         if (l_Found == m_Handles.end()) {
             return -3;
         }
-        tFloorHold l_Chassis(m_ChassisLock);
+        tHold l_Chassis(m_ChassisLock);
         for (size_t l_Line = 0; l_Line < kFloorLines; ++l_Line) {
             if (m_Owners[l_Line] == a_Owner) {
                 m_Owners[l_Line] = 0;
@@ -188,55 +204,55 @@ public:
     {
         uint32_t l_Handle = 1;
         {
-            tFloorHold l_Service(m_ServiceLock);
-            tFloorHold l_Table(m_HandleLock);
-            tFloorHold l_Chassis(m_ChassisLock);
+            tHold l_Service(m_ServiceLock);
+            tHold l_Table(m_HandleLock);
+            tHold l_Chassis(m_ChassisLock);
             for (std::map<uint32_t, tFloorHandle>::const_iterator l_Entry = m_Handles.begin();
                  l_Entry != m_Handles.end() && l_Entry->first == l_Handle; ++l_Entry) {
                 ++l_Handle;
             }
             m_Handles.emplace(l_Handle, tFloorHandle{1, false});
         }
-        tFloorHold l_Service(m_ServiceLock);
-        tFloorHold l_Table(m_HandleLock);
+        tHold l_Service(m_ServiceLock);
+        tHold l_Table(m_HandleLock);
         const std::map<uint32_t, tFloorHandle>::iterator l_Found = m_Handles.find(l_Handle);
         if (l_Found == m_Handles.end()) {
             return -3;
         }
-        tFloorHold l_Chassis(m_ChassisLock);
+        tHold l_Chassis(m_ChassisLock);
         m_Handles.erase(l_Found);
         return 0;
     }
 
     int32_t setRoute(uint32_t a_Handle)
     {
-        tFloorHold l_Service(m_ServiceLock);
-        tFloorHold l_Table(m_HandleLock);
+        tHold l_Service(m_ServiceLock);
+        tHold l_Table(m_HandleLock);
         const std::map<uint32_t, tFloorHandle>::const_iterator l_Found = m_Handles.find(a_Handle);
         if (l_Found == m_Handles.end()) {
             return -3;
         }
-        tFloorHold l_Chassis(m_ChassisLock);
+        tHold l_Chassis(m_ChassisLock);
         return m_SetRoute(256, 1, 4, 2, 4, l_Found->second.m_Persistent ? 1 : 0);
     }
 
     int32_t clearRoute(uint32_t a_Handle)
     {
-        tFloorHold l_Service(m_ServiceLock);
-        tFloorHold l_Table(m_HandleLock);
+        tHold l_Service(m_ServiceLock);
+        tHold l_Table(m_HandleLock);
         const std::map<uint32_t, tFloorHandle>::const_iterator l_Found = m_Handles.find(a_Handle);
         if (l_Found == m_Handles.end()) {
             return -3;
         }
-        tFloorHold l_Chassis(m_ChassisLock);
+        tHold l_Chassis(m_ChassisLock);
         return m_ClearRoute(256, 1, 4, 2, l_Found->second.m_Chassis + 3);
     }
 
 private:
     tBenchSystem m_System;
-    tFloorLock m_ServiceLock;
-    tFloorLock m_HandleLock;
-    tFloorLock m_ChassisLock;
+    tLockType m_ServiceLock;
+    tLockType m_HandleLock;
+    tLockType m_ChassisLock;
     std::map<uint32_t, tFloorHandle> m_Handles;
     int32_t m_Owners[32];
     qordynlib::tModule m_Driver;
@@ -244,6 +260,8 @@ private:
     tDriverClearRoute m_ClearRoute;
     std::string m_Error;
 };
+
+typedef tFloorOf<tFloorLock> tFloor;
 
 // Runs a_Body once per iteration; stops at the first non-zero result.
 template <class tBody>
@@ -282,6 +300,20 @@ void lineInformation(benchmark::State& a_State)
 void lineInformationFloor(benchmark::State& a_State)
 {
     tFloor l_Floor;
+    if (!mayRun(a_State, l_Floor.error())) {
+        return;
+    }
+    runRequests(a_State, [&] {
+        char l_Label[256];
+        const int32_t l_Code = l_Floor.lineInformation(1, l_Label);
+        benchmark::DoNotOptimize(l_Label);
+        return l_Code;
+    });
+}
+
+void lineInformationPlatformFloor(benchmark::State& a_State)
+{
+    tFloorOf<tPlatformFloorLock> l_Floor;
     if (!mayRun(a_State, l_Floor.error())) {
         return;
     }
@@ -404,6 +436,9 @@ void registerRequestBenchmarks()
     addBenchmark("request/GetLineInformation/floor", lineInformationFloor);
     addRatioRow("GetLineInformation", "request/GetLineInformation", "request/GetLineInformation/floor",
                 kLineTarget);
+    addBenchmark("request/GetLineInformation/platform-lock floor", lineInformationPlatformFloor);
+    addInfoRow("  floor with the platform's re-entrant mutex", "request/GetLineInformation",
+               "request/GetLineInformation/platform-lock floor");
     addBenchmark("request/SetReservation", reservation);
     addBenchmark("request/TwoCalls/floor", twoRequestsFloor);
     addRatioRow("SetReservation reserve + release", "request/SetReservation", "request/TwoCalls/floor",

@@ -25,17 +25,23 @@ public:
     tLock& operator=(const tLock&) = delete;
 
     void acquire() noexcept;
+    // A thread that does not hold the lock changes nothing.
     void release() noexcept;
     bool isSetUp() const noexcept { return m_pImpl != nullptr; }
 
 private:
+    friend class tLockHolder;
+    // Requires: the calling thread holds the lock (as a holder's own
+    // acquisition guarantees), so the owner is not checked again.
+    void releaseHeld() noexcept;
+
     tLockImpl* m_pImpl; // null when not set up
 };
 
 class tLockHolder {
 public:
     explicit tLockHolder(tLock& a_Lock) noexcept : m_Lock(a_Lock) { m_Lock.acquire(); }
-    ~tLockHolder() { m_Lock.release(); }
+    ~tLockHolder() { m_Lock.releaseHeld(); }
     tLockHolder(const tLockHolder&) = delete;
     tLockHolder& operator=(const tLockHolder&) = delete;
 

@@ -93,7 +93,8 @@ void lockOverdue(tLockImpl& a_Impl) noexcept
 
 // The contended path: wait while others are overdue, then ask the mutex
 // for the rest of the patience; a waiter that runs out of it is overdue.
-void lockContended(tLockImpl& a_Impl) noexcept
+// Out of line, so that the uncontended path saves no registers for it.
+__attribute__((noinline)) void lockContended(tLockImpl& a_Impl) noexcept
 {
     const std::chrono::steady_clock::time_point l_Deadline = std::chrono::steady_clock::now() + kPatience;
     {
@@ -167,9 +168,16 @@ void tLock::acquire() noexcept
 
 void tLock::release() noexcept
 {
-    // A thread that does not hold the lock changes nothing, as with a
-    // recursive mutex that refuses the unlock.
-    if (m_pImpl == nullptr || m_pImpl->m_Owner.load(std::memory_order_relaxed) != selfToken()) {
+    // As a recursive mutex refuses the unlock of a thread that does not
+    // hold it.
+    if (m_pImpl != nullptr && m_pImpl->m_Owner.load(std::memory_order_relaxed) == selfToken()) {
+        releaseHeld();
+    }
+}
+
+void tLock::releaseHeld() noexcept
+{
+    if (m_pImpl == nullptr) {
         return;
     }
     tLockImpl& l_Impl = *m_pImpl;

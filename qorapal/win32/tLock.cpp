@@ -60,4 +60,9 @@ void tLock::release() noexcept
     }
 }
 
+void tLock::releaseHeld() noexcept
+{
+    release();
+}
+
 } // namespace nQORAPAL000
