@@ -47,7 +47,7 @@ cTriggerRouterWrapper::cTriggerRouterWrapper(const std::string& a_DriverName, tS
             // The name comes from a chassis description file; a name that
             // reaches outside the drivers folder is not a driver of this
             // system and is refused like a library that cannot be loaded.
-            if (l_Translator.json().setWithSite(-52005, QOR_SITE("qorapalerr_invalidParameter"))) {
+            if (l_Translator.json().setWithSite(kQorPxiTrm_ErrorInvalidParameter, QOR_SITE("qorapalerr_invalidParameter"))) {
                 l_Translator.json().appendString("path", l_Path.c_str());
             }
         }
