@@ -212,26 +212,17 @@ void cQorTriggerChassis::Shutdown()
             return;
         }
     }
-    try {
-        // One entry per owned line: a client owning several lines comes back
-        // several times, and the later calls find nothing left to clear.
-        std::vector<tClientLabel> l_Owners;
-        {
-            nQORAPAL000::tLockHolder l_Hold(m_Lock);
-            for (size_t l_Segment = 0; m_Lines != nullptr && l_Segment < m_TriggerBuses.size(); ++l_Segment) {
-                for (int32_t l_Line = 0; l_Line < kLinesPerSegment; ++l_Line) {
-                    if (m_Lines[l_Segment][l_Line].m_Owner) {
-                        l_Owners.push_back(OwnerLabel(m_Lines[l_Segment][l_Line]));
-                    }
-                }
+    // Every owner of a line, line by line: a clear-all that succeeded leaves
+    // the client no later line to come back for; one that failed leaves its
+    // lines, and each later line of the client asks again.
+    nQORAPAL000::tLockHolder l_Hold(m_Lock);
+    for (size_t l_Segment = 0; m_Lines != nullptr && l_Segment < m_TriggerBuses.size(); ++l_Segment) {
+        for (int32_t l_Line = 0; l_Line < kLinesPerSegment; ++l_Line) {
+            if (m_Lines[l_Segment][l_Line].m_Owner != nullptr) {
+                tStatus l_ClearStatus;
+                ClearAllRoutesAndReservations(OwnerLabel(m_Lines[l_Segment][l_Line]), false, l_ClearStatus);
             }
         }
-        for (const tClientLabel& l_Owner : l_Owners) {
-            tStatus l_ClearStatus;
-            ClearAllRoutesAndReservations(l_Owner, false, l_ClearStatus);
-        }
-    } catch (const std::bad_alloc&) {
-        // Shutdown reports nothing; the driver connection is still closed.
     }
     if (m_Router != nullptr && m_RoutingEnabled) {
         CloseRouter();
@@ -321,54 +312,59 @@ void cQorTriggerChassis::SetReservationMultiple(const tClientLabel& a_Label, int
         QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
         return;
     }
-    try {
-        // A line named twice in a row is a malformed request, found once
-        // every line has been found on the chassis; the same line named
-        // again later is accepted (it passes the check once, before any line
-        // is taken).
-        tLinePairs l_Lines;
-        bool l_Repeated = false;
-        for (int32_t l_Index = 0; l_Index < a_Count; ++l_Index) {
-            const size_t l_Segment = FindSegment(a_pBuses[l_Index], a_pLines[l_Index], a_Status);
-            if (a_Status.isError()) {
-                if (a_pFailedIndex != nullptr) {
-                    *a_pFailedIndex = l_Index;
-                }
-                return;
+    // Only the list of lines can run out of memory (-52000).
+    QOR_CATCH_INTO(a_Status,
+                   [&] { ReserveLines(a_Label, a_Count, a_pBuses, a_pLines, a_Persistent, a_pFailedIndex, a_Status); });
+}
+
+void cQorTriggerChassis::ReserveLines(const tClientLabel& a_Label, int32_t a_Count, const int32_t* a_pBuses,
+                                      const int32_t* a_pLines, bool a_Persistent, int32_t* a_pFailedIndex,
+                                      tStatus& a_Status)
+{
+    // A line named twice in a row is a malformed request, found once
+    // every line has been found on the chassis; the same line named
+    // again later is accepted (it passes the check once, before any line
+    // is taken).
+    tLinePairs l_Lines;
+    bool l_Repeated = false;
+    for (int32_t l_Index = 0; l_Index < a_Count; ++l_Index) {
+        const size_t l_Segment = FindSegment(a_pBuses[l_Index], a_pLines[l_Index], a_Status);
+        if (a_Status.isError()) {
+            if (a_pFailedIndex != nullptr) {
+                *a_pFailedIndex = l_Index;
             }
-            const tLinePair l_Pair(l_Segment, a_pLines[l_Index]);
-            l_Repeated = l_Repeated || (!l_Lines.empty() && l_Lines[l_Lines.size() - 1] == l_Pair);
-            l_Lines.push(l_Pair);
-        }
-        if (l_Repeated) {
-            QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
             return;
         }
+        const tLinePair l_Pair(l_Segment, a_pLines[l_Index]);
+        l_Repeated = l_Repeated || (!l_Lines.empty() && l_Lines[l_Lines.size() - 1] == l_Pair);
+        l_Lines.push(l_Pair);
+    }
+    if (l_Repeated) {
+        QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
+        return;
+    }
 
-        nQORAPAL000::tLockHolder l_Hold(m_Lock);
-        for (size_t l_Index = 0; l_Index < l_Lines.size(); ++l_Index) {
-            CheckReservationChange(a_Label, 1, l_Lines[l_Index].first, l_Lines[l_Index].second, a_Status);
-            if (a_Status.isError()) {
-                if (a_pFailedIndex != nullptr) {
-                    *a_pFailedIndex = static_cast<int32_t>(l_Index);
-                }
-                return;
+    nQORAPAL000::tLockHolder l_Hold(m_Lock);
+    for (size_t l_Index = 0; l_Index < l_Lines.size(); ++l_Index) {
+        CheckReservationChange(a_Label, 1, l_Lines[l_Index].first, l_Lines[l_Index].second, a_Status);
+        if (a_Status.isError()) {
+            if (a_pFailedIndex != nullptr) {
+                *a_pFailedIndex = static_cast<int32_t>(l_Index);
             }
+            return;
         }
-        if (a_Persistent) {
-            StoreReservations(a_Label, a_Count, a_pBuses, a_pLines, a_pFailedIndex, a_Status);
-            if (a_Status.isError()) {
-                return;
-            }
+    }
+    if (a_Persistent) {
+        StoreReservations(a_Label, a_Count, a_pBuses, a_pLines, a_pFailedIndex, a_Status);
+        if (a_Status.isError()) {
+            return;
         }
-        for (size_t l_Index = 0; l_Index < l_Lines.size(); ++l_Index) {
-            SetOwner(m_Lines[l_Lines[l_Index].first][l_Lines[l_Index].second], a_Label);
-        }
-        if (a_pFailedIndex != nullptr) {
-            *a_pFailedIndex = -1;
-        }
-    } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
+    }
+    for (size_t l_Index = 0; l_Index < l_Lines.size(); ++l_Index) {
+        SetOwner(m_Lines[l_Lines[l_Index].first][l_Lines[l_Index].second], a_Label);
+    }
+    if (a_pFailedIndex != nullptr) {
+        *a_pFailedIndex = -1;
     }
 }
 
@@ -553,6 +549,12 @@ void cQorTriggerChassis::ClearAllRoutesAndReservations(const tClientLabel& a_Lab
     if (a_Status.isError()) {
         return;
     }
+    // Only the list of the client's lines can run out of memory (-52000).
+    QOR_CATCH_INTO(a_Status, [&] { ClearLinesOfClient(a_Label, a_Persistent, a_Status); });
+}
+
+void cQorTriggerChassis::ClearLinesOfClient(const tClientLabel& a_Label, bool a_Persistent, tStatus& a_Status)
+{
     if (!a_Label) {
         QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
         return;
@@ -567,17 +569,12 @@ void cQorTriggerChassis::ClearAllRoutesAndReservations(const tClientLabel& a_Lab
 
     nQORAPAL000::tLockHolder l_Hold(m_Lock);
     tLinePairs l_Lines;
-    try {
-        for (size_t l_Segment = 0; m_Lines != nullptr && l_Segment < m_TriggerBuses.size(); ++l_Segment) {
-            for (int32_t l_Line = 0; l_Line < kLinesPerSegment; ++l_Line) {
-                if (m_Lines[l_Segment][l_Line].IsOwnedBy(a_Label)) {
-                    l_Lines.push(std::make_pair(l_Segment, l_Line));
-                }
+    for (size_t l_Segment = 0; m_Lines != nullptr && l_Segment < m_TriggerBuses.size(); ++l_Segment) {
+        for (int32_t l_Line = 0; l_Line < kLinesPerSegment; ++l_Line) {
+            if (m_Lines[l_Segment][l_Line].IsOwnedBy(a_Label)) {
+                l_Lines.push(std::make_pair(l_Segment, l_Line));
             }
         }
-    } catch (const std::bad_alloc&) {
-        QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
-        return;
     }
     if (m_RoutingEnabled) {
         // Lines nothing drives: ClearRoute would find no route to clear

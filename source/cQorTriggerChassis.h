@@ -103,6 +103,11 @@ private:
     void OpenRouter(tStatus& a_Status);
     // Driver close of m_RouterHandle when the driver has that entry point.
     void CloseRouter();
+    // The steps of SetReservationMultiple and ClearAllRoutesAndReservations
+    // after the checks that need no memory; throw std::bad_alloc.
+    void ReserveLines(const tClientLabel& a_Label, int32_t a_Count, const int32_t* a_pBuses, const int32_t* a_pLines,
+                      bool a_Persistent, int32_t* a_pFailedIndex, tStatus& a_Status);
+    void ClearLinesOfClient(const tClientLabel& a_Label, bool a_Persistent, tStatus& a_Status);
     void FreeLines();
     // The owner of a line changes: the label is counted in m_HeldLabels (no
     // count change on the shared label unless it is the client's first or
