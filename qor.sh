@@ -1,20 +1,33 @@
 #!/usr/bin/env bash
 # The project's one entry point: set-up, build, tests, demo and benchmarks.
-#   bash qor.sh demo    run the command-line tool's demo (does all set-up)
-#   bash qor.sh test    build and run the whole test suite (does all set-up)
-#   bash qor.sh bench   build and run the benchmarks
+#   bash qor.sh demo            run the command-line tool's demo (does its own set-up)
+#   bash qor.sh test            build and run the whole test suite (does its own set-up)
+#   bash qor.sh install PREFIX  build and install the library, pxitrig, the Python
+#                               package and the stand-ins below PREFIX (e.g. /usr/local)
+#   bash qor.sh bench           build and run the benchmarks
 #   bash qor.sh fuzz [SECONDS]  fuzz every reader, SECONDS per target (300)
-#   bash qor.sh setup   install the Debian packages the project needs
+#   bash qor.sh setup           install the Debian packages the project needs
+#   bash qor.sh --help          this text
+# The build's output goes to build/log/STAGE.log; the console shows each
+# stage, its summary and, for test, a last line with the verdict.
 set -euo pipefail
 cd "$(dirname "$0")"
 TOP=$PWD
 JOBS=${QOR_JOBS:-$(nproc)}
+# The build folders' parent: QOR_BUILD_DIR for a fresh one elsewhere.
+BUILD_ROOT=${QOR_BUILD_DIR:-$TOP/build}
+LOG_DIR=$BUILD_ROOT/log
+# The console: stages write their noise to their log and what the user
+# should read to file descriptor 3 (see say).
+exec 3>&1
+# Set by stage for what it runs, never inherited (a nested qor.sh has its own).
+unset QOR_STAGE
 
 LINUX_PACKAGES="build-essential cmake pkg-config libcjson-dev libboost-dev googletest libgtest-dev libgmock-dev libbenchmark-dev binutils clang libclang-rt-14-dev python3 python3-pytest mypy"
 # The 32-bit Windows target: cross compilers, Wine (32-bit, architecture
 # i386) and dpkg-dev for unpacking Debian's cjson source package.
 WINDOWS_PACKAGES="g++-mingw-w64-i686 wine wine32:i386 dpkg-dev"
-DEPS_DIR=$TOP/build/deps
+DEPS_DIR=$BUILD_ROOT/deps
 
 missing_packages() {
     local l_Missing=""
@@ -24,9 +37,17 @@ missing_packages() {
     echo "$l_Missing"
 }
 
+# say TEXT: a line for the user on the console (and in the stage's log).
+say() {
+    printf '%s\n' "$*" >&3
+    if [ -n "${QOR_STAGE:-}" ]; then
+        printf '%s\n' "$*" | tee -a "$LOG_DIR/$QOR_STAGE.said"
+    fi
+}
+
 require_root() {
     if [ "$(id -u)" != 0 ]; then
-        echo "missing: $* (run as root to install)" >&2
+        say "missing: $* (run as root to install)"
         exit 1
     fi
 }
@@ -34,6 +55,7 @@ require_root() {
 # Once per run, and again only when the sources changed since (QOR_APT_STALE).
 apt_update_once() {
     if [ -z "${QOR_APT_UPDATED:-}" ] || [ -n "${QOR_APT_STALE:-}" ]; then
+        say "set-up: apt-get update (reading Debian's package lists)"
         apt-get update -qq
         export QOR_APT_UPDATED=1
         QOR_APT_STALE=""
@@ -43,10 +65,14 @@ apt_update_once() {
 apt_install() {
     local l_Missing
     l_Missing=$(missing_packages "$@")
-    [ -z "$l_Missing" ] && return 0
+    if [ -z "$l_Missing" ]; then
+        say "set-up: the $# Debian packages needed here are installed; nothing to change"
+        return 0
+    fi
     require_root "Debian packages$l_Missing"
     apt_update_once
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $l_Missing >/dev/null
+    say "set-up: installing Debian packages:$l_Missing"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $l_Missing
 }
 
 setup_linux() {
@@ -67,11 +93,14 @@ cjson_source_dir() {
 prepare_windows_sources() {
     if ! dpkg --print-foreign-architectures | grep -qx i386; then
         require_root "the i386 architecture"
+        say "set-up: changing the system: dpkg --add-architecture i386 (wine32, the 32-bit Wine, is an i386 package)"
         dpkg --add-architecture i386
         QOR_APT_STALE=1
     fi
     if ! has_deb_src; then
         require_root "a deb-src entry"
+        say "set-up: changing the system: adding the source-package entry" \
+            "/etc/apt/sources.list.d/qorpxitrm-src.sources (for apt-get source cjson)"
         cat >/etc/apt/sources.list.d/qorpxitrm-src.sources <<'SOURCES'
 Types: deb-src
 URIs: http://deb.debian.org/debian
@@ -97,8 +126,9 @@ setup_windows() {
     apt_install $WINDOWS_PACKAGES
     if [ -z "$(cjson_source_dir)" ]; then
         mkdir -p "$DEPS_DIR"
-        (cd "$DEPS_DIR" && apt-get -o APT::Sandbox::User="$(id -un)" source -qq cjson >/dev/null) || {
-            echo "apt-get source cjson failed" >&2
+        say "set-up: unpacking Debian's cjson source package in ${DEPS_DIR#$TOP/}"
+        (cd "$DEPS_DIR" && apt-get -o APT::Sandbox::User="$(id -un)" source -qq cjson) || {
+            say "apt-get source cjson failed"
             exit 1
         }
     fi
@@ -109,7 +139,7 @@ setup_windows() {
 configure() {
     local l_Name=$1
     shift
-    cmake -S "$TOP" -B "$TOP/build/$l_Name" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake -S "$TOP" -B "$BUILD_ROOT/$l_Name" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 }
 
 # build NAME [TARGET...]: all targets, or only the ones named.
@@ -120,7 +150,7 @@ build() {
     for l_Target in "$@"; do
         l_Targets+=(--target "$l_Target")
     done
-    cmake --build "$TOP/build/$l_Name" -j "$JOBS" "${l_Targets[@]}"
+    cmake --build "$BUILD_ROOT/$l_Name" -j "$JOBS" "${l_Targets[@]}"
 }
 
 # configure_and_build NAME [cmake options...]
@@ -140,8 +170,8 @@ configure_and_build_target() {
 run_fuzzers() {
     configure_and_build_target fuzz qor_fuzzers -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DQORPXITRM_WERROR=ON -DQORPXITRM_SANITIZE=ON -DQORPXITRM_FUZZ=ON -DQORPXITRM_BUILD_BENCH=OFF
-    echo "== fuzz: $1 s per target"
-    bash "$TOP/tests/fuzz/runFuzzers.sh" "$TOP/build/fuzz" "$1" "$JOBS"
+    echo "fuzz: $1 s per target"
+    bash "$TOP/tests/fuzz/runFuzzers.sh" "$BUILD_ROOT/fuzz" "$1" "$JOBS"
 }
 
 # The lock's own tests and the concurrent-clients stress program under
@@ -153,11 +183,10 @@ run_tsan_stress() {
         -DCMAKE_C_FLAGS=$l_Flags -DCMAKE_CXX_FLAGS=$l_Flags -DCMAKE_EXE_LINKER_FLAGS=$l_Flags \
         -DCMAKE_SHARED_LINKER_FLAGS=$l_Flags
     build tsan qorapal_tLock_test reliability_concurrent_clients_test
-    echo "== tests: tsan"
-    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 LD_LIBRARY_PATH="$TOP/build/tsan/bin" \
-        "$TOP/build/tsan/bin/qorapal_tLock_test"
-    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 LD_LIBRARY_PATH="$TOP/build/tsan/bin" \
-        "$TOP/build/tsan/bin/reliability_concurrent_clients_test"
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 LD_LIBRARY_PATH="$BUILD_ROOT/tsan/bin" \
+        "$BUILD_ROOT/tsan/bin/qorapal_tLock_test"
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 LD_LIBRARY_PATH="$BUILD_ROOT/tsan/bin" \
+        "$BUILD_ROOT/tsan/bin/reliability_concurrent_clients_test"
 }
 
 # The Python package's tests (python/tests: pytest, with a mypy --strict
@@ -166,11 +195,10 @@ run_tsan_stress() {
 # "no tests collected" (exit code 5) included.
 run_python_tests() {
     local l_Result=0
-    echo "== tests: python ($1)"
-    PYTHONPATH="$TOP/build/$1/python" PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m pytest -q -p no:cacheprovider \
+    PYTHONPATH="$BUILD_ROOT/$1/python" PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m pytest -q -p no:cacheprovider \
         "$TOP/python/tests" || l_Result=$?
     if [ "$l_Result" != 0 ]; then
-        echo "python tests ($1) failed: pytest exit code $l_Result" >&2
+        echo "python tests ($1) failed: pytest exit code $l_Result"
         return 1
     fi
 }
@@ -178,8 +206,7 @@ run_python_tests() {
 run_ctest() {
     local l_Name=$1
     shift
-    echo "== tests: $l_Name"
-    ctest --test-dir "$TOP/build/$l_Name" --output-on-failure -j "$JOBS" "$@"
+    ctest --test-dir "$BUILD_ROOT/$l_Name" --output-on-failure -j "$JOBS" "$@"
 }
 
 # The Windows build's tests run under Wine through CTest's cross-compiling
@@ -188,7 +215,7 @@ run_ctest() {
 # each test process starts and stops a server, and CTest can wait forever
 # on pipes that Wine's background services hold).
 wine_start() {
-    export WINEPREFIX="$TOP/build/$1/wineprefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    export WINEPREFIX="$BUILD_ROOT/$1/wineprefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     unset DISPLAY
     mkdir -p "$WINEPREFIX"
     wineserver -p </dev/null >/dev/null 2>&1
@@ -208,7 +235,7 @@ wine_stop() {
 run_ctest_retrying() {
     local l_Name=$1 l_Result=0 l_Retried="" l_Repeated=""
     shift
-    local l_Build=$TOP/build/$l_Name
+    local l_Build=$BUILD_ROOT/$l_Name
     local l_Record=$l_Build/retried-tests.txt
     local l_Failed=$l_Build/Testing/Temporary/LastTestsFailed.log
     rm -f "$l_Failed"
@@ -217,7 +244,7 @@ run_ctest_retrying() {
             return 1
         fi
         l_Retried=$(sed 's/^[0-9]*://' "$l_Failed")
-        echo "== tests: $l_Name: running again the failed tests:" $l_Retried
+        say "$l_Name: Wine lost a test process; running again the failed tests:" $l_Retried
         ctest --test-dir "$l_Build" --output-on-failure -j "$JOBS" --rerun-failed || l_Result=$?
     fi
     if [ -n "$l_Retried" ] && [ -f "$l_Record" ]; then
@@ -225,7 +252,7 @@ run_ctest_retrying() {
     fi
     printf '%s' "${l_Retried:+$l_Retried$'\n'}" >"$l_Record"
     if [ -n "$l_Repeated" ]; then
-        echo "== tests: $l_Name: retried in the previous run as well:" $l_Repeated >&2
+        say "$l_Name: retried in the previous run as well, so taken for a real fault:" $l_Repeated
         l_Result=1
     fi
     return $l_Result
@@ -256,39 +283,140 @@ setup_all() {
     prepare_windows_sources
     setup_linux
     setup_windows
+    say "set-up: done; both targets' packages and sources are in place"
 }
 
-cmd_setup() {
-    setup_all
+# --- stages --------------------------------------------------------------------
+# stage [-f] NAME COMMAND [ARGUMENTS...]: runs COMMAND (a function of this
+# file or a program) with its output in build/log/NAME.log, then shows the
+# stage's summary: the lines of ctest's, pytest's, GoogleTest's and the
+# checks' own closing counts (SUMMARY_PATTERN), or else its last line. A
+# failed stage shows the end of its log and is named in the verdict; with
+# -f (what later stages need: the set-up, a build) the run stops there.
+SUMMARY_PATTERN='^[0-9]+% tests passed|^=*[ ]*[0-9]+ (passed|failed)|^\[  PASSED  \]|^fuzz [^ ]+: |^[a-z-]+: [0-9]+ passed'
+STAGES_PASSED=()
+STAGES_FAILED=()
+STAGES_SKIPPED=()
+RUN_STOPPED=""
+
+stage() {
+    local l_Fatal="" l_Name l_Log l_Start l_Result l_Summary
+    if [ "$1" = -f ]; then
+        l_Fatal=1
+        shift
+    fi
+    l_Name=$1
+    shift
+    if [ -n "$RUN_STOPPED" ]; then
+        STAGES_SKIPPED+=("$l_Name")
+        return 0
+    fi
+    mkdir -p "$LOG_DIR"
+    l_Log=$LOG_DIR/$l_Name.log
+    rm -f "$LOG_DIR/$l_Name.said"
+    say "== $l_Name (output in ${l_Log#$TOP/})"
+    l_Start=$SECONDS
+    set +e
+    (
+        set -e
+        export QOR_STAGE=$l_Name
+        "$@"
+    ) </dev/null >"$l_Log" 2>&1
+    l_Result=$?
+    set -e
+    if [ "$l_Result" = 0 ]; then
+        l_Summary=$(grep -E "$SUMMARY_PATTERN" "$l_Log" || grep -v '^[[:space:]]*$' "$l_Log" | tail -n 1 || true)
+        # A last line the stage said already is not repeated.
+        if [ -n "$l_Summary" ] && ! grep -qsxF -- "$l_Summary" "$LOG_DIR/$l_Name.said"; then
+            printf '   %s\n' "${l_Summary//$'\n'/$'\n'   }" >&3
+        fi
+        say "== $l_Name: passed ($((SECONDS - l_Start)) s)"
+        STAGES_PASSED+=("$l_Name")
+        return 0
+    fi
+    say "-- the last 40 lines of ${l_Log#$TOP/}:"
+    tail -n 40 "$l_Log" >&3
+    say "== $l_Name: FAILED (exit status $l_Result, $((SECONDS - l_Start)) s; the whole output: ${l_Log#$TOP/})"
+    STAGES_FAILED+=("$l_Name")
+    if [ -n "$l_Fatal" ]; then
+        RUN_STOPPED=$l_Name
+    fi
+}
+
+# The run's last line: whether every stage passed, else which failed; the
+# exit status is 0 only when all passed.
+verdict() {
+    local l_What=$1 l_Time
+    l_Time="$((SECONDS / 60)) min $((SECONDS % 60)) s"
+    if [ ${#STAGES_FAILED[@]} = 0 ]; then
+        say "qor.sh $l_What: PASSED: all ${#STAGES_PASSED[@]} stages (${STAGES_PASSED[*]}) in $l_Time"
+        return 0
+    fi
+    local l_Failed l_Text
+    l_Failed=$(printf '%s, ' "${STAGES_FAILED[@]}")
+    l_Text="qor.sh $l_What: FAILED: stage ${l_Failed%, } failed"
+    [ ${#STAGES_FAILED[@]} -gt 1 ] && l_Text="qor.sh $l_What: FAILED: stages ${l_Failed%, } failed"
+    [ -n "$RUN_STOPPED" ] && [ ${#STAGES_SKIPPED[@]} -gt 0 ] && l_Text="$l_Text; not run, as $RUN_STOPPED failed: ${STAGES_SKIPPED[*]}"
+    say "$l_Text; ${#STAGES_PASSED[@]} passed; in $l_Time; logs in ${LOG_DIR#$TOP/}/"
+    return 1
+}
+
+# --- what the stages run -------------------------------------------------------
+
+run_asan_tests() {
+    ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 run_ctest asan
 }
 
 # The installed packages as a user meets them: examples/consumer built against
 # the installed Linux tree and the Windows zip (find_package and pkg-config),
 # run on the simulated system; the Debian package's dependencies and its
 # pxitrig demo (tests/packaging/consumer_check.sh).
-consumer_check() {
+packaging_check() {
     apt_install dpkg-dev file lintian
-    bash "$TOP/tests/packaging/consumer_check.sh" linux "$TOP/build/linux" "$TOP/build/consumer-linux"
-    bash "$TOP/tests/packaging/consumer_check.sh" windows "$TOP/build/win" "$TOP/build/consumer-win" \
-        "$TOP/cmake/mingw-w64-i686.cmake"
+    if [ "$1" = linux ]; then
+        bash "$TOP/tests/packaging/consumer_check.sh" linux "$BUILD_ROOT/linux" "$BUILD_ROOT/consumer-linux"
+    else
+        bash "$TOP/tests/packaging/consumer_check.sh" windows "$BUILD_ROOT/win" "$BUILD_ROOT/consumer-win" \
+            "$TOP/cmake/mingw-w64-i686.cmake"
+    fi
 }
 
+# The README's order in a fresh build folder: the demo (which builds only what
+# it runs), then 'qor.sh install PREFIX'; the installed pxitrig's demo must
+# then print what the build's printed (tests/packaging/install_after_demo.sh).
+install_check() {
+    bash "$TOP/tests/packaging/install_after_demo.sh" "$TOP/qor.sh" "$BUILD_ROOT/install-check"
+}
+
+# --- commands --------------------------------------------------------------------
+
+cmd_setup() {
+    stage -f setup setup_all
+    verdict setup
+}
+
+# One stage a line; a stage that later ones need takes -f.
 cmd_test() {
     if [ $# -gt 0 ]; then
         echo "qor.sh test takes no arguments (given: $*)" >&2
         exit 2
     fi
-    setup_all
-    configure_and_build linux -DQORPXITRM_WERROR=ON
-    run_ctest linux
-    run_python_tests linux
-    configure_and_build asan -DQORPXITRM_WERROR=ON -DQORPXITRM_SANITIZE=ON -DQORPXITRM_BUILD_BENCH=OFF
-    ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 run_ctest asan
-    run_tsan_stress
-    run_fuzzers "${QOR_FUZZ_SECONDS:-15}"
-    configure_and_build_windows -DQORPXITRM_WERROR=ON
-    run_wine_ctest win
-    consumer_check
+    say "qor.sh test: set-up, then the Linux, sanitizer, fuzz and Windows builds and their tests," \
+        "and the packaging checks; each stage's output goes to ${LOG_DIR#$TOP/}/STAGE.log"
+    stage -f setup setup_all
+    stage -f linux-build configure_and_build linux -DQORPXITRM_WERROR=ON
+    stage linux-tests run_ctest linux
+    stage python-tests run_python_tests linux
+    stage -f asan-build configure_and_build asan -DQORPXITRM_WERROR=ON -DQORPXITRM_SANITIZE=ON -DQORPXITRM_BUILD_BENCH=OFF
+    stage asan-tests run_asan_tests
+    stage tsan-stress run_tsan_stress
+    stage fuzz run_fuzzers "${QOR_FUZZ_SECONDS:-15}"
+    stage -f win-build configure_and_build_windows -DQORPXITRM_WERROR=ON
+    stage win-tests run_wine_ctest win
+    stage packaging-linux packaging_check linux
+    stage packaging-windows packaging_check windows
+    stage install-after-demo install_check
+    verdict test
 }
 
 # Only what the demo runs is built: the library, the stand-ins it loads and
@@ -296,27 +424,70 @@ cmd_test() {
 # left for 'qor.sh test' and 'qor.sh bench'. What it does goes to the error
 # stream, so the demo's own output stays clean.
 cmd_demo() {
-    setup_linux
-    echo "qor.sh demo: configuring the Linux build in build/linux" >&2
-    configure linux
-    echo "qor.sh demo: building the library, the stand-ins and pxitrig (the first time some 20 s on 8 cores;" \
-        "the tests and benchmarks are not built)" >&2
-    build linux pxitrig >/dev/null
-    echo "qor.sh demo: running build/linux/bin/pxitrig demo" >&2
-    "$TOP/build/linux/bin/pxitrig" demo "$@"
+    exec 3>&2
+    say "qor.sh demo: set-up and build (their output in ${LOG_DIR#$TOP/}/), then build/linux/bin/pxitrig demo"
+    stage -f setup setup_linux
+    [ -z "$RUN_STOPPED" ] || exit 1
+    say "qor.sh demo: configuring the Linux build in ${BUILD_ROOT#$TOP/}/linux and building the library," \
+        "the stand-ins and pxitrig (the first time some 20 s on 8 cores; the tests and benchmarks are not built)"
+    stage -f demo-build configure_and_build_target linux pxitrig
+    [ -z "$RUN_STOPPED" ] || exit 1
+    say "qor.sh demo: running ${BUILD_ROOT#$TOP/}/linux/bin/pxitrig demo"
+    "$BUILD_ROOT/linux/bin/pxitrig" demo "$@"
+}
+
+# A build of its own (build/install: no tests, no benchmarks, configured for
+# PREFIX, so that below /usr the library goes to the multiarch folder), all
+# of it installed: the default components and the stand-ins (component sim),
+# which pxitrig demo and --sim need.
+cmd_install() {
+    if [ $# != 1 ]; then
+        echo "usage: bash qor.sh install PREFIX   (for example /usr/local)" >&2
+        exit 2
+    fi
+    local l_Prefix
+    l_Prefix=$(realpath -m "$1")
+    stage -f setup setup_linux
+    stage -f install-build configure_and_build install -DCMAKE_INSTALL_PREFIX="$l_Prefix" \
+        -DQORPXITRM_BUILD_TESTS=OFF -DQORPXITRM_BUILD_BENCH=OFF
+    stage -f install install_all "$l_Prefix"
+    verdict install
+}
+
+install_all() {
+    say "installing below $1: the header, the library, pxitrig and its manual page, the CMake and pkg-config" \
+        "files, the Python package, the documents, the stand-ins and the example systems"
+    cmake --install "$BUILD_ROOT/install" --prefix "$1"
+    cmake --install "$BUILD_ROOT/install" --prefix "$1" --component sim
+    local l_LibDir
+    l_LibDir=$1/$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$BUILD_ROOT/install/CMakeCache.txt")
+    if grep -qsxF -- "$l_LibDir" /etc/ld.so.conf /etc/ld.so.conf.d/*.conf || [ "$l_LibDir" = /usr/lib ]; then
+        if [ "$(id -u)" = 0 ]; then
+            say "changing the system: ldconfig, so that the loader's cache knows $l_LibDir/libqorpxitrm.so.4"
+            ldconfig
+        else
+            say "run ldconfig as root, so that programs linked with -lqorpxitrm find $l_LibDir/libqorpxitrm.so.4"
+        fi
+    else
+        say "$l_LibDir is not a folder the loader searches: programs linked with -lqorpxitrm need" \
+            "-Wl,-rpath,$l_LibDir or LD_LIBRARY_PATH (pxitrig finds the library itself)"
+    fi
+    say "installed below $1; try: $1/bin/pxitrig demo"
 }
 
 cmd_fuzz() {
-    setup_linux
-    run_fuzzers "${1:-300}"
+    stage -f setup setup_linux
+    stage fuzz run_fuzzers "${1:-300}"
+    verdict fuzz
 }
 
 # A build folder of their own (Release), so that switching between tests
-# and benchmarks rebuilds nothing.
+# and benchmarks rebuilds nothing. The benchmarks' tables go to the console.
 cmd_bench() {
-    setup_linux
-    configure_and_build bench -DCMAKE_BUILD_TYPE=Release -DQORPXITRM_BUILD_TESTS=OFF >/dev/null
-    "$TOP/build/bench/bin/qorpxitrm_bench" "$@"
+    stage -f setup setup_linux
+    stage -f bench-build configure_and_build bench -DCMAKE_BUILD_TYPE=Release -DQORPXITRM_BUILD_TESTS=OFF
+    [ -z "$RUN_STOPPED" ] || exit 1
+    "$BUILD_ROOT/bench/bin/qorpxitrm_bench" "$@"
 }
 
 # The comment lines at the top of this file, without their "# ".
@@ -328,7 +499,9 @@ case "${1:-}" in
     setup) cmd_setup ;;
     test) shift; cmd_test "$@" ;;
     demo) shift; cmd_demo "$@" ;;
+    install) shift; cmd_install "$@" ;;
     bench) shift; cmd_bench "$@" ;;
     fuzz) shift; cmd_fuzz "$@" ;;
-    *) usage; exit 2 ;;
+    -h | --help | help) usage ;;
+    *) usage >&2; exit 2 ;;
 esac
