@@ -1,38 +1,17 @@
 // File services shared by both backends: the text-mode byte translation and
-// the crash-safe replace built on the backend's open, flush and replace.
+// the durable replace, made of the system calls of the backend's table.
 #include "qorapal/tFileSystem.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "qorapal/tFileSystemBackend.h"
+#include "qorapal/tSystemCalls.h"
+
 namespace nQORAPAL000 {
-
-namespace {
-
-std::atomic<int> s_FailingStep(kStepNone);
-std::atomic<iFileCallRecorder*> s_pRecorder(nullptr);
-std::atomic<uint64_t> s_FolderListings(0);
-
-bool stepFails(tWriteStep a_Step) noexcept
-{
-    return s_FailingStep.load() == a_Step;
-}
-
-} // namespace
-
-uint64_t folderListingCount() noexcept
-{
-    return s_FolderListings.load();
-}
-
-void countFolderListing() noexcept
-{
-    s_FolderListings.fetch_add(1, std::memory_order_relaxed);
-}
 
 // Both translations make one pass without growing the result: a file of
 // the stored settings is rewritten at every persistent request.
@@ -76,46 +55,6 @@ std::string fromTextModeBytes(const std::string& a_Bytes)
     return l_Text;
 }
 
-void setFileCallRecorder(iFileCallRecorder* a_pRecorder) noexcept
-{
-    s_pRecorder.store(a_pRecorder);
-}
-
-bool isRecordingFileCalls() noexcept
-{
-    return s_pRecorder.load() != nullptr;
-}
-
-void recordFileCall(tFileCall::tKind a_Kind, const void* a_pStream, const std::string& a_Path,
-                    const std::string& a_Target, const char* a_pData, size_t a_Size) noexcept
-{
-    iFileCallRecorder* const l_pRecorder = s_pRecorder.load();
-    if (l_pRecorder == nullptr) {
-        return;
-    }
-    // errno is what callers read the cause of a failure from; the recording
-    // must not change it.
-    const int l_Errno = errno;
-    try {
-        tFileCall l_Call;
-        l_Call.m_Kind = a_Kind;
-        l_Call.m_pStream = a_pStream;
-        l_Call.m_Path = a_Path;
-        l_Call.m_Target = a_Target;
-        if (a_pData != nullptr) {
-            l_Call.m_Data.assign(a_pData, a_Size);
-        }
-        l_pRecorder->record(l_Call);
-    } catch (...) {
-    }
-    errno = l_Errno;
-}
-
-void failWriteStep(tWriteStep a_Step) noexcept
-{
-    s_FailingStep.store(a_Step);
-}
-
 namespace {
 
 // A refusal of openRegularFileForReading, which no errno value names.
@@ -155,69 +94,124 @@ tFileFailure lastFileFailure() noexcept
     }
 }
 
-bool writeTextFileSafely(const char* a_Path, const char* a_TempSuffix, const std::string& a_Text) noexcept
+namespace {
+
+// Closes the folder on every way out.
+class tFolderCloser {
+public:
+    explicit tFolderCloser(tNativeHandle a_Folder) noexcept : m_Folder(a_Folder) {}
+    ~tFolderCloser() { systemCalls().closeFolder(m_Folder); }
+    tFolderCloser(const tFolderCloser&) = delete;
+    tFolderCloser& operator=(const tFolderCloser&) = delete;
+
+private:
+    tNativeHandle m_Folder;
+};
+
+} // namespace
+
+tReplaceResult replaceFileDurably(const char* a_Path, const char* a_TempSuffix, const tBytes* a_pRuns,
+                                  size_t a_Count) noexcept
 {
     if (a_Path == nullptr || a_Path[0] == '\0') {
+        errno = ENOENT;
+        return kNotReplaced;
+    }
+    try {
+        const tSystemCalls& l_Calls = systemCalls();
+        // The folder first: a folder that cannot be flushed (one the
+        // service may not read) fails the replace before anything changed.
+        std::string l_Target;
+        std::string l_Temp;
+        const tNativeHandle l_Folder = nFileSystemBackend::openFolderOfFile(
+            a_Path, a_TempSuffix != nullptr ? a_TempSuffix : ".tmp", l_Target, l_Temp);
+        if (l_Folder == kNoHandle) {
+            return kNotReplaced;
+        }
+        tFolderCloser l_Closer(l_Folder);
+
+        // The old file is never opened: until the rename it stays as it
+        // was. The temporary file is always a new one; only when something
+        // is at its name (left by a stop, or planted: a link to another
+        // file) is that removed, never written through.
+        tNativeHandle l_File = l_Calls.createNew(l_Temp.c_str());
+        if (l_File == kNoHandle && errno == EEXIST && l_Calls.removeFile(l_Temp.c_str())) {
+            l_File = l_Calls.createNew(l_Temp.c_str());
+        }
+        if (l_File == kNoHandle) {
+            return kNotReplaced;
+        }
+        int64_t l_Size = 0;
+        for (size_t l_Index = 0; l_Index < a_Count; ++l_Index) {
+            l_Size += static_cast<int64_t>(a_pRuns[l_Index].m_Size);
+        }
+        errno = 0;
+        const int64_t l_Written = l_Calls.writeGathered(l_File, a_pRuns, a_Count);
+        bool l_Ok = l_Written == l_Size;
+        if (!l_Ok && l_Written >= 0) {
+            errno = ENOSPC; // a short write: the disk is full
+        }
+        // Flushed to the medium before the rename, so that after a power
+        // loss the name stands for the old or for the complete new content.
+        l_Ok = l_Ok && l_Calls.flushFile(l_File);
+        const int l_Cause = errno;
+        const bool l_Closed = l_Calls.closeFile(l_File);
+        if (!l_Ok) {
+            errno = l_Cause; // the write's or the flush's, not the close's
+        }
+        l_Ok = l_Ok && l_Closed;
+        l_Ok = l_Ok && l_Calls.replaceFile(l_Temp.c_str(), l_Target.c_str());
+        if (!l_Ok) {
+            // The cause stays what it was for the caller.
+            const int l_Failure = errno;
+            l_Calls.removeFile(l_Temp.c_str());
+            errno = l_Failure;
+            return kNotReplaced;
+        }
+        // Until the folder is on the medium the rename itself may be lost.
+        return l_Calls.flushFolder(l_Folder) ? kReplaced : kReplacedNotDurable;
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return kNotReplaced;
+    } catch (...) {
+        errno = EIO;
+        return kNotReplaced;
+    }
+}
+
+bool removeFileDurably(const char* a_Path) noexcept
+{
+    if (a_Path == nullptr || a_Path[0] == '\0') {
+        errno = ENOENT;
         return false;
     }
     try {
-        const std::string l_TempPath = std::string(a_Path) + (a_TempSuffix != nullptr ? a_TempSuffix : ".tmp");
-        const std::string l_Bytes = toTextModeBytes(a_Text);
-
-        // The old file is never opened: until the final replace it stays as
-        // it was, and the replace swaps the names in one atomic step. The
-        // temporary file is always a new one: whatever is at its name (an
-        // old temporary file, a link to another file) is removed, and the
-        // creation refuses anything that appears there meanwhile, so the
-        // write can reach no other file.
-        FILE* l_pFile = nullptr;
-        if (!stepFails(kStepOpenTemp)) {
-            // The temporary name is the library's own: removed and created
-            // by exactly that name (see mapOwnFileName).
-            const std::string l_NativeTemp = mapOwnFileName(l_TempPath.c_str());
-            if (std::remove(l_NativeTemp.c_str()) == 0) {
-                recordFileCall(tFileCall::kRemove, nullptr, l_NativeTemp, std::string(), nullptr, 0);
-            }
-            l_pFile = createNewFile(l_TempPath.c_str());
-        }
-        if (l_pFile == nullptr) {
+        const tSystemCalls& l_Calls = systemCalls();
+        std::string l_Target;
+        std::string l_Temp;
+        const tNativeHandle l_Folder = nFileSystemBackend::openFolderOfFile(a_Path, ".tmp", l_Target, l_Temp);
+        if (l_Folder == kNoHandle) {
             return false;
         }
-        bool l_Ok = true;
-        if (stepFails(kStepWriteTemp)) {
-            const size_t l_Half = std::fwrite(l_Bytes.data(), 1, l_Bytes.size() / 2, l_pFile);
-            recordFileCall(tFileCall::kWrite, l_pFile, std::string(), std::string(), l_Bytes.data(), l_Half);
-            l_Ok = false;
-        } else {
-            const size_t l_Written = std::fwrite(l_Bytes.data(), 1, l_Bytes.size(), l_pFile);
-            recordFileCall(tFileCall::kWrite, l_pFile, std::string(), std::string(), l_Bytes.data(), l_Written);
-            l_Ok = l_Written == l_Bytes.size();
-        }
-        if (l_Ok && stepFails(kStepStopAfterWrite)) {
-            std::fclose(l_pFile);
-            return false;
-        }
-        // Flushed to the medium before the rename, so that after a power
-        // loss the name points at the old or at the complete new content.
-        l_Ok = l_Ok && !stepFails(kStepFlushTemp) && flushToMedium(l_pFile);
-        bool l_Closed = std::fclose(l_pFile) == 0;
-        l_Ok = l_Ok && l_Closed && !stepFails(kStepCloseTemp);
-        if (l_Ok && stepFails(kStepStopAfterClose)) {
-            return false;
-        }
-        l_Ok = l_Ok && !stepFails(kStepReplace) && replaceFile(l_TempPath.c_str(), a_Path);
-        if (!l_Ok) {
-            // The cause stays what it was for the caller, whatever the
-            // removal of the temporary file sets.
-            const int l_Cause = errno;
-            removeFile(l_TempPath.c_str());
-            errno = l_Cause;
-        }
-        return l_Ok;
+        tFolderCloser l_Closer(l_Folder);
+        return l_Calls.removeFile(l_Target.c_str()) && l_Calls.flushFolder(l_Folder);
     } catch (const std::bad_alloc&) {
         errno = ENOMEM;
         return false;
     } catch (...) {
+        errno = EIO;
+        return false;
+    }
+}
+
+bool writeTextFileSafely(const char* a_Path, const char* a_TempSuffix, const std::string& a_Text) noexcept
+{
+    try {
+        const std::string l_Bytes = toTextModeBytes(a_Text);
+        const tBytes l_Run = {l_Bytes.data(), l_Bytes.size()};
+        return replaceFileDurably(a_Path, a_TempSuffix, &l_Run, 1) == kReplaced;
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
         return false;
     }
 }

@@ -83,10 +83,35 @@ std::string spelledAsOnDisk(const char* a_Path);
 std::string toTextModeBytes(const std::string& a_Text);
 std::string fromTextModeBytes(const std::string& a_Bytes);
 
-// Writes a_Text in text mode to a_Path + a_TempSuffix, created fresh (what
-// was at that name is removed first and never written through), flushes it
-// to the medium, then replaces a_Path with it atomically and durably. On
-// failure a_Path is unchanged. Returns false on any failure.
+// A run of bytes of a text written by replaceFileDurably.
+struct tBytes {
+    const char* m_pData;
+    size_t m_Size;
+};
+
+enum tReplaceResult {
+    kReplaced,          // a_Path holds the new bytes, on the medium
+    kNotReplaced,       // a_Path is as it was
+    kReplacedNotDurable // the rename was made but could not be put on the
+                        // medium: a_Path holds the new bytes now, and after
+                        // a power cut perhaps the old ones
+};
+// Puts the runs, one after another and as given (no text translation), in
+// a_Path's place: written to a_Path + a_TempSuffix, created fresh (what was
+// at that name is removed first and never written through), flushed to the
+// medium, then renamed over a_Path in one atomic step, and the folder
+// flushed. The folder is opened first, once: its spelling as given is
+// tried before it is looked for, so give a_Path as the disk spells it
+// (spelledAsOnDisk). errno tells the cause of a failure.
+tReplaceResult replaceFileDurably(const char* a_Path, const char* a_TempSuffix, const tBytes* a_pRuns,
+                                  size_t a_Count) noexcept;
+// Removes a_Path and puts the removal on the medium (its folder flushed).
+// False when either failed.
+bool removeFileDurably(const char* a_Path) noexcept;
+
+// a_Text in text mode through replaceFileDurably. False on any failure;
+// a_Path is then unchanged, unless the rename was made and only its flush
+// failed.
 bool writeTextFileSafely(const char* a_Path, const char* a_TempSuffix, const std::string& a_Text) noexcept;
 
 // Why the file call that just failed on this thread failed, as far as its
@@ -106,57 +131,6 @@ void setFileRefusal(tFileFailure a_Refusal) noexcept;
 // FIFO or device (only a regular file is written). When the file already
 // holds a_MaxSize bytes or more, it is emptied first. False on any failure.
 bool appendLineBounded(const char* a_Path, const std::string& a_Line, uint64_t a_MaxSize) noexcept;
-
-// Test hook: make the given step of writeTextFileSafely fail (kStepNone
-// disables); the temporary file is then removed. kStepStopAfter* simulates a
-// process stop after that step: the call returns false and leaves the
-// temporary file as it is. The hook stays set until changed.
-enum tWriteStep {
-    kStepNone,
-    kStepOpenTemp,
-    kStepWriteTemp,  // fails after half of the bytes were written
-    kStepFlushTemp,
-    kStepCloseTemp,
-    kStepReplace,
-    kStepStopAfterWrite, // the temporary file holds all bytes, not flushed
-    kStepStopAfterClose  // the temporary file is complete and closed
-};
-void failWriteStep(tWriteStep a_Step) noexcept;
-
-// Test hook: a recorder of the calls that change files, called right after
-// each call succeeded, with the native paths. Streams are named by their
-// address. Only one recorder at a time; null stops the recording.
-struct tFileCall {
-    enum tKind {
-        kCreate,      // m_Path created empty, open as m_pStream
-        kWrite,       // m_Data handed to m_pStream, not yet on the medium
-        kFlushFile,   // m_pStream's data on the medium; m_Data the whole file as it is then
-        kRename,      // m_Path renamed to m_Target, replacing it
-        kRemove,      // m_Path removed
-        kFlushFolder  // the changes of names in the folder m_Path on the medium
-    };
-    tKind m_Kind;
-    const void* m_pStream;
-    std::string m_Path;
-    std::string m_Target;
-    std::string m_Data;
-};
-class iFileCallRecorder {
-public:
-    virtual ~iFileCallRecorder() {}
-    virtual void record(const tFileCall& a_Call) noexcept = 0;
-};
-void setFileCallRecorder(iFileCallRecorder* a_pRecorder) noexcept;
-bool isRecordingFileCalls() noexcept;
-// Passes a call to the recorder, when one is set.
-void recordFileCall(tFileCall::tKind a_Kind, const void* a_pStream, const std::string& a_Path,
-                    const std::string& a_Target, const char* a_pData, size_t a_Size) noexcept;
-
-// Test hook: folders opened to read their entries so far (a search, or a
-// look for a name's spelling). The backends count each with
-// countFolderListing().
-uint64_t folderListingCount() noexcept;
-void countFolderListing() noexcept;
 
 // Directory search with '*' and '?' matched without regard to ASCII case.
 struct tDirectorySearchImpl;

@@ -10,12 +10,13 @@
 // both.
 #include "qorapal/tMemory.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 #include "qorapal/qorcodes.h"
 #include "qorapal/tExtensionServices.h"
+#include "qorapal/tMemoryBlocks.h"
+#include "qorapal/tSystemCalls.h"
 
 namespace nQORAPAL000 {
 
@@ -29,25 +30,6 @@ struct tBlockHeader {
 const size_t kHeaderSize = sizeof(void*) == 4 ? 8 : 16;
 static_assert(sizeof(tBlockHeader) <= kHeaderSize, "the header fits its room");
 
-// Test hook state: allocations left before the one that fails; 0 = off.
-std::atomic<uint32_t> s_FailCountdown(0);
-// Test hook state: blocks out.
-std::atomic<uint64_t> s_LiveBlocks(0);
-// Test hook state: blocks handed out so far and the bytes asked for.
-std::atomic<uint64_t> s_Allocations(0);
-std::atomic<uint64_t> s_AllocatedBytes(0);
-
-bool injectedFailure() noexcept
-{
-    uint32_t l_Count = s_FailCountdown.load();
-    while (l_Count != 0) {
-        if (s_FailCountdown.compare_exchange_weak(l_Count, l_Count - 1)) {
-            return l_Count == 1;
-        }
-    }
-    return false;
-}
-
 uintptr_t serviceCall(uint32_t a_Function, uintptr_t a_First, uintptr_t a_Second) noexcept
 {
     tExtensionArgument l_Argument = {a_First, a_Second};
@@ -56,26 +38,32 @@ uintptr_t serviceCall(uint32_t a_Function, uintptr_t a_First, uintptr_t a_Second
 
 } // namespace
 
+void* allocateSystemBlock(size_t a_Size) noexcept
+{
+    if (extensionServicesAvailable()) {
+        return reinterpret_cast<void*>(serviceCall(kAllocateMemory, a_Size, 0));
+    }
+    // malloc(0) may answer null; a zero-size request still gets a block.
+    return std::malloc(a_Size != 0 ? a_Size : 1);
+}
+
+void releaseSystemBlock(void* a_pBlock, size_t a_Size) noexcept
+{
+    if (extensionServicesAvailable()) {
+        serviceCall(kReleaseMemory, reinterpret_cast<uintptr_t>(a_pBlock), a_Size);
+    } else {
+        std::free(a_pBlock);
+    }
+}
+
 void* rawAllocate(size_t a_Size, tStatus& a_Status) noexcept
 {
     if (a_Status.isError()) {
         return nullptr;
     }
-    void* l_pBlock = nullptr;
-    if (!injectedFailure()) {
-        if (extensionServicesAvailable()) {
-            l_pBlock = reinterpret_cast<void*>(serviceCall(kAllocateMemory, a_Size, 0));
-        } else {
-            // malloc(0) may answer null; a zero-size request still gets a block.
-            l_pBlock = std::malloc(a_Size != 0 ? a_Size : 1);
-        }
-    }
+    void* const l_pBlock = systemCalls().allocateBlock(a_Size);
     if (l_pBlock == nullptr) {
         QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
-    } else {
-        ++s_LiveBlocks;
-        s_Allocations.fetch_add(1, std::memory_order_relaxed);
-        s_AllocatedBytes.fetch_add(a_Size, std::memory_order_relaxed);
     }
     return l_pBlock;
 }
@@ -85,12 +73,7 @@ void rawRelease(void* a_pAddress, size_t a_Size) noexcept
     if (a_pAddress == nullptr) {
         return;
     }
-    --s_LiveBlocks;
-    if (extensionServicesAvailable()) {
-        serviceCall(kReleaseMemory, reinterpret_cast<uintptr_t>(a_pAddress), a_Size);
-    } else {
-        std::free(a_pAddress);
-    }
+    systemCalls().releaseBlock(a_pAddress, a_Size);
 }
 
 void* preparedAllocate(size_t a_Size, tStatus& a_Status) noexcept
@@ -138,8 +121,7 @@ void release(void* a_pAddress) noexcept
         return;
     }
     if (!extensionServicesAvailable()) {
-        --s_LiveBlocks;
-        std::free(a_pAddress);
+        systemCalls().releaseBlock(a_pAddress, 0);
         return;
     }
     unsigned char* l_pBlock = static_cast<unsigned char*>(a_pAddress) - kHeaderSize;
@@ -149,31 +131,6 @@ void release(void* a_pAddress) noexcept
         serviceCall(kUnprepareMemory, reinterpret_cast<uintptr_t>(l_pBlock), l_Header.total);
     }
     rawRelease(l_pBlock, l_Header.total);
-}
-
-void failAllocationAfter(uint32_t a_Count) noexcept
-{
-    s_FailCountdown.store(a_Count);
-}
-
-uint32_t pendingAllocationFailure() noexcept
-{
-    return s_FailCountdown.load();
-}
-
-uint64_t liveBlockCount() noexcept
-{
-    return s_LiveBlocks.load();
-}
-
-uint64_t allocationCount() noexcept
-{
-    return s_Allocations.load();
-}
-
-uint64_t allocatedBytes() noexcept
-{
-    return s_AllocatedBytes.load();
 }
 
 } // namespace nQORAPAL000

@@ -23,18 +23,6 @@ void* allocate(size_t a_Size, tStatus& a_Status) noexcept;
 // Null does nothing.
 void release(void* a_pAddress) noexcept;
 
-// Test hook: the n-th allocation from now (1 = the next) fails; 0 disables.
-void failAllocationAfter(uint32_t a_Count) noexcept;
-// Test hook: allocations still to go up to and including the one set to
-// fail; 0 once it has failed, or when none is set.
-uint32_t pendingAllocationFailure() noexcept;
-// Test hook: blocks handed out by this allocator and not released yet.
-uint64_t liveBlockCount() noexcept;
-// Test hook: blocks handed out by this allocator so far, and their bytes
-// as asked for (headers not counted).
-uint64_t allocationCount() noexcept;
-uint64_t allocatedBytes() noexcept;
-
 } // namespace nQORAPAL000
 
 #endif // QORPXITRM_QORAPAL_TMEMORY_H

@@ -1,8 +1,9 @@
 // POSIX backend of the file services: the mapping of system paths below
 // QOR_RT_ROOT with case-insensitive component matching, stdio streams
-// flushed with fsync, stat, remove, renameat2, open with O_CREAT | O_EXCL
-// (and O_NOFOLLOW for new files written), rename followed by fsync of the
-// folder, and opendir/readdir with wildcard matching.
+// flushed with fsync, stat, renameat2, open with O_CREAT | O_EXCL, and
+// opendir/readdir with wildcard matching. The calls of the files written
+// (lstat, opendir, open of new files and folders, fsync, unlink, rename)
+// go through the system-call table.
 #include "qorapal/tFileSystem.h"
 
 #include <dirent.h>
@@ -19,6 +20,8 @@
 #include <vector>
 
 #include "qorapal/qorascii.h"
+#include "qorapal/tFileSystemBackend.h"
+#include "qorapal/tSystemCalls.h"
 
 namespace nQORAPAL000 {
 
@@ -81,8 +84,13 @@ bool matchesWildcard(const std::string& a_Pattern, const char* a_Name)
 
 bool exists(const std::string& a_Path) noexcept
 {
-    struct stat l_Info;
-    return lstat(a_Path.c_str(), &l_Info) == 0;
+    return systemCalls().pathExists(a_Path.c_str());
+}
+
+DIR* openListing(const std::string& a_Folder) noexcept
+{
+    const tNativeHandle l_Listing = systemCalls().openListing(a_Folder.c_str(), nullptr);
+    return l_Listing == kNoHandle ? nullptr : reinterpret_cast<DIR*>(l_Listing);
 }
 
 // The spelling of the entry of a_Folder that equals a_Name ignoring ASCII
@@ -91,8 +99,7 @@ bool exists(const std::string& a_Path) noexcept
 std::string findIgnoringCase(const std::string& a_Folder, const std::string& a_Name)
 {
     std::string l_Found;
-    countFolderListing();
-    DIR* l_pDir = opendir(a_Folder.c_str());
+    DIR* l_pDir = openListing(a_Folder);
     if (l_pDir == nullptr) {
         return l_Found;
     }
@@ -259,34 +266,6 @@ std::string mapOwnFileName(const char* a_Path)
     return l_Native;
 }
 
-namespace {
-
-// For the recorder: the whole content of the file a stream writes, read
-// through a descriptor of its own (the stream's may be write-only).
-void recordFlushedContent(FILE* a_pFile) noexcept
-{
-    const int l_Errno = errno;
-    try {
-        const std::string l_Link = "/proc/self/fd/" + std::to_string(fileno(a_pFile));
-        const int l_File = open(l_Link.c_str(), O_RDONLY | O_CLOEXEC);
-        std::string l_Content;
-        if (l_File >= 0) {
-            char l_Chunk[4096];
-            ssize_t l_Count;
-            while ((l_Count = read(l_File, l_Chunk, sizeof(l_Chunk))) > 0) {
-                l_Content.append(l_Chunk, static_cast<size_t>(l_Count));
-            }
-            close(l_File);
-        }
-        recordFileCall(tFileCall::kFlushFile, a_pFile, std::string(), std::string(), l_Content.data(),
-                       l_Content.size());
-    } catch (...) {
-    }
-    errno = l_Errno;
-}
-
-} // namespace
-
 FILE* openFile(const char* a_Path, const char* a_Mode) noexcept
 {
     if (a_Path == nullptr || a_Mode == nullptr) {
@@ -425,13 +404,7 @@ bool flushToMedium(FILE* a_pFile) noexcept
     if (a_pFile == nullptr || fflush(a_pFile) != 0) {
         return false;
     }
-    if (fsync(fileno(a_pFile)) != 0) {
-        return false;
-    }
-    if (isRecordingFileCalls()) {
-        recordFlushedContent(a_pFile);
-    }
-    return true;
+    return systemCalls().flushFile(fileno(a_pFile));
 }
 
 bool getFileStatus(const char* a_Path, tFileStatus& a_rStatus) noexcept
@@ -474,15 +447,8 @@ bool removeFile(const char* a_Path) noexcept
         return false;
     }
     try {
-        std::string l_Native = pathAsGiven(a_Path);
-        if (remove(l_Native.c_str()) != 0) {
-            l_Native = mapPath(a_Path);
-            if (remove(l_Native.c_str()) != 0) {
-                return false;
-            }
-        }
-        recordFileCall(tFileCall::kRemove, nullptr, l_Native, std::string(), nullptr, 0);
-        return true;
+        return systemCalls().removeFile(pathAsGiven(a_Path).c_str()) ||
+               systemCalls().removeFile(mapPath(a_Path).c_str());
     } catch (const std::bad_alloc&) {
         errno = ENOMEM; // for lastFileFailure
         return false;
@@ -551,21 +517,18 @@ FILE* createNewFile(const char* a_Path) noexcept
     }
     try {
         const std::string l_Native = mapOwnFileName(a_Path);
-        // O_EXCL refuses whatever is at the name, a symbolic link included,
-        // even one that points nowhere; O_NOFOLLOW says the same twice.
-        const int l_File = open(l_Native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (l_File < 0) {
+        const tNativeHandle l_File = systemCalls().createNew(l_Native.c_str());
+        if (l_File == kNoHandle) {
             return nullptr;
         }
-        FILE* l_pFile = fdopen(l_File, "wb");
+        FILE* l_pFile = fdopen(static_cast<int>(l_File), "wb");
         if (l_pFile == nullptr) {
             const int l_Cause = errno;
-            close(l_File);
-            unlink(l_Native.c_str());
+            systemCalls().closeFile(l_File);
+            systemCalls().removeFile(l_Native.c_str());
             errno = l_Cause;
             return nullptr;
         }
-        recordFileCall(tFileCall::kCreate, l_pFile, l_Native, std::string(), nullptr, 0);
         return l_pFile;
     } catch (const std::bad_alloc&) {
         errno = ENOMEM; // for lastFileFailure
@@ -591,17 +554,12 @@ std::string folderOfNative(const std::string& a_Native)
 // medium. Until then a power cut may undo a rename that has returned.
 bool flushFolder(const std::string& a_Folder) noexcept
 {
-    const int l_Folder = open(a_Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (l_Folder < 0) {
+    const tNativeHandle l_Folder = systemCalls().openFolder(a_Folder.c_str());
+    if (l_Folder == kNoHandle) {
         return false;
     }
-    const bool l_Flushed = fsync(l_Folder) == 0;
-    const int l_Cause = errno;
-    close(l_Folder);
-    errno = l_Cause;
-    if (l_Flushed) {
-        recordFileCall(tFileCall::kFlushFolder, nullptr, a_Folder, std::string(), nullptr, 0);
-    }
+    const bool l_Flushed = systemCalls().flushFolder(l_Folder);
+    systemCalls().closeFolder(l_Folder);
     return l_Flushed;
 }
 
@@ -623,10 +581,9 @@ bool replaceFile(const char* a_From, const char* a_To) noexcept
         // which the caller flushed to the medium before. The rename itself
         // is on the medium only once its folder is flushed; success is
         // reported only then.
-        if (rename(l_From.c_str(), l_To.c_str()) != 0) {
+        if (!systemCalls().replaceFile(l_From.c_str(), l_To.c_str())) {
             return false;
         }
-        recordFileCall(tFileCall::kRename, nullptr, l_From, l_To, nullptr, 0);
         return flushFolder(l_Folder);
     } catch (const std::bad_alloc&) {
         errno = ENOMEM; // for lastFileFailure
@@ -635,6 +592,38 @@ bool replaceFile(const char* a_From, const char* a_To) noexcept
         return false;
     }
 }
+
+namespace nFileSystemBackend {
+
+tNativeHandle openFolderOfFile(const char* a_Path, const char* a_TempSuffix, std::string& a_rTarget,
+                               std::string& a_rTemp)
+{
+    // The path as given reaches the folder in one call when its spelling is
+    // the disk's; only otherwise is each component looked up. The
+    // temporary name is the library's own: in the folder's spelling, the
+    // name as given.
+    const std::string l_Given = pathAsGiven(a_Path);
+    const size_t l_Slash = l_Given.find_last_of('/');
+    if (l_Slash == std::string::npos || l_Slash + 1 == l_Given.size()) {
+        errno = ENOENT; // not a file's path
+        return kNoHandle;
+    }
+    const std::string l_Name = l_Given.substr(l_Slash + 1);
+    a_rTarget = l_Given;
+    a_rTemp = l_Given + a_TempSuffix;
+    const std::string l_Folder = l_Slash == 0 ? std::string("/") : l_Given.substr(0, l_Slash);
+    tNativeHandle l_Handle = systemCalls().openFolder(l_Folder.c_str());
+    if (l_Handle != kNoHandle || (errno != ENOENT && errno != ENOTDIR)) {
+        return l_Handle;
+    }
+    a_rTarget = mapPath(a_Path);
+    const size_t l_MappedSlash = a_rTarget.find_last_of('/');
+    const std::string l_MappedFolder = l_MappedSlash == 0 ? std::string("/") : a_rTarget.substr(0, l_MappedSlash);
+    a_rTemp = a_rTarget.substr(0, l_MappedSlash + 1) + l_Name + a_TempSuffix;
+    return systemCalls().openFolder(l_MappedFolder.c_str());
+}
+
+} // namespace nFileSystemBackend
 
 struct tDirectorySearchImpl {
     DIR* m_pDir;             // open while a search runs
@@ -677,11 +666,10 @@ tDirectorySearch::tResult tDirectorySearch::first(const char* a_Pattern, std::st
         m_pImpl->m_NamePattern = l_Pattern.substr(l_Slash + 1);
     }
     std::string l_Native = pathAsGiven(l_Folder.c_str());
-    countFolderListing();
-    m_pImpl->m_pDir = opendir(l_Native.empty() ? "." : l_Native.c_str());
+    m_pImpl->m_pDir = openListing(l_Native.empty() ? std::string(".") : l_Native);
     if (m_pImpl->m_pDir == nullptr) {
         l_Native = mapPath(l_Folder.c_str());
-        m_pImpl->m_pDir = opendir(l_Native.empty() ? "." : l_Native.c_str());
+        m_pImpl->m_pDir = openListing(l_Native.empty() ? std::string(".") : l_Native);
     }
     if (m_pImpl->m_pDir == nullptr) {
         return kFailed;

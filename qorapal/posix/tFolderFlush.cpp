@@ -1,10 +1,10 @@
-// POSIX backend of the folder flush: fsync of the folder opened for reading.
+// POSIX backend of the folder flush: fsync of the folder opened for
+// reading, through the system-call table.
 #include "qorapal/tFileSystem.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <string>
+
+#include "qorapal/tSystemCalls.h"
 
 namespace nQORAPAL000 {
 
@@ -18,12 +18,12 @@ bool flushFolderOfNativeFile(const char* a_NativePath) noexcept
         const size_t l_Slash = l_Path.find_last_of('/');
         const std::string l_Folder =
             l_Slash == std::string::npos ? std::string(".") : (l_Slash == 0 ? std::string("/") : l_Path.substr(0, l_Slash));
-        const int l_Handle = open(l_Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (l_Handle < 0) {
+        const tNativeHandle l_Handle = systemCalls().openFolder(l_Folder.c_str());
+        if (l_Handle == kNoHandle) {
             return false;
         }
-        const bool l_Flushed = fsync(l_Handle) == 0;
-        close(l_Handle);
+        const bool l_Flushed = systemCalls().flushFolder(l_Handle);
+        systemCalls().closeFolder(l_Handle);
         return l_Flushed;
     } catch (...) {
         return false;

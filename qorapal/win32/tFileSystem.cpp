@@ -1,8 +1,10 @@
 // Win32 backend of the file services: system paths placed below QOR_RT_ROOT
-// when it is set, stdio streams with _commit, GetFileAttributesExA and
-// GetFileInformationByHandle, CreateFileA with CREATE_NEW (also for the new
-// files written, as streams through _open_osfhandle), MoveFileExA with
-// replace-existing and write-through, and FindFirstFileA / FindNextFileA.
+// when it is set, stdio streams, GetFileAttributesExA and
+// GetFileInformationByHandle, CreateFileA with CREATE_NEW, and
+// FindFirstFileA / FindNextFileA. The calls of the files written (creation
+// of new files, FlushFileBuffers, DeleteFileA, MoveFileExA with
+// replace-existing and write-through) and the search's first call go
+// through the system-call table.
 #include "qorapal/tFileSystem.h"
 
 #include <windows.h>
@@ -18,6 +20,9 @@
 #include <string>
 
 #include "qorapal/qorascii.h"
+#include "qorapal/tFileSystemBackend.h"
+#include "qorapal/tSystemCalls.h"
+#include "qorapal/win32/tLastError.h"
 
 namespace nQORAPAL000 {
 
@@ -36,8 +41,8 @@ bool fitsAnsiCalls(const std::string& a_Path) noexcept
     return a_Path.size() < MAX_PATH;
 }
 
-// errno for a failed Win32 call, as the runtime's own calls leave it, so
-// that callers tell a missing file from other failures on both targets.
+} // namespace
+
 void setErrnoFromLastError() noexcept
 {
     switch (GetLastError()) {
@@ -67,8 +72,6 @@ void setErrnoFromLastError() noexcept
         break;
     }
 }
-
-} // namespace
 
 // Built in place in its result, its only allocation: a persistent request
 // maps the paths of its save at every request. Below the root, empty
@@ -287,8 +290,7 @@ bool flushToMedium(FILE* a_pFile) noexcept
     if (a_pFile == nullptr || fflush(a_pFile) != 0) {
         return false;
     }
-    // _commit is the runtime's FlushFileBuffers on the stream's handle.
-    return _commit(_fileno(a_pFile)) == 0;
+    return systemCalls().flushFile(static_cast<tNativeHandle>(_get_osfhandle(_fileno(a_pFile))));
 }
 
 bool getFileStatus(const char* a_Path, tFileStatus& a_rStatus) noexcept
@@ -342,7 +344,7 @@ bool removeFile(const char* a_Path) noexcept
             errno = ENAMETOOLONG;
             return false;
         }
-        return remove(l_Native.c_str()) == 0;
+        return systemCalls().removeFile(l_Native.c_str());
     } catch (const std::bad_alloc&) {
         errno = ENOMEM;
         return false;
@@ -415,29 +417,25 @@ FILE* createNewFile(const char* a_Path) noexcept
             errno = ENAMETOOLONG;
             return nullptr;
         }
-        // CREATE_NEW fails on anything at the name, a link included; the
-        // stream then writes to the new file only.
-        HANDLE l_File = CreateFileA(l_Native.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (l_File == INVALID_HANDLE_VALUE) {
-            setErrnoFromLastError();
+        // The stream writes to the new file only.
+        const tNativeHandle l_File = systemCalls().createNew(l_Native.c_str());
+        if (l_File == kNoHandle) {
             return nullptr;
         }
-        const int l_Descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(l_File), _O_WRONLY | _O_BINARY);
+        const int l_Descriptor = _open_osfhandle(l_File, _O_WRONLY | _O_BINARY);
         if (l_Descriptor < 0) {
-            CloseHandle(l_File);
-            DeleteFileA(l_Native.c_str());
+            systemCalls().closeFile(l_File);
+            systemCalls().removeFile(l_Native.c_str());
             errno = EIO;
             return nullptr;
         }
         FILE* l_pFile = _fdopen(l_Descriptor, "wb");
         if (l_pFile == nullptr) {
             _close(l_Descriptor); // closes the handle too
-            DeleteFileA(l_Native.c_str());
+            systemCalls().removeFile(l_Native.c_str());
             errno = EIO;
             return nullptr;
         }
-        recordFileCall(tFileCall::kCreate, l_pFile, l_Native, std::string(), nullptr, 0);
         return l_pFile;
     } catch (const std::bad_alloc&) {
         errno = ENOMEM;
@@ -453,13 +451,7 @@ bool replaceFile(const char* a_From, const char* a_To) noexcept
         return false;
     }
     try {
-        // Write-through: the call returns only once the move is on the medium.
-        if (MoveFileExA(mapPath(a_From).c_str(), mapPath(a_To).c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
-            setErrnoFromLastError();
-            return false;
-        }
-        return true;
+        return systemCalls().replaceFile(mapPath(a_From).c_str(), mapPath(a_To).c_str());
     } catch (const std::bad_alloc&) {
         errno = ENOMEM;
         return false;
@@ -467,6 +459,28 @@ bool replaceFile(const char* a_From, const char* a_To) noexcept
         return false;
     }
 }
+
+namespace nFileSystemBackend {
+
+tNativeHandle openFolderOfFile(const char* a_Path, const char* a_TempSuffix, std::string& a_rTarget,
+                               std::string& a_rTemp)
+{
+    // Paths are never looked up on a disk that ignores case.
+    a_rTarget = mapPath(a_Path);
+    a_rTemp = a_rTarget + a_TempSuffix;
+    const size_t l_Slash = a_rTarget.find_last_of('\\');
+    if (l_Slash == std::string::npos || l_Slash + 1 == a_rTarget.size()) {
+        errno = ENOENT; // not a file's path
+        return kNoHandle;
+    }
+    if (!fitsAnsiCalls(a_rTemp)) {
+        errno = ENAMETOOLONG;
+        return kNoHandle;
+    }
+    return systemCalls().openFolder(a_rTarget.substr(0, l_Slash + 1).c_str());
+}
+
+} // namespace nFileSystemBackend
 
 struct tDirectorySearchImpl {
     HANDLE m_Find; // INVALID_HANDLE_VALUE while no search runs
@@ -493,8 +507,8 @@ tDirectorySearch::tResult tDirectorySearch::first(const char* a_Pattern, std::st
         m_pImpl = new tDirectorySearchImpl;
         m_pImpl->m_Find = INVALID_HANDLE_VALUE;
     }
-    countFolderListing();
-    m_pImpl->m_Find = FindFirstFileA(mapPath(a_Pattern).c_str(), &m_pImpl->m_Entry);
+    const tNativeHandle l_Find = systemCalls().openListing(mapPath(a_Pattern).c_str(), &m_pImpl->m_Entry);
+    m_pImpl->m_Find = l_Find == kNoHandle ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(l_Find);
     if (m_pImpl->m_Find == INVALID_HANDLE_VALUE) {
         // The folder exists and nothing matches: ERROR_FILE_NOT_FOUND; a
         // missing folder gives ERROR_PATH_NOT_FOUND.

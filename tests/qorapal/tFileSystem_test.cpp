@@ -16,15 +16,19 @@
 #include "qorapal/tFileLock.h"
 #include "support/tHostileFiles.h"
 #include "support/tPowerCutModel.h"
+#include "support/tSystemCallFaults.h"
 #include "support/tTestRoot.h"
 
 using namespace nQORAPAL000;
+using nQorTest::failWriteStep;
+using nQorTest::folderListingCount;
+using nQorTest::tWriteStep;
 
 namespace {
 
 class tFileSystemFixture : public nQorTest::tTestRootFixture {
 protected:
-    void TearDown() override { failWriteStep(kStepNone); }
+    void TearDown() override { failWriteStep(nQorTest::kStepNone); }
 
     // The bytes of a system path read through the platform layer.
     static std::string readThrough(const char* a_Path)
@@ -152,6 +156,7 @@ TEST_F(tFileSystemFixture, DiskSpellingNamesTheSameFileWithoutALookAtAnyFolder)
     m_Root.writeFile("QOR-RT/SYSTEM/pxi/pxitriggers.json", "{}");
     const std::string l_Spelled = spelledAsOnDisk("C:\\qor-rt\\system\\PXI\\pxitriggers.json");
     EXPECT_EQ("/QOR-RT/SYSTEM/pxi/pxitriggers.json", l_Spelled);
+    nQorTest::countAllocationsAndListings();
     const uint64_t l_Listings = folderListingCount();
     EXPECT_EQ(m_Root.pathOf("QOR-RT/SYSTEM/pxi/pxitriggers.json"), mapPath(l_Spelled.c_str()));
     EXPECT_EQ(l_Listings, folderListingCount());
@@ -200,13 +205,13 @@ TEST_F(tFileSystemFixture, SafeWriteLeavesTheOldFileUnderEveryFault)
         const char* m_TempContent; // when it remains
     };
     const tCase l_Cases[] = {
-        {kStepOpenTemp, false, ""},
-        {kStepWriteTemp, false, ""},
-        {kStepFlushTemp, false, ""},
-        {kStepCloseTemp, false, ""},
-        {kStepReplace, false, ""},
-        {kStepStopAfterWrite, true, "new\r\ncontent\r\n"},
-        {kStepStopAfterClose, true, "new\r\ncontent\r\n"},
+        {nQorTest::kStepOpenTemp, false, ""},
+        {nQorTest::kStepWriteTemp, false, ""},
+        {nQorTest::kStepFlushTemp, false, ""},
+        {nQorTest::kStepCloseTemp, false, ""},
+        {nQorTest::kStepReplace, false, ""},
+        {nQorTest::kStepStopAfterWrite, true, "new\r\ncontent\r\n"},
+        {nQorTest::kStepStopAfterClose, true, "new\r\ncontent\r\n"},
     };
     const std::string l_Old = "old\r\ncontent\r\n";
     for (const tCase& l_Case : l_Cases) {
@@ -214,7 +219,7 @@ TEST_F(tFileSystemFixture, SafeWriteLeavesTheOldFileUnderEveryFault)
         m_Root.writeFile("qor-rt/system/pxi/pxitriggers.json", l_Old);
         failWriteStep(l_Case.m_Step);
         EXPECT_FALSE(writeTextFileSafely("/qor-rt/system/pxi/pxitriggers.json", ".tmp", "new\ncontent\n"));
-        failWriteStep(kStepNone);
+        failWriteStep(nQorTest::kStepNone);
         EXPECT_EQ(l_Old, m_Root.readFile("qor-rt/system/pxi/pxitriggers.json"));
         ASSERT_EQ(l_Case.m_TempRemains, m_Root.exists("qor-rt/system/pxi/pxitriggers.json.tmp"));
         if (l_Case.m_TempRemains) {

@@ -13,9 +13,11 @@
 #include "qorapal/tExtensionServices.h"
 #include "qordynlib/qordynlib.h"
 #include "support/tStatusAssert.h"
+#include "support/tSystemCallFaults.h"
 #include "qorpxitrm.h"
 
 using namespace nQORAPAL000;
+using nQorTest::failAllocationAfter;
 
 namespace {
 

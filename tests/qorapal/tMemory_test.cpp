@@ -10,9 +10,11 @@
 
 #include "qorapal/tExtensionServices.h"
 #include "support/tStatusAssert.h"
+#include "support/tSystemCallFaults.h"
 #include "qorpxitrm.h"
 
 using namespace nQORAPAL000;
+using nQorTest::failAllocationAfter;
 
 namespace {
 

@@ -1,6 +1,7 @@
 /* The test hooks of qorpxitrm_faultsim, a twin of the library built from
  * the same code for the fault-injection tests: the fifteen exports plus
- * these calls into its platform allocator and file services. The library itself has no
+ * these calls into its platform allocator, file services and system-call
+ * table. The library itself has no
  * such export; in the twin, as in the library, the global allocation
  * operators serve the module's own code only, so a test program (and
  * GoogleTest, and the stand-ins) keep their normal allocator. */
@@ -27,6 +28,10 @@ QORPXITRM_EXPORT uint64_t QORPXITRM_CALL QorTest_Allocations(void);
 QORPXITRM_EXPORT uint64_t QORPXITRM_CALL QorTest_AllocatedBytes(void);
 /* Folders the library opened to read their entries so far. */
 QORPXITRM_EXPORT uint64_t QORPXITRM_CALL QorTest_FolderListings(void);
+/* The twin's system-call table (nQORAPAL000::tSystemCalls of
+ * qorapal/tSystemCalls.h), whose entries a test may replace: for instance
+ * flushFile and flushFolder by calls that flush nothing. */
+QORPXITRM_EXPORT void* QORPXITRM_CALL QorTest_SystemCalls(void);
 
 #ifdef __cplusplus
 }

@@ -1,41 +1,53 @@
 // The test hooks of the fault-injection twin of the library: its platform
-// allocator's failure countdown and block count. Test support, linked into
-// qorpxitrm_faultsim only.
+// allocator's failure countdown and block count, its folder listings, and
+// its system-call table. Test support, linked into qorpxitrm_faultsim only.
 #include "reliability/QorTestFaultHooks.h"
 
-#include "qorapal/tFileSystem.h"
-#include "qorapal/tMemory.h"
+#include "qorapal/tSystemCalls.h"
+#include "support/tSystemCallFaults.h"
+
+namespace {
+
+// Counting from the twin's load on, before any call of the library.
+[[maybe_unused]] const bool s_Counting = (nQorTest::countAllocationsAndListings(), true);
+
+} // namespace
 
 extern "C" {
 
 void QORPXITRM_CALL QorTest_FailAllocationAfter(uint32_t a_Nth)
 {
-    nQORAPAL000::failAllocationAfter(a_Nth);
+    nQorTest::failAllocationAfter(a_Nth);
 }
 
 uint32_t QORPXITRM_CALL QorTest_PendingAllocationFailure(void)
 {
-    return nQORAPAL000::pendingAllocationFailure();
+    return nQorTest::pendingAllocationFailure();
 }
 
 uint64_t QORPXITRM_CALL QorTest_LiveBlocks(void)
 {
-    return nQORAPAL000::liveBlockCount();
+    return nQorTest::liveBlockCount();
 }
 
 uint64_t QORPXITRM_CALL QorTest_Allocations(void)
 {
-    return nQORAPAL000::allocationCount();
+    return nQorTest::allocationCount();
 }
 
 uint64_t QORPXITRM_CALL QorTest_AllocatedBytes(void)
 {
-    return nQORAPAL000::allocatedBytes();
+    return nQorTest::allocatedBytes();
 }
 
 uint64_t QORPXITRM_CALL QorTest_FolderListings(void)
 {
-    return nQORAPAL000::folderListingCount();
+    return nQorTest::folderListingCount();
+}
+
+void* QORPXITRM_CALL QorTest_SystemCalls(void)
+{
+    return &nQORAPAL000::systemCalls();
 }
 
 } // extern "C"

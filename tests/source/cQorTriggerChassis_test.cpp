@@ -16,6 +16,7 @@
 #include "source/cQorChassisIdentifier.h"
 #include "source/tOwnChassisTestSupport.h"
 #include "support/tStatusAssert.h"
+#include "support/tSystemCallFaults.h"
 #include "support/tTestRoot.h"
 #include "triggerrouterwrapper/cTriggerRouterWrapper.h"
 #include "triggerrouterwrapper/tSimRouter.h"
@@ -199,9 +200,9 @@ TEST_F(cQorTriggerChassisTest, ExhaustedMemoryLeavesTheChassisUnconstructed)
         SCOPED_TRACE(testing::Message() << "allocation " << l_Nth);
         const size_t l_Mark = mark();
         tStatus l_Status;
-        nQORAPAL000::failAllocationAfter(l_Nth);
+        nQorTest::failAllocationAfter(l_Nth);
         std::unique_ptr<cQorTriggerChassis> l_Chassis = create({1, 2, 3}, l_Status, identifier());
-        nQORAPAL000::failAllocationAfter(0);
+        nQorTest::failAllocationAfter(0);
         l_Built = !l_Status.isError();
         if (!l_Built) {
             EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorUnexpected);

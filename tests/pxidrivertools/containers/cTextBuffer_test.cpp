@@ -9,6 +9,7 @@
 
 #include "qorapal/tMemory.h"
 #include "support/tStatusAssert.h"
+#include "support/tSystemCallFaults.h"
 #include "qorpxitrm.h"
 
 using namespace nQorPxiDriverTools_1_0;
@@ -117,9 +118,9 @@ TEST(cTextBuffer, FailedGrowthLeavesTheBufferUnchanged)
     tStatus l_Status;
     cTextBuffer l_Buffer(std::string(127, 'k').c_str(), l_Status);
     ASSERT_STATUS_OK(l_Status);
-    nQORAPAL000::failAllocationAfter(1);
+    nQorTest::failAllocationAfter(1);
     l_Buffer.append("more", l_Status);
-    nQORAPAL000::failAllocationAfter(0);
+    nQorTest::failAllocationAfter(0);
     EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorUnexpected);
     EXPECT_STREQ("qorpxitrm", l_Status.component);
     EXPECT_STREQ("pxidrivertools/containers/cAllocator.cpp", l_Status.file);

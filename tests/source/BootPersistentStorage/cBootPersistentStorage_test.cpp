@@ -195,9 +195,9 @@ TEST_F(cBootPersistentStorage, FailedWriteAtAnyStepKeepsTheOldFile)
     for (const nQorTest::tWriteFault& l_Fault : nQorTest::kWriteFaults) {
         SCOPED_TRACE(l_Fault.m_Name);
         store(l_Old);
-        nQORAPAL000::failWriteStep(l_Fault.m_Step);
+        nQorTest::failWriteStep(l_Fault.m_Step);
         EXPECT_TRUE(throwsJsonError([&] { m_Storage.Write(l_New); }, kQorPxiTrm_ErrorOSFault, kOSFault));
-        nQORAPAL000::failWriteStep(nQORAPAL000::kStepNone);
+        nQorTest::failWriteStep(nQorTest::kStepNone);
         EXPECT_EQ(l_Old, storedBytes());
 
         tJsonHandle l_Read;
@@ -216,9 +216,9 @@ TEST_F(cBootPersistentStorage, FailedFirstWriteAtAnyStepLeavesNoFile)
     tJsonHandle l_New = cJSONUtils::parse("{\"a\":1}");
     for (const nQorTest::tWriteFault& l_Fault : nQorTest::kWriteFaults) {
         SCOPED_TRACE(l_Fault.m_Name);
-        nQORAPAL000::failWriteStep(l_Fault.m_Step);
+        nQorTest::failWriteStep(l_Fault.m_Step);
         EXPECT_TRUE(throwsJsonError([&] { m_Storage.Write(l_New); }, kQorPxiTrm_ErrorOSFault, kOSFault));
-        nQORAPAL000::failWriteStep(nQORAPAL000::kStepNone);
+        nQorTest::failWriteStep(nQorTest::kStepNone);
         EXPECT_FALSE(m_Root.exists(kStorageFile));
         tJsonHandle l_Read;
         m_Storage.Read(l_Read);

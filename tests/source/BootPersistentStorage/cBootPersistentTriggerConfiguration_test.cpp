@@ -339,10 +339,10 @@ TEST_F(cBootPersistentTriggerConfiguration, FailedSaveReportsTheOSFaultAndKeepsT
     ASSERT_STATUS_OK(l_Setup);
     for (const nQorTest::tWriteFault& l_Fault : nQorTest::kWriteFaults) {
         SCOPED_TRACE(l_Fault.m_Name);
-        nQORAPAL000::failWriteStep(l_Fault.m_Step);
+        nQorTest::failWriteStep(l_Fault.m_Step);
         tStatus l_Status;
         l_Configuration->Save(l_Status);
-        nQORAPAL000::failWriteStep(nQORAPAL000::kStepNone);
+        nQorTest::failWriteStep(nQorTest::kStepNone);
         EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorOSFault);
         EXPECT_STREQ("qorpxitrm", l_Status.component);
         EXPECT_NE(nullptr, std::strstr(l_Status.file, "cBootPersistentTriggerConfiguration.cpp")) << l_Status.file;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "qorapal/tFileSystem.h"
+#include "support/tSystemCallFaults.h"
 #include "support/tTestRoot.h"
 
 namespace nQorTest {
@@ -54,26 +55,26 @@ inline std::string withLineFeeds(const std::string& a_Bytes)
 class tStorageFixture : public tTestRootFixture {
 protected:
     tStorageFixture() { m_Root.makeFolder(kStorageFolder); }
-    ~tStorageFixture() override { nQORAPAL000::failWriteStep(nQORAPAL000::kStepNone); }
+    ~tStorageFixture() override { nQorTest::failWriteStep(nQorTest::kStepNone); }
 
     std::string storedBytes() const { return m_Root.readFile(kStorageFile); }
     void store(const std::string& a_Bytes) const { m_Root.writeFile(kStorageFile, a_Bytes); }
 };
 
 struct tWriteFault {
-    nQORAPAL000::tWriteStep m_Step;
+    nQorTest::tWriteStep m_Step;
     const char* m_Name;
 };
 
 // Every step of the replace at which a write can fail or the process stop.
 const tWriteFault kWriteFaults[] = {
-    {nQORAPAL000::kStepOpenTemp, "open temporary file"},
-    {nQORAPAL000::kStepWriteTemp, "write temporary file"},
-    {nQORAPAL000::kStepFlushTemp, "flush temporary file"},
-    {nQORAPAL000::kStepCloseTemp, "close temporary file"},
-    {nQORAPAL000::kStepReplace, "replace"},
-    {nQORAPAL000::kStepStopAfterWrite, "stop after writing"},
-    {nQORAPAL000::kStepStopAfterClose, "stop after closing"},
+    {nQorTest::kStepOpenTemp, "open temporary file"},
+    {nQorTest::kStepWriteTemp, "write temporary file"},
+    {nQorTest::kStepFlushTemp, "flush temporary file"},
+    {nQorTest::kStepCloseTemp, "close temporary file"},
+    {nQorTest::kStepReplace, "replace"},
+    {nQorTest::kStepStopAfterWrite, "stop after writing"},
+    {nQorTest::kStepStopAfterClose, "stop after closing"},
 };
 
 } // namespace nQorTest
