@@ -1,0 +1,70 @@
+# Fails when a C or C++ file includes a file of a higher layer than its own
+# (the layers of docs/layers.txt). A quoted include is looked for next to
+# the including file, then in the including file's top folder (tests/ and
+# sim/ include from there), then from the top of the tree, then in
+# include/; one found nowhere (a generated header) is no file of a layer.
+#   cmake -DSOURCE_DIR=<tree> -DLAYERS=docs/layers.txt -P CheckLayers.cmake
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/LayerDefinition.cmake)
+qor_read_layers("${LAYERS}")
+
+set(l_Folders)
+foreach(l_Number IN LISTS l_LayerNumbers)
+    foreach(l_Prefix IN LISTS l_LayerPaths_${l_Number})
+        string(REGEX REPLACE "/.*$" "" l_Top "${l_Prefix}")
+        list(APPEND l_Folders "${l_Top}")
+    endforeach()
+endforeach()
+list(REMOVE_DUPLICATES l_Folders)
+
+set(l_Files)
+foreach(l_Folder IN LISTS l_Folders)
+    if(IS_DIRECTORY "${SOURCE_DIR}/${l_Folder}")
+        file(GLOB_RECURSE l_Found RELATIVE "${SOURCE_DIR}"
+             "${SOURCE_DIR}/${l_Folder}/*.h" "${SOURCE_DIR}/${l_Folder}/*.hpp"
+             "${SOURCE_DIR}/${l_Folder}/*.c" "${SOURCE_DIR}/${l_Folder}/*.cpp" "${SOURCE_DIR}/${l_Folder}/*.cc")
+        list(APPEND l_Files ${l_Found})
+    endif()
+endforeach()
+
+set(l_Faults "")
+set(l_Checked 0)
+foreach(l_File IN LISTS l_Files)
+    qor_layer_of("${l_File}" l_Own)
+    if(l_Own STREQUAL "")
+        continue()
+    endif()
+    math(EXPR l_Checked "${l_Checked} + 1")
+    get_filename_component(l_Folder "${l_File}" DIRECTORY)
+    string(REGEX REPLACE "/.*$" "" l_Top "${l_File}")
+    file(STRINGS "${SOURCE_DIR}/${l_File}" l_Includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(l_Include IN LISTS l_Includes)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" l_Name "${l_Include}")
+        set(l_Target "")
+        foreach(l_Candidate "${l_Folder}/${l_Name}" "${l_Top}/${l_Name}" "${l_Name}" "include/${l_Name}")
+            get_filename_component(l_Absolute "${SOURCE_DIR}/${l_Candidate}" ABSOLUTE)
+            if(EXISTS "${l_Absolute}" AND NOT IS_DIRECTORY "${l_Absolute}")
+                file(RELATIVE_PATH l_Target "${SOURCE_DIR}" "${l_Absolute}")
+                break()
+            endif()
+        endforeach()
+        if(l_Target STREQUAL "")
+            continue()
+        endif()
+        qor_layer_of("${l_Target}" l_Theirs)
+        if(l_Theirs STREQUAL "" OR l_Theirs GREATER l_Own)
+            if(l_Theirs STREQUAL "")
+                set(l_TheirName "no layer")
+            else()
+                set(l_TheirName "${l_LayerName_${l_Theirs}}")
+            endif()
+            string(APPEND l_Faults
+                   "\n  ${l_File} (${l_LayerName_${l_Own}}) includes ${l_Target} (${l_TheirName})")
+        endif()
+    endforeach()
+endforeach()
+
+if(NOT l_Faults STREQUAL "")
+    message(FATAL_ERROR "Includes from a higher layer (docs/layers.txt):${l_Faults}")
+endif()
+message(STATUS "${l_Checked} files include only their own layer and those below it")
