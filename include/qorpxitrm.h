@@ -7,6 +7,19 @@
 
 #include <stdint.h>
 
+/* The library's version, the version of its packages: a program can refuse
+ * at compile time a version it was not written for, for example
+ *   #if QORPXITRM_VERSION < 40001
+ *   #error "qorpxitrm 4.0.1 or later is needed"
+ *   #endif
+ * QORPXITRM_VERSION is MAJOR * 10000 + MINOR * 100 + PATCH. A new major
+ * version is a new soname (libqorpxitrm.so.MAJOR). */
+#define QORPXITRM_VERSION_MAJOR 4
+#define QORPXITRM_VERSION_MINOR 0
+#define QORPXITRM_VERSION_PATCH 1
+#define QORPXITRM_VERSION \
+    (QORPXITRM_VERSION_MAJOR * 10000 + QORPXITRM_VERSION_MINOR * 100 + QORPXITRM_VERSION_PATCH)
+
 /* Calling convention of every exported call: the C default convention. */
 #if defined(_WIN32)
 #define QORPXITRM_CALL __cdecl
