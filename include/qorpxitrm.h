@@ -132,7 +132,10 @@ QORPXITRM_CODES(QORPXITRM_DEFINE_CODE)
     X(kQorPxiTrm_OpenPersistent, 1, "option of QORPXI_ChassisTrig_OpenChassis: requests are also stored")   \
     X(kQorPxiTrm_RouteModeOneSource, 0, "route mode: the destination has exactly one source")              \
     X(kQorPxiTrm_RouteModeTwoSources, 1, "route mode: the destination may take a second mode-1 source")    \
-    X(kQorPxiTrm_AnySource, -1, "source bus and line of QORPXI_ChassisTrig_ClearRoute: whatever drives the destination")
+    X(kQorPxiTrm_AnySource, -1, "source bus and line of QORPXI_ChassisTrig_ClearRoute: whatever drives the destination") \
+    X(kQorPxiTrm_StoredSettingsTaskFirstAttemptMs, 30000, "ms from the start to the first attempt of the task that applies another vendor's chassis' stored settings; the chassis is busy until the task ends") \
+    X(kQorPxiTrm_StoredSettingsTaskRetryMs, 100, "ms between two attempts of that task") \
+    X(kQorPxiTrm_StoredSettingsTaskGivesUpMs, 180000, "ms from the start to the end of that task if it never succeeds")
 
 #define QORPXITRM_DEFINE_VALUE(name, value, text) enum { name = (value) };
 QORPXITRM_VALUES(QORPXITRM_DEFINE_VALUE)

@@ -11,6 +11,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "qorapal/tThread.h"
+#include "qorpxitrm.h"
 #include "source/iTriggerChassis.h"
 
 namespace nQORPXITRM_4_0_1 {
@@ -20,9 +21,11 @@ namespace nQORPXITRM_4_0_1 {
 // write without a lock.
 class cThirdPartyApplyStaticRoutesAsync : public nQORAPAL000::iThread, public nQORAPAL000::tThreadController {
 public:
-    static const uint32_t kWaitBeforeFirstTryMs = 30 * 1000;
-    static const uint32_t kRetryIntervalMs = 100;
-    static const uint32_t kGiveUpAfterMs = 3 * 60 * 1000;
+    // The public header names these times for clients, which wait for the
+    // task (the tool among them).
+    static const uint32_t kWaitBeforeFirstTryMs = kQorPxiTrm_StoredSettingsTaskFirstAttemptMs;
+    static const uint32_t kRetryIntervalMs = kQorPxiTrm_StoredSettingsTaskRetryMs;
+    static const uint32_t kGiveUpAfterMs = kQorPxiTrm_StoredSettingsTaskGivesUpMs;
 
     // a_Chassis: a forwarding chassis made for this task alone (may be empty).
     cThirdPartyApplyStaticRoutesAsync(const boost::shared_ptr<iTriggerChassis>& a_Chassis, uint32_t a_ChassisNumber,
