@@ -108,8 +108,8 @@ TEST_F(cBusyChassis, GivesUpWaitingThreeMinutesAfterTheStartWithTheRefusal)
     EXPECT_EQ(kExitCallFailed, l_Outcome.m_Exit);
     EXPECT_EQ(kQorPxiTrm_ErrorNotInitialized, l_Outcome.m_Code);
     // On the tool's clock: past the task's 3 minutes, and not much longer.
-    EXPECT_GE(l_Waited, kTaskGivesUpMs);
-    EXPECT_LE(l_Waited, kTaskGivesUpMs + 60000u);
+    EXPECT_GE(l_Waited, uint64_t(kQorPxiTrm_StoredSettingsTaskGivesUpMs));
+    EXPECT_LE(l_Waited, uint64_t(kQorPxiTrm_StoredSettingsTaskGivesUpMs) + 60000u);
     const std::string l_Errors = m_Err.str();
     EXPECT_NE(std::string::npos, l_Errors.find("chassis 1 is busy")) << l_Errors;
     EXPECT_NE(std::string::npos, l_Errors.find("gave up waiting for chassis 1 after 3:0")) << l_Errors;
@@ -134,6 +134,49 @@ TEST_F(cBusyChassis, WithoutWaitingRefusesAtOnce)
     // Well below one poll of the waiting tool on its fast clock.
     EXPECT_LT(l_Waited, 30000u);
     EXPECT_EQ(std::string::npos, m_Err.str().find("waiting")) << m_Err.str();
+}
+
+// The line of the wait on a terminal: never as wide as the terminal (a
+// line that fills it wraps at every redraw), left out when the width is
+// unknown; the time waited, and the expected end (the task's first attempt)
+// until that has passed, then the task's limit.
+TEST(busyCountdown, FitsTheWidthAndShowsTheExpectedEndBeforeTheLimit)
+{
+    const uint32_t l_First = kQorPxiTrm_StoredSettingsTaskFirstAttemptMs;
+    const uint32_t l_Limit = kQorPxiTrm_StoredSettingsTaskGivesUpMs;
+    struct tLine {
+        uint64_t m_WaitedMs;
+        uint64_t m_NowMs; // from the start of the service
+        size_t m_Columns;
+        const char* m_pWanted; // a part the line shows, or "" for no line
+    };
+    const tLine l_Lines[] = {
+        {0, 1000, 0, ""},
+        {0, 1000, 80, "waited 0:00, expected to end in 0:29"},
+        {12000, 20000, 80, "waited 0:12, expected to end in 0:10"},
+        {31000, 31000, 80, "waited 0:31, the task gives up in 2:29"},
+        {179000, 179500, 80, "the task gives up in 0:01"},
+        {0, 1000, 200, "(the background task's first attempt) (--no-wait refuses at once)"},
+        {0, 1000, 45, "busy; waited 0:00, ends in 0:29"},
+        {40000, 40000, 45, "busy; waited 0:40, limit in 2:20"},
+        {0, 1000, 20, "busy 0:00 end 0:29"},
+        {0, 1000, 10, ""},
+    };
+    for (const tLine& l_Line : l_Lines) {
+        SCOPED_TRACE(std::to_string(l_Line.m_Columns) + " columns, " + std::to_string(l_Line.m_NowMs) + " ms");
+        const std::string l_Text =
+            busyCountdown("chassis 1", l_Line.m_WaitedMs, l_Line.m_NowMs, l_First, l_Limit, l_Line.m_Columns);
+        if (std::string(l_Line.m_pWanted).empty()) {
+            EXPECT_EQ("", l_Text);
+            continue;
+        }
+        EXPECT_LT(l_Text.size(), l_Line.m_Columns) << l_Text;
+        EXPECT_NE(std::string::npos, l_Text.find(l_Line.m_pWanted)) << l_Text;
+        // The limit appears only once the first attempt has passed.
+        EXPECT_EQ(l_Line.m_NowMs >= l_First, l_Text.find("gives up") != std::string::npos ||
+                                                 l_Text.find("limit") != std::string::npos)
+            << l_Text;
+    }
 }
 
 } // namespace

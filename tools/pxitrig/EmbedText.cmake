@@ -2,7 +2,7 @@
 #   cmake -DINPUT=file -DOUTPUT=header -DSYMBOL=name -P EmbedText.cmake
 file(READ ${INPUT} l_Text)
 get_filename_component(l_Name ${INPUT} NAME)
-set(l_Header "// Generated from examples/${l_Name} at build time; do not edit.\n")
+set(l_Header "// Generated from ${l_Name} at build time; do not edit.\n")
 string(APPEND l_Header "#pragma once\n")
 string(APPEND l_Header "static const char ${SYMBOL}[] = R\"pxitrigtext(${l_Text})pxitrigtext\";\n")
 file(WRITE ${OUTPUT}.tmp "${l_Header}")

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "tools/pxitrig/tJsonOutput.h"
+
 namespace nPxiTrig_1_0 {
 
 namespace {
@@ -40,14 +42,6 @@ void pad(std::ostringstream& a_Out, const std::string& a_Text, size_t a_Width)
     for (size_t l_Column = a_Text.size(); l_Column < a_Width; ++l_Column) {
         a_Out << ' ';
     }
-}
-
-cJSON* pointJson(int32_t a_Bus, int32_t a_Line)
-{
-    cJSON* l_pPoint = cJSON_CreateObject();
-    cJSON_AddNumberToObject(l_pPoint, "bus", a_Bus);
-    cJSON_AddNumberToObject(l_pPoint, "line", a_Line);
-    return l_pPoint;
 }
 
 const char* stateName(int32_t a_State)
@@ -164,9 +158,9 @@ std::string cLineMatrix::renderText(const tChassisInfo& a_Chassis, const cStored
     return l_Out.str();
 }
 
-std::string cLineMatrix::renderJson(const tChassisInfo& a_Chassis, const cStoredSettings& a_Stored) const
+cJSON* cLineMatrix::renderJson(const tChassisInfo& a_Chassis, const cStoredSettings& a_Stored) const
 {
-    cJSON* l_pRoot = cJSON_CreateObject();
+    cJSON* l_pRoot = newResult("show");
     cJSON* l_pChassis = cJSON_AddObjectToObject(l_pRoot, "chassis");
     cJSON_AddNumberToObject(l_pChassis, "number", a_Chassis.m_Number);
     cJSON_AddStringToObject(l_pChassis, "key", a_Chassis.m_Key.c_str());
@@ -190,7 +184,7 @@ std::string cLineMatrix::renderJson(const tChassisInfo& a_Chassis, const cStored
                     cJSON_AddStringToObject(l_pLine, "owner", l_Cell.m_Owner.c_str());
                 }
                 if (l_Cell.m_State == 2) {
-                    cJSON_AddItemToObject(l_pLine, "source", pointJson(l_Cell.m_SourceBus, l_Cell.m_SourceLine));
+                    cJSON_AddItemToObject(l_pLine, "source", linePoint(l_Cell.m_SourceBus, l_Cell.m_SourceLine));
                 }
             }
             if (l_Cell.m_Stored) {
@@ -213,20 +207,16 @@ std::string cLineMatrix::renderJson(const tChassisInfo& a_Chassis, const cStored
     cJSON* l_pRoutes = cJSON_AddArrayToObject(l_pStored, "routes");
     for (const tStoredRouteRecord& l_Record : a_Stored.routes()) {
         cJSON* l_pRecord = cJSON_CreateObject();
-        cJSON_AddItemToObject(l_pRecord, "source", pointJson(l_Record.m_SourceBus, l_Record.m_SourceLine));
+        cJSON_AddItemToObject(l_pRecord, "source", linePoint(l_Record.m_SourceBus, l_Record.m_SourceLine));
         cJSON_AddItemToObject(l_pRecord, "destination",
-                              pointJson(l_Record.m_DestinationBus, l_Record.m_DestinationLine));
+                              linePoint(l_Record.m_DestinationBus, l_Record.m_DestinationLine));
         cJSON_AddNumberToObject(l_pRecord, "mode", l_Record.m_Mode);
         cJSON_AddItemToArray(l_pRoutes, l_pRecord);
     }
     if (!a_Stored.problem().empty()) {
         cJSON_AddStringToObject(l_pStored, "problem", a_Stored.problem().c_str());
     }
-    char* l_pText = cJSON_Print(l_pRoot);
-    std::string l_Text = l_pText != nullptr ? std::string(l_pText) + "\n" : std::string("{}\n");
-    cJSON_free(l_pText);
-    cJSON_Delete(l_pRoot);
-    return l_Text;
+    return l_pRoot;
 }
 
 } // namespace nPxiTrig_1_0

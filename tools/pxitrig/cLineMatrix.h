@@ -12,6 +12,8 @@
 #include "tools/pxitrig/cStoredSettings.h"
 #include "tools/pxitrig/cTriggerLibrary.h"
 
+struct cJSON; // cjson/cJSON.h
+
 namespace nPxiTrig_1_0 {
 
 struct tLineCell {
@@ -38,8 +40,8 @@ public:
     // One row per bus, one column per line (see the help of show), then the
     // stored settings.
     std::string renderText(const tChassisInfo& a_Chassis, const cStoredSettings& a_Stored) const;
-    // The same as a JSON document.
-    std::string renderJson(const tChassisInfo& a_Chassis, const cStoredSettings& a_Stored) const;
+    // The same as the JSON document of show (tJsonOutput); the caller owns it.
+    ::cJSON* renderJson(const tChassisInfo& a_Chassis, const cStoredSettings& a_Stored) const;
 
     // "LABEL", quoted when it holds blanks or is empty.
     static std::string displayLabel(const std::string& a_Label);

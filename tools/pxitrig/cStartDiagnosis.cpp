@@ -4,17 +4,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <system_error>
 
 #include <cjson/cJSON.h>
 
-#include "pxidrivertools/inifile/cIniDocument.h"
-#include "pxidrivertools/inifile/cIniFile.h"
 #include "qorapal/tFileSystem.h"
-#include "qordynlib/qordynlib.h"
 #include "qorpxitrm.h"
-#include "source/BootPersistentStorage/cBootPersistentStorage.h"
+#include "tools/pxitrig/tLibraryFiles.h"
 
 namespace nPxiTrig_1_0 {
 
@@ -80,27 +78,25 @@ void checkDriver(const std::string& a_Description, const std::string& a_Driver, 
     case nQORAPAL000::kKindRegular:
         break;
     }
-    if (l_Size > qordynlib::kMaxLibrarySize) {
+    if (l_Size > nLibraryFiles::libraryFileLimit()) {
         a_rFindings.push_back({l_Names + ", which is too large to be a driver (" + std::to_string(l_Size) +
-                                   " bytes; at most " + std::to_string(qordynlib::kMaxLibrarySize) + " are loaded)",
+                                   " bytes; at most " + std::to_string(nLibraryFiles::libraryFileLimit()) +
+                                   " are loaded)",
                                l_Fix});
         return;
     }
-    tJsonStatus l_Status;
-    const qordynlib::tModule l_Module = qordynlib::load(l_Path.c_str(), l_Status);
-    if (l_Module == nullptr) {
+    const std::vector<std::string> l_Entries(std::begin(kDriverEntryPoints), std::end(kDriverEntryPoints));
+    std::vector<std::string> l_Lacking;
+    if (!nLibraryFiles::checkLibrary(l_Path, l_Entries, l_Lacking)) {
         a_rFindings.push_back({l_Names + ", which the system cannot load (not a library for this system, or a "
                                          "library it needs is missing)",
                                l_Fix});
         return;
     }
     std::string l_Missing;
-    for (const char* l_pEntry : kDriverEntryPoints) {
-        if (qordynlib::findSymbol(l_Module, l_pEntry) == nullptr) {
-            l_Missing += (l_Missing.empty() ? "" : ", ") + std::string(l_pEntry);
-        }
+    for (const std::string& l_Entry : l_Lacking) {
+        l_Missing += (l_Missing.empty() ? "" : ", ") + l_Entry;
     }
-    qordynlib::unload(l_Module);
     if (!l_Missing.empty()) {
         a_rFindings.push_back({l_Names + ", which lacks the entry point " + l_Missing,
                                "install a driver " + a_Driver + ".dll that offers every ChassisRoute_ entry point"});
@@ -128,7 +124,7 @@ std::vector<tFinding> cStartDiagnosis::storageFile()
     case nQORAPAL000::kKindRegular:
         break;
     }
-    const uint64_t l_Limit = nQORPXITRM_4_0_1::cBootPersistentStorage::kMaxFileSize;
+    const uint64_t l_Limit = nLibraryFiles::storageFileLimit();
     if (l_Size > l_Limit) {
         l_Findings.push_back({l_Name + " is too large: " + std::to_string(l_Size) +
                                   " bytes, the library reads at most " + std::to_string(l_Limit),
@@ -207,20 +203,16 @@ std::vector<tFinding> cStartDiagnosis::routerDrivers()
         if (l_Kind != nQORAPAL000::kKindRegular) {
             continue;
         }
-        if (l_Size > nQorPxiDriverTools_1_0::cIniDocument::kMaxFileSize) {
+        if (l_Size > nLibraryFiles::descriptionFileLimit()) {
             l_Findings.push_back({"the chassis description " + l_Shown + " is too large (" + std::to_string(l_Size) +
                                       " bytes; the library reads at most " +
-                                      std::to_string(nQorPxiDriverTools_1_0::cIniDocument::kMaxFileSize) +
+                                      std::to_string(nLibraryFiles::descriptionFileLimit()) +
                                       "); the library skips it",
                                   "put the chassis' description file in its place"});
             continue;
         }
-        nQorPxiDriverTools_1_0::cIniFile l_Ini;
-        tStatus l_Status;
-        l_Ini.open(l_Path.c_str(), 1, l_Status);
         std::string l_Driver;
-        l_Ini.getString("Chassis", "QorTriggerRouter", l_Driver, l_Status);
-        if (!l_Status.isError()) {
+        if (nLibraryFiles::routerDriverOf(l_Path, l_Driver)) {
             checkDriver(l_Shown, l_Driver, l_Findings);
         }
     }

@@ -1,7 +1,7 @@
 // pxitrig: the command-line tool over the trigger manager library. Splits
 // the global options from the command, sets up the controller disk (the
-// simulated one, or the machine's), loads the library by name, runs the
-// service for the command, a script or the demo. pxitrig tool.
+// simulated one, or the machine's), loads the library by name, and runs the
+// service for the command (commands/), a script or the demo. pxitrig tool.
 #include <cjson/cJSON.h>
 
 #include <csignal>
@@ -9,19 +9,23 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "qorapal/tConsole.h"
 #include "qorapal/tFileLock.h"
 #include "tools/pxitrig/cDemo.h"
 #include "tools/pxitrig/cSimulatedDisk.h"
 #include "tools/pxitrig/cTriggerLibrary.h"
 #include "tools/pxitrig/cTriggerService.h"
+#include "tools/pxitrig/commands/tCommandRunners.h"
 #include "tools/pxitrig/tCommand.h"
 #include "tools/pxitrig/tDemoSystem.h"
 #include "tools/pxitrig/tEnvironment.h"
+#include "tools/pxitrig/tExplanationTable.h"
 #include "tools/pxitrig/tInstallLayout.h"
 
 namespace nPxiTrig_1_0 {
@@ -253,41 +257,99 @@ void warnWithoutDescriptionFolder()
 #endif
 }
 
-int runTool(int a_Count, char** a_ppArguments)
+// A diagnostic log of the tool's own in a fresh temporary folder, so that a
+// failed start is explained from the library's status record also when the
+// user gave no --log; removed when it goes.
+class tOwnLog {
+public:
+    tOwnLog() = default;
+    ~tOwnLog()
+    {
+        std::error_code l_Error;
+        if (!m_Folder.empty()) {
+            fs::remove_all(m_Folder, l_Error);
+        }
+    }
+    tOwnLog(const tOwnLog&) = delete;
+    tOwnLog& operator=(const tOwnLog&) = delete;
+
+    // The log's path, or empty when no folder could be made.
+    std::string create()
+    {
+        std::error_code l_Error;
+        const fs::path l_Temp = fs::temp_directory_path(l_Error);
+        if (l_Error) {
+            return std::string();
+        }
+        std::random_device l_Random;
+        for (int l_Attempt = 0; l_Attempt < 100 && m_Folder.empty(); ++l_Attempt) {
+            std::ostringstream l_Name;
+            l_Name << "pxitrig-log-" << std::hex << l_Random() << l_Random();
+            // create_directory fails for a name already taken (a link
+            // planted there included), so the folder is the tool's own.
+            if (fs::create_directory(l_Temp / l_Name.str(), l_Error)) {
+                m_Folder = l_Temp / l_Name.str();
+            }
+        }
+        return m_Folder.empty() ? std::string() : (m_Folder / "library.log").make_preferred().string();
+    }
+
+private:
+    fs::path m_Folder;
+};
+
+// The invocation parsed: the global options and the command.
+struct tInvocation {
+    tGlobalOptions m_Options;
+    tCommand m_Command;
+    std::string m_Name; // the command's name
+};
+
+// Parses the words; false with the exit status when the invocation ends
+// here (--version, help without a command, a usage error).
+bool parseInvocation(int a_Count, char** a_ppArguments, tInvocation& a_rInvocation, int& a_rExit)
 {
-    tGlobalOptions l_Options;
     std::vector<std::string> l_Words;
     std::string l_Error;
+    tGlobalOptions& l_Options = a_rInvocation.m_Options;
     if (!splitArguments(a_Count, a_ppArguments, l_Options, l_Words, l_Error)) {
-        return usageError(l_Error);
+        a_rExit = usageError(l_Error);
+        return false;
     }
     g_JsonErrors = l_Options.m_Json;
     if (l_Options.m_Version) {
         std::cout << "pxitrig " << PXITRIG_VERSION << "\n";
-        return kExitSuccess;
+        a_rExit = kExitSuccess;
+        return false;
     }
     if (l_Words.empty()) {
         if (g_JsonErrors) {
-            return usageError("no command given");
+            a_rExit = usageError("no command given");
+            return false;
         }
         std::cerr << generalHelp();
-        return kExitUsage;
+        a_rExit = kExitUsage;
+        return false;
     }
     if (l_Words[0] == "--help" || l_Words[0] == "-h") {
         std::cout << generalHelp();
-        return kExitSuccess;
+        a_rExit = kExitSuccess;
+        return false;
     }
     if (l_Words[0].size() > 1 && l_Words[0][0] == '-' && findCommandEntry(l_Words[0]) == nullptr) {
-        return usageError("unknown option " + l_Words[0]);
+        a_rExit = usageError(unknownGlobalOption(l_Words[0]));
+        return false;
     }
-    tCommand l_Command;
+    tCommand& l_Command = a_rInvocation.m_Command;
     if (!parseCommand(l_Words, l_Command, l_Error)) {
-        return usageError(l_Error);
+        a_rExit = usageError(l_Error);
+        return false;
     }
-    const std::string l_Name = l_Command.m_pEntry->m_pName;
+    a_rInvocation.m_Name = l_Command.m_pEntry->m_pName;
     if (l_Options.m_Json && !l_Command.m_Help) {
         if ((l_Command.m_pEntry->m_Options & kOptionJson) == 0) {
-            return usageError(l_Name + " has no option --json");
+            a_rExit = usageError(a_rInvocation.m_Name + " has no option --json");
+            return false;
         }
         l_Command.m_Json = true;
     }
@@ -295,132 +357,104 @@ int runTool(int a_Count, char** a_ppArguments)
     if (!l_Options.m_Root.empty()) {
         std::error_code l_FsError;
         if (fs::exists(l_Options.m_Root, l_FsError) && !fs::is_directory(l_Options.m_Root, l_FsError)) {
-            return inputError("--root " + l_Options.m_Root +
-                              ": a file, not a folder; a controller disk is a folder (a new one is made "
-                              "when it does not exist)");
+            a_rExit = inputError("--root " + l_Options.m_Root +
+                                 ": a file, not a folder; a controller disk is a folder (a new one is made "
+                                 "when it does not exist)");
+            return false;
         }
     }
+    return true;
+}
 
-    cSimulatedDisk l_Disk;
-    cTriggerLibrary l_Library;
-    if (l_Command.m_Help || l_Name == "help" || l_Name == "codes") {
-        cTriggerService l_Service(l_Library, nullptr, std::cout, std::cerr);
-        l_Service.setJson(l_Command.m_Json);
-        return l_Service.execute(l_Command).m_Exit;
-    }
-
-    std::ifstream l_ScriptFile;
-    if (l_Name == "run" && l_Command.m_Arguments[0] != "-") {
+// Loads the library by a path of the host (nothing may place it below a
+// controller disk): --library, else the one beside the tool, else by name.
+bool loadLibrary(const tGlobalOptions& a_Options, const tToolFolders& a_Folders, cTriggerLibrary& a_rLibrary)
+{
+    std::string l_Name = a_Options.m_Library;
+    if (l_Name.empty()) {
         std::error_code l_FsError;
-        // A folder opens as a stream on POSIX; it holds no lines.
-        if (!fs::is_directory(l_Command.m_Arguments[0], l_FsError)) {
-            l_ScriptFile.open(l_Command.m_Arguments[0].c_str(), std::ios::binary);
-        }
-        if (!l_ScriptFile.is_open() || !l_ScriptFile) {
-            const std::string& l_Script = l_Command.m_Arguments[0];
-            return usageError("cannot read the script " + l_Script + ": " +
-                              (!fs::exists(l_Script, l_FsError)      ? "no such file"
-                               : fs::is_directory(l_Script, l_FsError) ? "a folder, not a file"
-                                                                       : "not readable"));
-        }
+        const fs::path l_Beside = fs::path(a_Folders.m_Library) / cTriggerLibrary::kFileName;
+        l_Name = fs::is_regular_file(l_Beside, l_FsError) ? l_Beside.string() : cTriggerLibrary::kFileName;
     }
-    const bool l_Demo = l_Name == "demo";
-    if (l_Demo && !l_Options.m_Root.empty() && cSimulatedDisk::isDisk(l_Options.m_Root)) {
-        return usageError("the demo needs a controller disk of its own; the --root folder already holds one");
+    const tHostPathScope l_HostPaths;
+    std::string l_Error;
+    if (!a_rLibrary.load(l_Name, l_Error)) {
+        printError("library", loadFailure(l_Name, l_Error));
+        return false;
     }
+    return true;
+}
 
-    // The library, the stand-ins and the examples are found in the build's
-    // module folder or in an installed tree.
-    const tToolFolders l_Folders =
-        findToolFolders(a_Count > 0 ? a_ppArguments[0] : nullptr, cTriggerLibrary::kFileName);
-    // The tool's own inputs are checked before anything is loaded or built.
-    std::string l_SimSystem;
-    if (l_Options.m_HasSim) {
-        if (!readSystem(l_Options.m_Sim, l_Folders.m_Examples, l_SimSystem, l_Error)) {
-            return inputError(l_Error);
+// Sets up the controller disk: the simulated one built (and locked for the
+// run when it is a --root folder), or QOR_RT_ROOT for the machine's own.
+// False with the failure printed.
+bool prepareDisk(const tInvocation& a_Invocation, const std::string& a_System, bool a_Simulated,
+                 const tToolFolders& a_Folders, nQORAPAL000::tFileLock& a_rDiskLock, cSimulatedDisk& a_rDisk)
+{
+    const tGlobalOptions& l_Options = a_Invocation.m_Options;
+    std::error_code l_FsError;
+    if (!a_Simulated) {
+        if (!l_Options.m_Root.empty()) {
+            const std::string l_Root = fs::absolute(l_Options.m_Root, l_FsError).make_preferred().string();
+            setEnvironment("QOR_RT_ROOT", l_Root.c_str());
         }
-        std::string l_Before;
-        if (!l_Options.m_Root.empty() && cSimulatedDisk::systemOf(l_Options.m_Root, l_Before) &&
-            l_Before != l_SimSystem) {
-            printNote("the controller disk " + l_Options.m_Root +
-                      " was built from another simulated system; its system description, chassis description "
-                      "files, router drivers and stand-ins are replaced by those of " +
-                      l_Options.m_Sim +
-                      "; its stored settings (C:\\QOR-RT\\SYSTEM\\pxi\\pxitriggers.json) and every other file "
-                      "on it stay");
-        }
+        warnWithoutDescriptionFolder();
+        return true;
     }
-
-    // The library first, by a path of the host: nothing may place it below
-    // a controller disk.
-    std::string l_LibraryName = l_Options.m_Library;
-    if (l_LibraryName.empty()) {
-        std::error_code l_FsError;
-        const fs::path l_Beside = fs::path(l_Folders.m_Library) / cTriggerLibrary::kFileName;
-        l_LibraryName = fs::is_regular_file(l_Beside, l_FsError) ? l_Beside.string() : cTriggerLibrary::kFileName;
-    }
-    {
-        const tHostPathScope l_HostPaths;
-        if (!l_Library.load(l_LibraryName, l_Error)) {
-            printError("library", loadFailure(l_LibraryName, l_Error));
-            return kExitCallFailed;
-        }
-    }
-
-    const bool l_Simulated = l_Options.m_HasSim || l_Demo || cSimulatedDisk::isDisk(l_Options.m_Root);
     // A simulated disk in a folder of the user's is built (and rebuilt) by
     // each invocation: one at a time, for the whole run, so that no
     // invocation builds a disk another one is using or building.
-    nQORAPAL000::tFileLock l_DiskLock;
-    if (l_Simulated && !l_Options.m_Root.empty()) {
-        std::error_code l_FsError;
+    if (!l_Options.m_Root.empty()) {
         fs::create_directories(l_Options.m_Root, l_FsError);
         const std::string l_LockPath =
             (fs::absolute(l_Options.m_Root, l_FsError) / "pxitrig.lock").make_preferred().string();
-        tHostPathScope l_HostPaths;
-        if (l_DiskLock.acquire(l_LockPath.c_str()) == nQORAPAL000::tFileLock::kHeldElsewhere) {
-            printError("disk", std::string(kAnotherServiceOnDisk) + " (" + l_Options.m_Root + ")");
-            return kExitCallFailed;
+        const tHostPathScope l_HostPaths;
+        if (a_rDiskLock.acquire(l_LockPath.c_str()) == nQORAPAL000::tFileLock::kHeldElsewhere) {
+            const tRule* const l_pHeld = cExplanationTable::builtIn().find("disk-held");
+            printError("disk", (l_pHeld != nullptr ? l_pHeld->m_Text : std::string("the disk is held")) + " (" +
+                                   l_Options.m_Root + ")");
+            return false;
         }
     }
-    std::string l_SystemName;
-    if (l_Simulated) {
-        std::string l_System;
-        if (l_Options.m_HasSim) {
-            l_System = l_SimSystem;
-            l_SystemName = l_Options.m_Sim;
-        } else if (l_Demo) {
-            l_System = kDemoSystem;
-            l_SystemName = "the built-in default (examples/pxitrig-demo.json)";
-        }
-        if (!l_Disk.build(l_Options.m_Root, l_System, l_Folders.m_StandIns, l_Error) || !l_Disk.attach(l_Error)) {
-            printError("disk", l_Error);
-            return kExitCallFailed;
-        }
-    } else if (!l_Options.m_Root.empty()) {
-        std::error_code l_FsError;
-        const std::string l_Root = fs::absolute(l_Options.m_Root, l_FsError).make_preferred().string();
-        setEnvironment("QOR_RT_ROOT", l_Root.c_str());
+    std::string l_Error;
+    if (!a_rDisk.build(l_Options.m_Root, a_System, a_Folders.m_StandIns, l_Error) || !a_rDisk.attach(l_Error)) {
+        printError("disk", l_Error);
+        return false;
     }
+    return true;
+}
 
-    if (!l_Simulated) {
-        warnWithoutDescriptionFolder();
-    }
+// Starts the service on the prepared disk, carries out the command, the
+// script or the demo, and stops the service.
+int runSession(const tInvocation& a_Invocation, const cTriggerLibrary& a_Library, cSimulatedDisk* a_pDisk,
+               std::ifstream& a_ScriptFile, const std::string& a_SystemName)
+{
+    const tGlobalOptions& l_Options = a_Invocation.m_Options;
+    const tCommand& l_Command = a_Invocation.m_Command;
+    const bool l_Demo = a_Invocation.m_Name == "demo";
     std::ostream& l_Errors = l_Demo ? std::cout : std::cerr;
-    cTriggerService l_Service(l_Library, l_Simulated ? &l_Disk : nullptr, std::cout, l_Errors);
+    cTriggerService l_Service(a_Library, a_pDisk, std::cout, l_Errors);
     l_Service.setWaitWhenBusy(!l_Options.m_NoWait);
-    if (!l_Options.m_Log.empty()) {
-        // The library appends a line for each failed call to the file
-        // QORPXITRM_LOG names; a path of the host, made absolute.
-        std::error_code l_FsError;
-        const std::string l_Log = fs::absolute(l_Options.m_Log, l_FsError).make_preferred().string();
+    if (!l_Demo) {
+        l_Service.setTerminalColumns(nQORAPAL000::terminalColumns(nQORAPAL000::kStandardError));
+    }
+    // The library appends a line for each failed call to the file
+    // QORPXITRM_LOG names (a path of the host, made absolute); without
+    // --log the tool keeps one of its own for the run, so that a failed
+    // start is explained all the same.
+    tOwnLog l_OwnLog;
+    std::error_code l_FsError;
+    const std::string l_Log = !l_Options.m_Log.empty()
+                                  ? fs::absolute(l_Options.m_Log, l_FsError).make_preferred().string()
+                                  : l_OwnLog.create();
+    if (!l_Log.empty()) {
         setEnvironment("QORPXITRM_LOG", l_Log.c_str());
         l_Service.setLogPath(l_Log);
     }
     l_Service.setJson(l_Command.m_Json);
     int32_t l_Code = 0;
     if (!l_Service.start(l_Code)) {
-        if (!l_Simulated) {
+        if (a_pDisk == nullptr) {
             printNote("without --sim the machine's own PXI query library (qorqpxi.dll) "
                       "and controller disk are used; 'pxitrig --sim pxitrig-demo.json ...' runs on the "
                       "simulated system");
@@ -430,11 +464,11 @@ int runTool(int a_Count, char** a_ppArguments)
     int l_Exit = kExitSuccess;
     if (l_Demo) {
         cDemo l_Session(l_Service, std::cout);
-        l_Exit = l_Session.run(l_SystemName, l_Disk.isTemporary() ? "a temporary folder, removed at the end"
-                                                                   : l_Disk.root());
-    } else if (l_Name == "run") {
+        l_Exit = l_Session.run(a_SystemName, a_pDisk->isTemporary() ? "a temporary folder, removed at the end"
+                                                                    : a_pDisk->root());
+    } else if (a_Invocation.m_Name == "run") {
         const bool l_StandardInput = l_Command.m_Arguments[0] == "-";
-        l_Exit = l_Service.runScript(l_StandardInput ? std::cin : l_ScriptFile,
+        l_Exit = l_Service.runScript(l_StandardInput ? std::cin : a_ScriptFile,
                                      l_StandardInput ? std::string("<stdin>") : l_Command.m_Arguments[0])
                      .m_Exit;
     } else {
@@ -445,6 +479,67 @@ int runTool(int a_Count, char** a_ppArguments)
     return l_Exit;
 }
 
+int runTool(int a_Count, char** a_ppArguments)
+{
+    tInvocation l_Invocation;
+    int l_Exit = kExitSuccess;
+    if (!parseInvocation(a_Count, a_ppArguments, l_Invocation, l_Exit)) {
+        return l_Exit;
+    }
+    const tGlobalOptions& l_Options = l_Invocation.m_Options;
+    const tCommand& l_Command = l_Invocation.m_Command;
+    const std::string& l_Name = l_Invocation.m_Name;
+    cSimulatedDisk l_Disk;
+    cTriggerLibrary l_Library;
+    if (l_Command.m_Help || !needsService(l_Name)) {
+        cTriggerService l_Service(l_Library, nullptr, std::cout, std::cerr);
+        l_Service.setJson(l_Command.m_Json);
+        return l_Service.execute(l_Command).m_Exit;
+    }
+    // The tool's own inputs are checked before anything is loaded or built.
+    std::ifstream l_ScriptFile;
+    std::string l_Error;
+    if (l_Name == "run" && !openScript(l_Command.m_Arguments[0], l_ScriptFile, l_Error)) {
+        return usageError(l_Error);
+    }
+    const bool l_Demo = l_Name == "demo";
+    if (l_Demo && !l_Options.m_Root.empty() && cSimulatedDisk::isDisk(l_Options.m_Root)) {
+        return usageError("the demo needs a controller disk of its own; the --root folder already holds one");
+    }
+    // The library, the stand-ins and the examples are found in the build's
+    // module folder or in an installed tree.
+    const tToolFolders l_Folders =
+        findToolFolders(a_Count > 0 ? a_ppArguments[0] : nullptr, cTriggerLibrary::kFileName);
+    std::string l_System;
+    std::string l_SystemName;
+    if (l_Options.m_HasSim) {
+        if (!readSystem(l_Options.m_Sim, l_Folders.m_Examples, l_System, l_Error)) {
+            return inputError(l_Error);
+        }
+        l_SystemName = l_Options.m_Sim;
+        std::string l_Before;
+        if (!l_Options.m_Root.empty() && cSimulatedDisk::systemOf(l_Options.m_Root, l_Before) && l_Before != l_System) {
+            printNote("the controller disk " + l_Options.m_Root +
+                      " was built from another simulated system; its system description, chassis description "
+                      "files, router drivers and stand-ins are replaced by those of " +
+                      l_Options.m_Sim +
+                      "; its stored settings (C:\\QOR-RT\\SYSTEM\\pxi\\pxitriggers.json) and every other file "
+                      "on it stay");
+        }
+    } else if (l_Demo) {
+        l_System = kDemoSystem;
+        l_SystemName = "the built-in default (examples/pxitrig-demo.json)";
+    }
+    if (!loadLibrary(l_Options, l_Folders, l_Library)) {
+        return kExitCallFailed;
+    }
+    const bool l_Simulated = l_Options.m_HasSim || l_Demo || cSimulatedDisk::isDisk(l_Options.m_Root);
+    nQORAPAL000::tFileLock l_DiskLock;
+    if (!prepareDisk(l_Invocation, l_System, l_Simulated, l_Folders, l_DiskLock, l_Disk)) {
+        return kExitCallFailed;
+    }
+    return runSession(l_Invocation, l_Library, l_Simulated ? &l_Disk : nullptr, l_ScriptFile, l_SystemName);
+}
 } // namespace
 
 } // namespace nPxiTrig_1_0

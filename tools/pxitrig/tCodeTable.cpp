@@ -30,6 +30,16 @@ const tCodeInfo* findCode(int32_t a_Code)
     return nullptr;
 }
 
+const tCodeInfo* findCodeByName(const std::string& a_Name)
+{
+    for (const tCodeInfo& l_Code : g_Codes) {
+        if (a_Name == l_Code.m_pName) {
+            return &l_Code;
+        }
+    }
+    return nullptr;
+}
+
 std::string describeCode(int32_t a_Code)
 {
     const tCodeInfo* l_pCode = findCode(a_Code);

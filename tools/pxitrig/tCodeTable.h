@@ -22,6 +22,9 @@ const tCodeInfo* codeTable(size_t& a_rCount);
 // The entry of a code, or null for a code the header does not name.
 const tCodeInfo* findCode(int32_t a_Code);
 
+// The entry of a constant's name, or null.
+const tCodeInfo* findCodeByName(const std::string& a_Name);
+
 // "NAME (VALUE): MEANING", or, for a code the header does not name,
 // "code VALUE: passed up unchanged from an outside library".
 std::string describeCode(int32_t a_Code);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 
 
@@ -124,7 +125,75 @@ std::string optionName(const std::string& a_Word, std::string& a_rValue, bool& a
     return a_Word.substr(0, l_Equal);
 }
 
+// The global options, each with its value's name (empty for a flag).
+const char* const kGlobalOptions[] = {"--sim", "--root", "--library", "--log", "--no-wait", "--json", "--version",
+                                      "--help"};
+
+// Letters added, dropped, changed or two neighbours swapped (the optimal
+// string alignment distance).
+size_t editDistance(const std::string& a_From, const std::string& a_To)
+{
+    std::vector<std::vector<size_t>> l_Table(a_From.size() + 1, std::vector<size_t>(a_To.size() + 1, 0));
+    for (size_t l_Row = 0; l_Row <= a_From.size(); ++l_Row) {
+        l_Table[l_Row][0] = l_Row;
+    }
+    for (size_t l_Column = 0; l_Column <= a_To.size(); ++l_Column) {
+        l_Table[0][l_Column] = l_Column;
+    }
+    for (size_t l_Row = 1; l_Row <= a_From.size(); ++l_Row) {
+        for (size_t l_Column = 1; l_Column <= a_To.size(); ++l_Column) {
+            const size_t l_Change = a_From[l_Row - 1] == a_To[l_Column - 1] ? 0 : 1;
+            size_t l_Best = std::min({l_Table[l_Row - 1][l_Column] + 1, l_Table[l_Row][l_Column - 1] + 1,
+                                      l_Table[l_Row - 1][l_Column - 1] + l_Change});
+            if (l_Row > 1 && l_Column > 1 && a_From[l_Row - 1] == a_To[l_Column - 2] &&
+                a_From[l_Row - 2] == a_To[l_Column - 1]) {
+                l_Best = std::min(l_Best, l_Table[l_Row - 2][l_Column - 2] + 1);
+            }
+            l_Table[l_Row][l_Column] = l_Best;
+        }
+    }
+    return l_Table[a_From.size()][a_To.size()];
+}
+
+// The options a command takes, the global ones included.
+std::vector<std::string> optionsOf(const tCommandEntry& a_Entry)
+{
+    std::vector<std::string> l_Options(std::begin(kGlobalOptions), std::end(kGlobalOptions));
+    if (takesOption(a_Entry, kOptionLabel)) {
+        l_Options.push_back("--label");
+    }
+    if (takesOption(a_Entry, kOptionPersistent)) {
+        l_Options.push_back("--persistent");
+    }
+    if (takesOption(a_Entry, kOptionMode)) {
+        l_Options.push_back("--mode");
+    }
+    return l_Options;
+}
+
 } // namespace
+
+std::string nearestOption(const std::string& a_Word, const std::vector<std::string>& a_Candidates)
+{
+    std::string l_Best;
+    size_t l_BestDistance = 3;
+    for (const std::string& l_Candidate : a_Candidates) {
+        const size_t l_Distance = editDistance(a_Word, l_Candidate);
+        // "--" is common to all: a guess must share more than half of the rest.
+        if (l_Distance > 0 && l_Distance < l_BestDistance && 2 * l_Distance < l_Candidate.size() - 2) {
+            l_Best = l_Candidate;
+            l_BestDistance = l_Distance;
+        }
+    }
+    return l_Best;
+}
+
+std::string unknownGlobalOption(const std::string& a_Word)
+{
+    const std::string l_Nearest =
+        nearestOption(a_Word, std::vector<std::string>(std::begin(kGlobalOptions), std::end(kGlobalOptions)));
+    return "unknown option " + a_Word + (l_Nearest.empty() ? std::string() : "; did you mean " + l_Nearest + "?");
+}
 
 const tCommandEntry* commandTable(size_t& a_rCount)
 {
@@ -295,7 +364,10 @@ bool parseCommand(const std::vector<std::string>& a_Words, tCommand& a_rCommand,
         } else if (l_Name == "--json" && takesOption(*l_pEntry, kOptionJson)) {
             a_rCommand.m_Json = true;
         } else {
-            a_rError = std::string(l_pEntry->m_pName) + " has no option " + l_Name;
+            const std::string l_Nearest = nearestOption(l_Name, optionsOf(*l_pEntry));
+            a_rError = std::string(l_pEntry->m_pName) + " has no option " + l_Name +
+                       (l_Nearest.empty() ? std::string() : "; did you mean " + l_Nearest + "?") +
+                       " ('pxitrig " + l_pEntry->m_pName + " --help' lists its options)";
             return false;
         }
     }

@@ -64,6 +64,14 @@ extern const char* const kDefaultLabel;
 // option value, or a wrong number of arguments (--help skips that check).
 bool parseCommand(const std::vector<std::string>& a_Words, tCommand& a_rCommand, std::string& a_rError);
 
+// "unknown option WORD", with the nearest global option when one is close
+// ("did you mean --json?") and where the options are told.
+std::string unknownGlobalOption(const std::string& a_Word);
+
+// The option of a_Candidates nearest to a_Word (at most two letters added,
+// dropped, changed or swapped, and fewer than half of the word), or empty.
+std::string nearestOption(const std::string& a_Word, const std::vector<std::string>& a_Candidates);
+
 // Splits a script line into words: blanks separate words, double or single
 // quotes group a word (a chassis key with blanks), '#' at the start of a
 // word outside quotes starts a comment. False with a message for an unclosed quote.

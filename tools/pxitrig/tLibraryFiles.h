@@ -1,0 +1,41 @@
+// The library's own readers of its files on the controller disk, for the
+// tool's explanation of a failed start or request (cStartDiagnosis) and of
+// a disk another process holds: the lock file, the storage file's limit,
+// the key of a chassis description file, and a router driver as the
+// library would load it. The only part of the tool that includes the
+// library's internals. pxitrig tool.
+#ifndef QORPXITRM_TOOLS_PXITRIG_TLIBRARYFILES_H
+#define QORPXITRM_TOOLS_PXITRIG_TLIBRARYFILES_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace nPxiTrig_1_0 {
+namespace nLibraryFiles {
+
+// Whether another process holds the lock file of the controller disk that
+// QOR_RT_ROOT names now.
+bool diskHeldElsewhere();
+
+// The storage file's largest size the library reads, in bytes.
+uint64_t storageFileLimit();
+// A chassis description file's largest size the library reads, in bytes.
+uint64_t descriptionFileLimit();
+// A library file's largest size the loader loads by path, in bytes.
+uint64_t libraryFileLimit();
+
+// The router driver a chassis description file names (key QorTriggerRouter
+// of section Chassis), read with the library's INI reader; false when the
+// file cannot be read or names none.
+bool routerDriverOf(const std::string& a_DescriptionPath, std::string& a_rDriver);
+
+// Loads a_Path as the library's loader would; false when it cannot be
+// loaded. a_rMissing receives the entry points of a_Entries it lacks.
+bool checkLibrary(const std::string& a_Path, const std::vector<std::string>& a_Entries,
+                  std::vector<std::string>& a_rMissing);
+
+} // namespace nLibraryFiles
+} // namespace nPxiTrig_1_0
+
+#endif // QORPXITRM_TOOLS_PXITRIG_TLIBRARYFILES_H
