@@ -27,6 +27,7 @@
 #include "tools/pxitrig/tEnvironment.h"
 #include "tools/pxitrig/tExplanationTable.h"
 #include "tools/pxitrig/tInstallLayout.h"
+#include "tools/pxitrig/tJsonOutput.h"
 
 namespace nPxiTrig_1_0 {
 
@@ -52,13 +53,11 @@ bool g_JsonErrors = false;
 void printError(const char* a_pKind, const std::string& a_Text)
 {
     if (g_JsonErrors) {
-        cJSON* l_pLine = cJSON_CreateObject();
-        cJSON* l_pError = cJSON_AddObjectToObject(l_pLine, "error");
+        cJSON* const l_pError = cJSON_CreateObject();
         cJSON_AddStringToObject(l_pError, "kind", a_pKind);
         cJSON_AddStringToObject(l_pError, "message", a_Text.c_str());
-        char* l_pText = cJSON_PrintUnformatted(l_pLine);
-        std::cerr << (l_pText != nullptr ? l_pText : "{}") << "\n";
-        cJSON_free(l_pText);
+        cJSON* const l_pLine = newStreamLine("error", l_pError);
+        std::cerr << printJson(l_pLine, false) << "\n";
         cJSON_Delete(l_pLine);
     } else {
         std::cerr << "pxitrig: " << a_Text << "\n";
@@ -68,11 +67,8 @@ void printError(const char* a_pKind, const std::string& a_Text)
 void printNote(const std::string& a_Text)
 {
     if (g_JsonErrors) {
-        cJSON* l_pLine = cJSON_CreateObject();
-        cJSON_AddStringToObject(l_pLine, "note", a_Text.c_str());
-        char* l_pText = cJSON_PrintUnformatted(l_pLine);
-        std::cerr << (l_pText != nullptr ? l_pText : "{}") << "\n";
-        cJSON_free(l_pText);
+        cJSON* const l_pLine = newStreamLine("note", cJSON_CreateString(a_Text.c_str()));
+        std::cerr << printJson(l_pLine, false) << "\n";
         cJSON_Delete(l_pLine);
     } else {
         std::cerr << "pxitrig: note: " << a_Text << "\n";
