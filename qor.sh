@@ -175,7 +175,8 @@ run_fuzzers() {
 }
 
 # The lock's own tests and the concurrent-clients stress program under
-# ThreadSanitizer (clang).
+# ThreadSanitizer (clang, which also checks the library's lock annotations:
+# -Wthread-safety with -Werror).
 run_tsan_stress() {
     local l_Flags=-fsanitize=thread
     configure tsan -DCMAKE_C_COMPILER=clang \

@@ -13,6 +13,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "qorapal/tLock.h"
+#include "qorapal/tThreadSafety.h"
 #include "qorapal/tStatus.h"
 
 namespace nQorPxiDriverTools_1_0 {
@@ -74,9 +75,9 @@ private:
     // Reads the folder for a_Kind (listing and opening it into a_rFolder
     // when that was not done yet) and adds its catalogue to the index when
     // nothing failed; leaves the index unchanged otherwise.
-    void readKind(uint32_t a_Kind, tFolder& a_rFolder, tStatus& a_Status);
+    void readKind(uint32_t a_Kind, tFolder& a_rFolder, tStatus& a_Status) QOR_REQUIRES(m_Lock);
 
-    tIndex m_Index;       // kinds read successfully, guarded by m_Lock
+    tIndex m_Index QOR_GUARDED_BY(m_Lock); // kinds read successfully
     nQORAPAL000::tLock m_Lock;
 };
 

@@ -62,7 +62,10 @@ cQorTriggerChassis::cQorTriggerChassis(cTriggerRouterWrapper* a_pRouter,
         }
         // Room for a different owner on every line, so that taking a line
         // never allocates.
-        if (!QOR_CATCH_INTO(a_Status, [&] { m_HeldLabels.reserve(l_Segments * kLinesPerSegment); })) {
+        if (!QOR_CATCH_INTO(a_Status, [&] {
+                nQORAPAL000::tLockHolder l_Hold(m_Lock); // no other thread knows the object yet
+                m_HeldLabels.reserve(l_Segments * kLinesPerSegment);
+            })) {
             FreeLines();
             return;
         }

@@ -23,6 +23,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "qorapal/tLock.h"
+#include "qorapal/tThreadSafety.h"
 #include "qorapal/tStatus.h"
 #include "source/iChassisIdentifier.h"
 #include "source/iTriggerChassis.h"
@@ -108,15 +109,15 @@ private:
     void ReserveLines(const tClientLabel& a_Label, int32_t a_Count, const int32_t* a_pBuses, const int32_t* a_pLines,
                       bool a_Persistent, int32_t* a_pFailedIndex, tStatus& a_Status);
     void ClearLinesOfClient(const tClientLabel& a_Label, bool a_Persistent, tStatus& a_Status);
-    void FreeLines();
+    void FreeLines() QOR_REQUIRES(m_Lock);
     // The owner of a line changes: the label is counted in m_HeldLabels (no
     // count change on the shared label unless it is the client's first or
     // last line). Requires: m_Lock. Never allocates: the table holds room
     // for a label per line from construction.
-    void SetOwner(tLineState& a_State, const tClientLabel& a_Label) noexcept;
-    void FreeOwner(tLineState& a_State) noexcept;
+    void SetOwner(tLineState& a_State, const tClientLabel& a_Label) noexcept QOR_REQUIRES(m_Lock);
+    void FreeOwner(tLineState& a_State) noexcept QOR_REQUIRES(m_Lock);
     // The shared label of a line's owner; empty for a free line.
-    tClientLabel OwnerLabel(const tLineState& a_State) const;
+    tClientLabel OwnerLabel(const tLineState& a_State) const QOR_REQUIRES(m_Lock);
 
     // A label that owns lines of the chassis and how many.
     struct tHeldLabel {
@@ -126,9 +127,10 @@ private:
 
     bool m_RoutingEnabled;
     std::vector<uint32_t> m_TriggerBuses;  // position = segment index
-    tSegmentLines* m_Lines;                // one array of 8 per segment, platform allocator; null until built
-    mutable nQORAPAL000::tLock m_Lock;     // re-entrant; guards m_Lines and route driver calls
-    std::vector<tHeldLabel> m_HeldLabels;  // the owners of m_Lines; guarded by m_Lock
+    // One array of 8 per segment, platform allocator; null until built.
+    tSegmentLines* m_Lines QOR_PT_GUARDED_BY(m_Lock);
+    mutable nQORAPAL000::tLock m_Lock;     // re-entrant; also around the route driver calls
+    std::vector<tHeldLabel> m_HeldLabels QOR_GUARDED_BY(m_Lock); // the owners of m_Lines
     bool m_Constructed;
     cTriggerRouterWrapper* m_Router;       // not owned; null: no driver
     uint32_t m_RouterHandle;               // the driver's handle of the open connection

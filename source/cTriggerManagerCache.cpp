@@ -142,6 +142,8 @@ void cTriggerManagerCache::OpenChassis(uint32_t a_ChassisNumber, const char* a_C
         return;
     }
     QOR_CATCH_INTO(a_Status, [&] {
+        m_HandleLock.assertHeld(); // the lambda runs under the caller's holds
+        m_ChassisLock.assertHeld();
         const std::string l_Key = l_Item->getStringAttribute(qorqpxi::Chassis::kChassisKey);
         if (l_Key.empty()) {
             QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
@@ -169,6 +171,8 @@ void cTriggerManagerCache::OpenChassisById(const char* a_ChassisId, const char* 
     tLockHolder l_HandleLock(m_HandleLock);
     tLockHolder l_ChassisLock(m_ChassisLock);
     QOR_CATCH_INTO(a_Status, [&] {
+        m_HandleLock.assertHeld(); // the lambda runs under the caller's holds
+        m_ChassisLock.assertHeld();
         const tChassisTable::const_iterator l_Found = m_Chassis.find(a_ChassisId);
         if (l_Found != m_Chassis.end()) {
             AttachClient(l_Found->first, a_ClientLabel, l_Found->second, a_Options, a_pHandle, a_Status);
@@ -243,6 +247,8 @@ void cTriggerManagerCache::CreateChassis(const qorqpxi::Chassis& a_Item,
             boost::make_shared<cForwardingTriggerChassis>(m_TriggerManagerWrapper, a_Identifier, m_Configuration, a_Status);
     }
     QOR_CATCH_INTO(a_Status, [&] {
+        m_HandleLock.assertHeld(); // the lambda runs under the caller's holds
+        m_ChassisLock.assertHeld();
         if (!a_Status.isError()) {
             l_Chassis->Initialize(a_Status);
         }
@@ -268,6 +274,8 @@ void cTriggerManagerCache::AttachClient(const std::string& a_Key, const char* a_
     // A failure of the query library while listing is recorded here, so
     // that the handle inserted below is removed again.
     QOR_CATCH_INTO(a_Status, [&] {
+        m_HandleLock.assertHeld(); // the lambda runs under the caller's holds
+        m_ChassisLock.assertHeld();
         l_Handle = 1;
         while (m_Handles.count(l_Handle) != 0) {
             ++l_Handle;

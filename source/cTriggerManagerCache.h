@@ -16,6 +16,7 @@
 #include "bindings/qorqpxi/Session.h"
 #include "qorapal/tLock.h"
 #include "qorapal/tStatus.h"
+#include "qorapal/tThreadSafety.h"
 #include "source/BootPersistentStorage/cBootPersistentTriggerConfiguration.h"
 #include "source/BootPersistentStorage/iBootPersistentStorage.h"
 #include "source/iTriggerChassis.h"
@@ -82,34 +83,35 @@ private:
     // Applies one stored entry to its present chassis (ApplyStoredStaticSettings):
     // at once on an own chassis, by a started task on another vendor's.
     // Throws qorerr::Exception or std::bad_alloc; the caller skips the entry.
-    void ApplyStoredEntry(const iBootPersistentTriggerEntry& a_Entry, const qorqpxi::ChassisList& a_Present);
+    void ApplyStoredEntry(const iBootPersistentTriggerEntry& a_Entry, const qorqpxi::ChassisList& a_Present)
+        QOR_REQUIRES(m_HandleLock, m_ChassisLock);
     // Replaces the query session when it reports itself invalid.
     void EnsureSession();
     void CreateChassis(const qorqpxi::Chassis& a_Item, const boost::shared_ptr<iChassisIdentifier>& a_Identifier,
                        const std::string& a_Key, const char* a_ClientLabel, uint32_t a_Options, uint32_t* a_pHandle,
-                       tStatus& a_Status);
+                       tStatus& a_Status) QOR_REQUIRES(m_HandleLock, m_ChassisLock);
     void AttachClient(const std::string& a_Key, const char* a_ClientLabel,
                       const boost::shared_ptr<iTriggerChassis>& a_Chassis, uint32_t a_Options, uint32_t* a_pHandle,
-                      tStatus& a_Status);
+                      tStatus& a_Status) QOR_REQUIRES(m_HandleLock, m_ChassisLock);
     cTriggerRouterWrapper* FindOrCreateRouter(const iChassisIdentifier& a_Identifier);
     // -52003 when a static-settings task still works on that chassis.
     bool IsBusy(const iChassisIdentifier& a_Identifier) const;
     // Handle lookup shared by the requests: -3 unknown, -8 session lost.
-    tChassisHandleEntry* FindUsableHandle(uint32_t a_Handle, tStatus& a_Status);
+    tChassisHandleEntry* FindUsableHandle(uint32_t a_Handle, tStatus& a_Status) QOR_REQUIRES(m_HandleLock);
     bool RecoverSession(tChassisHandleEntry& a_Entry, tStatus& a_Status);
     // After a route request or clear-all: when the status still holds -8
     // (the vendor session stays lost), the chassis is detached.
-    void DetachWhenSessionStaysLost(tChassisHandleEntry& a_Entry, const tStatus& a_Status);
-    void DetachChassis(tChassisHandleEntry& a_Entry);
+    void DetachWhenSessionStaysLost(tChassisHandleEntry& a_Entry, const tStatus& a_Status)
+        QOR_REQUIRES(m_HandleLock);
+    void DetachChassis(tChassisHandleEntry& a_Entry) QOR_REQUIRES(m_HandleLock);
 
-    tChassisTable m_Chassis;                         // guarded by m_ChassisLock
-    nQORAPAL000::tLock m_ChassisLock;
+    tChassisTable m_Chassis QOR_GUARDED_BY(m_ChassisLock);
+    nQORAPAL000::tLock m_ChassisLock QOR_ACQUIRED_AFTER(m_HandleLock);
     std::map<std::string, boost::shared_ptr<cTriggerRouterWrapper> > m_Routers; // by driver name
-    tHandleTable m_Handles;                          // guarded by m_HandleLock
+    tHandleTable m_Handles QOR_GUARDED_BY(m_HandleLock);
     // Table nodes of closed handles (with their labels), taken again by the
-    // next opens so that an open and a close allocate nothing; guarded by
-    // m_HandleLock.
-    std::vector<tHandleTable::node_type> m_SpareHandles;
+    // next opens so that an open and a close allocate nothing.
+    std::vector<tHandleTable::node_type> m_SpareHandles QOR_GUARDED_BY(m_HandleLock);
     nQORAPAL000::tLock m_HandleLock;
     qorqpxi::DynamicQPXILibrary m_QpxiLibrary;
     boost::shared_ptr<qorqpxi::Session> m_Session;

@@ -33,6 +33,10 @@ void cTriggerManagerCache::ApplyStoredStaticSettings()
     }
     // The list may grow while own chassis are created below; walk a copy.
     const std::vector<boost::shared_ptr<iBootPersistentTriggerEntry> > l_Entries = m_Configuration.GetEntries();
+    // The tables change as own chassis are created, as in an open, and in
+    // the same lock order.
+    nQORAPAL000::tLockHolder l_HandleLock(m_HandleLock);
+    nQORAPAL000::tLockHolder l_ChassisLock(m_ChassisLock);
     for (const boost::shared_ptr<iBootPersistentTriggerEntry>& l_Entry : l_Entries) {
         // The failures of one entry (its chassis not present, its identifier
         // not buildable, its settings refused) skip it and are not reported;

@@ -11,6 +11,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "qorapal/tLock.h"
+#include "qorapal/tThreadSafety.h"
 #include "qorapal/tStatus.h"
 #include "qordynlib/qordynlib.h"
 
@@ -146,13 +147,13 @@ private:
     // loader's status is carried into a_Status.
     static void Load(const char* a_LibraryName, tTrigManLib& a_rLib, tStatus& a_Status);
     // Under the lock: the next free handle, never 0 and never in the table.
-    uint32_t TakeFreeHandle();
+    uint32_t TakeFreeHandle() QOR_REQUIRES(m_Lock);
     // Under the lock: the vendor's close and removal from the table.
-    void CloseLocked(tConnectionTable::iterator a_Entry);
+    void CloseLocked(tConnectionTable::iterator a_Entry) QOR_REQUIRES(m_Lock);
 
-    tConnectionTable m_Connections;
+    tConnectionTable m_Connections QOR_GUARDED_BY(m_Lock);
     nQORAPAL000::tLock m_Lock;  // re-entrant, over m_Connections and m_NextHandle
-    uint32_t m_NextHandle;      // where the search for a free handle starts
+    uint32_t m_NextHandle QOR_GUARDED_BY(m_Lock); // where the search for a free handle starts
 };
 
 } // namespace nQORPXITRM_4_0_1

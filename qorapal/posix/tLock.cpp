@@ -25,6 +25,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -164,6 +165,13 @@ void tLock::acquire() noexcept
     }
     l_Impl.m_Owner.store(l_Self, std::memory_order_relaxed);
     l_Impl.m_Depth = 1;
+}
+
+void tLock::assertHeld() const noexcept
+{
+    if (m_pImpl != nullptr && m_pImpl->m_Owner.load(std::memory_order_relaxed) != selfToken()) {
+        std::abort();
+    }
 }
 
 void tLock::release() noexcept

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <new>
 
 #include "qorapal/tLockBackend.h"
@@ -57,6 +58,15 @@ void tLock::release() noexcept
 {
     if (m_pImpl != nullptr) {
         LeaveCriticalSection(&m_pImpl->m_Section);
+    }
+}
+
+void tLock::assertHeld() const noexcept
+{
+    // The section's owner field holds the owning thread's id.
+    if (m_pImpl != nullptr
+        && reinterpret_cast<ULONG_PTR>(m_pImpl->m_Section.OwningThread) != static_cast<ULONG_PTR>(GetCurrentThreadId())) {
+        std::abort();
     }
 }
 

@@ -119,6 +119,28 @@ TEST(tLock, NestedHoldsExcludeUntilTheOutermostRelease)
     EXPECT_EQ(16000, l_Counter);
 }
 
+// The check that code the lock annotations cannot follow (a lambda run by
+// a helper) runs under the lock: silent for the holder at any depth, the
+// end of the program for a thread that does not hold it.
+TEST(tLock, AssertHeldPassesOnlyForTheHolder)
+{
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    tLock l_Lock;
+    ASSERT_TRUE(l_Lock.isSetUp());
+    EXPECT_DEATH(l_Lock.assertHeld(), "") << "free";
+    {
+        tLockHolder l_Outer(l_Lock);
+        l_Lock.assertHeld();
+        {
+            tLockHolder l_Inner(l_Lock);
+            l_Lock.assertHeld();
+        }
+        l_Lock.assertHeld();
+        EXPECT_DEATH(std::thread([&l_Lock] { l_Lock.assertHeld(); }).join(), "") << "held by another thread";
+    }
+    EXPECT_DEATH(l_Lock.assertHeld(), "") << "given back";
+}
+
 #if !defined(_WIN32)
 // A release by a thread that does not hold the lock leaves it held by its
 // owner (a critical section leaves this undefined).
