@@ -44,11 +44,11 @@ void cForwardingTriggerChassis::OpenThirdParty(uint32_t a_ChassisNumber, const c
         return;
     }
     if (m_OpenCount == 0) {
+        if (!m_Identifier) {
+            QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
+            return;
+        }
         QOR_CATCH_INTO(a_Status, [&] {
-            if (!m_Identifier) {
-                QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
-                return;
-            }
             const std::string l_Library = m_Identifier->GetTriggerManagerLibrary();
             m_TriggerManagerWrapper->OpenChassis(l_Library.c_str(), a_ChassisNumber, a_ClientLabel, &m_LibraryHandle,
                                                  a_Status);

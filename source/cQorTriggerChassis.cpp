@@ -588,7 +588,7 @@ void cQorTriggerChassis::ClearLinesOfClient(const tClientLabel& a_Label, bool a_
         for (size_t l_Index = 0; l_Index < l_Lines.size(); ++l_Index) {
             const tLinePair& l_Pair = l_Lines[l_Index];
             const tLineState& l_State = m_Lines[l_Pair.first][l_Pair.second];
-            if (l_State.m_SourceBus == -1 || l_State.m_SourceLine == -1) {
+            if (!l_State.IsDriven()) {
                 l_ClearDue = true;
                 continue;
             }

@@ -64,11 +64,12 @@ cTriggerManagerCache::cTriggerManagerCache(tStatus& a_Status)
       m_QpxiLibrary(tJsonStatus()), m_Storage(MakeStorage()),
       m_Configuration(boost::make_shared<cBootPersistentTriggerEntryFactory>(), m_Storage)
 {
-    if (!QOR_CATCH_INTO(a_Status, [&] { m_Session = boost::make_shared<qorqpxi::Session>(m_QpxiLibrary); })) {
-        return;
-    }
-    QOR_CATCH_INTO(a_Status,
-                   [&] { m_TriggerManagerWrapper = boost::make_shared<cTriggerManagerWrapper>(a_Status); });
+    // A session that cannot be opened leaves the other vendors' binding
+    // unbuilt; either failure is recorded with its code.
+    QOR_CATCH_INTO(a_Status, [&] {
+        m_Session = boost::make_shared<qorqpxi::Session>(m_QpxiLibrary);
+        m_TriggerManagerWrapper = boost::make_shared<cTriggerManagerWrapper>(a_Status);
+    });
 }
 
 cTriggerManagerCache::~cTriggerManagerCache()
