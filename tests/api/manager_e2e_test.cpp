@@ -537,6 +537,26 @@ TEST_F(ManagerEndToEnd, OtherVendorsChassisOnlyThroughAPersistentOpen)
     EXPECT_NE(std::string::npos, storedSettings().find(kVendorKey));
 }
 
+// The two checks of persistent handles are the manager's own: on another
+// vendor's chassis, which forwards everything, they refuse before the vendor
+// is asked, so the vendor neither makes the mode-1 route nor clears the
+// route named by its source.
+TEST_F(ManagerEndToEnd, PersistentHandleChecksComeBeforeTheVendorIsAsked)
+{
+    start("vendor-chassis.json");
+    const uint32_t l_V = openByKey(kVendorKey, "V", 1);
+    ASSERT_EQ(0, PXISA_ChassisTrig_SetReservation(l_V, 2, 1, 1));
+    ASSERT_EQ(0, PXISA_ChassisTrig_SetReservation(l_V, 2, 2, 1));
+    ASSERT_EQ(0, PXISA_ChassisTrig_SetRoute(l_V, 1, 2, 2, 2));
+    const std::string l_Stored = storedSettings();
+
+    EXPECT_EQ(kPXISA_ErrorInvalidParameter, QORPXI_ChassisTrig_SetRoute(l_V, 1, 1, 2, 1, 1));
+    EXPECT_EQ(1, lineInformation(l_V, 2, 1).m_State);
+    EXPECT_EQ(kPXISA_ErrorInvalidParameter, QORPXI_ChassisTrig_ClearRoute(l_V, 1, 2, 2, 2));
+    EXPECT_EQ(2, lineInformation(l_V, 2, 2).m_State);
+    EXPECT_EQ(l_Stored, storedSettings());
+}
+
 TEST_F(ManagerEndToEnd, VendorSessionLostOnceIsRecovered)
 {
     start("vendor-chassis.json");
