@@ -79,11 +79,14 @@ private:
     // Found by a chassis key given as text without a copy of it.
     typedef std::map<std::string, boost::shared_ptr<iTriggerChassis>, std::less<> > tChassisTable;
     typedef std::map<uint32_t, tChassisHandleEntry> tHandleTable;
+    // The present chassis by key, each key read once per start; the first
+    // in list order for a key.
+    typedef std::map<std::string, const qorqpxi::Chassis*, std::less<> > tPresentChassis;
 
     // Applies one stored entry to its present chassis (ApplyStoredStaticSettings):
     // at once on an own chassis, by a started task on another vendor's.
     // Throws qorerr::Exception or std::bad_alloc; the caller skips the entry.
-    void ApplyStoredEntry(const iBootPersistentTriggerEntry& a_Entry, const qorqpxi::ChassisList& a_Present)
+    void ApplyStoredEntry(const iBootPersistentTriggerEntry& a_Entry, const tPresentChassis& a_Present)
         QOR_REQUIRES(m_HandleLock, m_ChassisLock);
     // Replaces the query session when it reports itself invalid.
     void EnsureSession();

@@ -22,17 +22,29 @@ void cTriggerManagerCache::ConvertIdentificationFile()
 
 void cTriggerManagerCache::ApplyStoredStaticSettings()
 {
-    qorqpxi::ChassisList l_Present;
+    // The list may grow while own chassis are created below; walk a copy.
+    const std::vector<boost::shared_ptr<iBootPersistentTriggerEntry> > l_Entries = m_Configuration.GetEntries();
+    qorqpxi::ChassisList l_List;
+    tPresentChassis l_Present;
     try {
         EnsureSession();
-        l_Present = m_Session->getChassis();
+        l_List = m_Session->getChassis();
     } catch (const qorerr::Exception&) {
         return;
     } catch (const std::bad_alloc&) {
         return;
     }
-    // The list may grow while own chassis are created below; walk a copy.
-    const std::vector<boost::shared_ptr<iBootPersistentTriggerEntry> > l_Entries = m_Configuration.GetEntries();
+    // Each present chassis' key is read once, not once per stored entry. A
+    // key that cannot be read ends the list there: an entry of that chassis
+    // or of one after it is skipped, as when it is not present.
+    try {
+        for (size_t l_Index = 0; l_Index < l_List.size() && !l_Entries.empty(); ++l_Index) {
+            const qorqpxi::Chassis& l_Item = l_List[l_Index];
+            l_Present.emplace(l_Item.getStringAttribute(qorqpxi::Chassis::kChassisKey), &l_Item);
+        }
+    } catch (const qorerr::Exception&) {
+    } catch (const std::bad_alloc&) {
+    }
     // The tables change as own chassis are created, as in an open, and in
     // the same lock order.
     nQORAPAL000::tLockHolder l_HandleLock(m_HandleLock);
@@ -50,7 +62,7 @@ void cTriggerManagerCache::ApplyStoredStaticSettings()
 }
 
 void cTriggerManagerCache::ApplyStoredEntry(const iBootPersistentTriggerEntry& a_Entry,
-                                            const qorqpxi::ChassisList& a_Present)
+                                            const tPresentChassis& a_Present)
 {
     // An entry with routes only is not applied.
     if (a_Entry.GetReservations().empty()) {
@@ -60,10 +72,11 @@ void cTriggerManagerCache::ApplyStoredEntry(const iBootPersistentTriggerEntry& a
     const std::string l_Key = a_Entry.GetChassisID();
     // An entry of a chassis not present is common (a chassis taken away
     // keeps its entry); it is passed over without a throw.
-    const qorqpxi::Chassis* const l_pFound = FindChassisItemIfPresent(a_Present, l_Key);
-    if (l_pFound == nullptr) {
+    const tPresentChassis::const_iterator l_Found = a_Present.find(l_Key);
+    if (l_Found == a_Present.end()) {
         return;
     }
+    const qorqpxi::Chassis* const l_pFound = l_Found->second;
     const boost::shared_ptr<qorqpxi::Chassis> l_Item = boost::make_shared<qorqpxi::Chassis>(*l_pFound);
     const boost::shared_ptr<iChassisIdentifier> l_Identifier = BuildChassisIdentifier(*l_Item);
     if (!l_Identifier) {
