@@ -87,6 +87,7 @@ protected:
 
     cSimulatedDisk m_Disk;
     cTriggerLibrary m_Library;
+    std::string m_Error;
     std::ostringstream m_Out;
     std::ostringstream m_Err;
 };
@@ -115,6 +116,50 @@ TEST_F(cBusyChassis, GivesUpWaitingThreeMinutesAfterTheStartWithTheRefusal)
     EXPECT_NE(std::string::npos, l_Errors.find("gave up waiting for chassis 1 after 3:0")) << l_Errors;
     EXPECT_NE(std::string::npos, l_Errors.find("kQorPxiTrm_ErrorNotInitialized (-52003)")) << l_Errors;
     EXPECT_EQ(std::string::npos, l_Errors.find("no longer busy")) << l_Errors;
+}
+
+// The tool's own time base, moved only by its sleeps: a wait costs no real
+// time, and the test sets when the wait begins.
+uint64_t g_VirtualMs = 0;
+
+uint64_t virtualTicks()
+{
+    return g_VirtualMs;
+}
+
+void virtualSleep(uint32_t a_Milliseconds)
+{
+    g_VirtualMs += a_Milliseconds;
+}
+
+// A wait begun well after the start ends when the task can have ended (3
+// minutes after the start, and a margin for its last attempt), not 3
+// minutes after the wait began.
+TEST_F(cBusyChassis, AWaitBegunLateGivesUpAtTheTasksEndAfterTheStart)
+{
+    g_VirtualMs = 1000000;
+    nQORAPAL000::setTickSource(virtualTicks);
+    nQORAPAL000::setSleepFunction(virtualSleep);
+    struct tLateWait {
+        uint64_t m_BeginAfterStartMs;
+    };
+    const tLateWait l_Waits[] = {{0}, {120000}, {170000}};
+    for (const tLateWait& l_Wait : l_Waits) {
+        SCOPED_TRACE(l_Wait.m_BeginAfterStartMs);
+        cTriggerService l_Service(m_Library, &m_Disk, m_Out, m_Err);
+        int32_t l_Code = 0;
+        const uint64_t l_Start = g_VirtualMs;
+        ASSERT_TRUE(l_Service.start(l_Code));
+        g_VirtualMs += l_Wait.m_BeginAfterStartMs;
+        const tOutcome l_Outcome = l_Service.execute(command("show 1"));
+        const uint64_t l_Ended = g_VirtualMs - l_Start;
+        l_Service.stop();
+        ASSERT_TRUE(m_Disk.reloadStandIns(m_Error)) << m_Error;
+        EXPECT_EQ(kQorPxiTrm_ErrorNotInitialized, l_Outcome.m_Code) << m_Err.str();
+        // Start + 3 min + 2 s, to within one poll.
+        EXPECT_GE(l_Ended, uint64_t(kQorPxiTrm_StoredSettingsTaskGivesUpMs) + 2000u);
+        EXPECT_LE(l_Ended, uint64_t(kQorPxiTrm_StoredSettingsTaskGivesUpMs) + 2000u + kQorPxiTrm_StoredSettingsTaskRetryMs);
+    }
 }
 
 TEST_F(cBusyChassis, WithoutWaitingRefusesAtOnce)
@@ -176,6 +221,51 @@ TEST(busyCountdown, FitsTheWidthAndShowsTheExpectedEndBeforeTheLimit)
         EXPECT_EQ(l_Line.m_NowMs >= l_First, l_Text.find("gives up") != std::string::npos ||
                                                  l_Text.find("limit") != std::string::npos)
             << l_Text;
+    }
+}
+
+// The help of run states the limits that the script is read with.
+TEST(runHelp, StatesTheScriptsLimits)
+{
+    const std::string l_Help = commandHelp(*findCommandEntry("run"));
+    EXPECT_NE(std::string::npos, l_Help.find(std::to_string(kMaxScriptBytes) + " bytes")) << l_Help;
+    EXPECT_NE(std::string::npos, l_Help.find(std::to_string(kMaxScriptLineBytes) + " bytes")) << l_Help;
+}
+
+// A stream that never ends, as a device on the standard input: zero bytes
+// without a line feed, or one short line over and over.
+class tEndlessBuffer : public std::streambuf {
+public:
+    explicit tEndlessBuffer(const std::string& a_Pattern) : m_Pattern(a_Pattern) {}
+
+protected:
+    int_type underflow() override
+    {
+        setg(&m_Pattern[0], &m_Pattern[0], &m_Pattern[0] + m_Pattern.size());
+        return traits_type::to_int_type(m_Pattern[0]);
+    }
+
+private:
+    std::string m_Pattern;
+};
+
+// The standard input, which has no size to check first, ends at the
+// script's limit with a usage error; nothing grows without bound.
+TEST(runScript, AnEndlessInputEndsAtTheScriptsLimit)
+{
+    const std::string l_Patterns[] = {std::string(4096, '\0'), "# a comment\n"};
+    for (const std::string& l_Pattern : l_Patterns) {
+        SCOPED_TRACE(l_Pattern.size());
+        tEndlessBuffer l_Buffer(l_Pattern);
+        std::istream l_Input(&l_Buffer);
+        cTriggerLibrary l_Library;
+        std::ostringstream l_Out;
+        std::ostringstream l_Err;
+        cTriggerService l_Service(l_Library, nullptr, l_Out, l_Err);
+        const tOutcome l_Outcome = l_Service.runScript(l_Input, "<stdin>");
+        EXPECT_EQ(kExitUsage, l_Outcome.m_Exit);
+        EXPECT_NE(std::string::npos, l_Err.str().find("the script is longer than 1048576 bytes")) << l_Err.str().substr(0, 400);
+        EXPECT_LT(l_Err.str().size() + l_Out.str().size(), 64u * 1024u * 1024u);
     }
 }
 

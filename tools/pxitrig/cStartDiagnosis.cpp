@@ -103,6 +103,117 @@ void checkDriver(const std::string& a_Description, const std::string& a_Driver, 
     }
 }
 
+// The JSON type of an item in words.
+std::string typeName(const cJSON* a_pItem)
+{
+    if (cJSON_IsString(a_pItem)) {
+        return "a string";
+    }
+    if (cJSON_IsNumber(a_pItem)) {
+        return "a number";
+    }
+    if (cJSON_IsBool(a_pItem)) {
+        return "true or false";
+    }
+    if (cJSON_IsNull(a_pItem)) {
+        return "null";
+    }
+    return cJSON_IsArray(a_pItem) ? "an array" : "an object";
+}
+
+// The member a_pName of a_pObject as the library reads it (its name without
+// regard to case): empty when it is there with the JSON type a_Wanted, else
+// what is wrong with it, named by its path.
+std::string memberFault(const cJSON* a_pObject, const std::string& a_Path, const char* a_pName, int a_Wanted,
+                        bool a_Required, const cJSON*& a_rpItem)
+{
+    const std::string l_Path = a_Path + (a_Path.empty() ? "" : ".") + a_pName;
+    a_rpItem = cJSON_GetObjectItem(a_pObject, a_pName);
+    if (a_rpItem == nullptr) {
+        return a_Required ? l_Path + " is missing" : std::string();
+    }
+    if ((a_rpItem->type & 0xFF) != a_Wanted) {
+        const char* const l_pWanted = a_Wanted == cJSON_String   ? "a string"
+                                      : a_Wanted == cJSON_Number ? "a number"
+                                      : a_Wanted == cJSON_Array  ? "an array"
+                                                                 : "an object";
+        return "the member " + l_Path + " is " + typeName(a_rpItem) + ", not " + l_pWanted;
+    }
+    if (a_Wanted == cJSON_Number &&
+        !(a_rpItem->valuedouble >= -2147483648.0 && a_rpItem->valuedouble <= 2147483647.0)) {
+        char l_Number[64];
+        std::snprintf(l_Number, sizeof(l_Number), "%g", a_rpItem->valuedouble);
+        return "the member " + l_Path + " is " + l_Number + ", out of the range of a 32-bit integer";
+    }
+    return std::string();
+}
+
+// An integer member: Bus, Line or Flag.
+std::string integerFault(const cJSON* a_pObject, const std::string& a_Path, const char* a_pName)
+{
+    const cJSON* l_pItem = nullptr;
+    return memberFault(a_pObject, a_Path, a_pName, cJSON_Number, true, l_pItem);
+}
+
+// {"Bus": B, "Line": L} under a_pName.
+std::string pointFault(const cJSON* a_pObject, const std::string& a_Path, const char* a_pName)
+{
+    const cJSON* l_pPoint = nullptr;
+    std::string l_Fault = memberFault(a_pObject, a_Path, a_pName, cJSON_Object, true, l_pPoint);
+    const std::string l_Path = a_Path + "." + a_pName;
+    if (l_Fault.empty()) {
+        l_Fault = integerFault(l_pPoint, l_Path, "Line");
+    }
+    return l_Fault.empty() ? integerFault(l_pPoint, l_Path, "Bus") : l_Fault;
+}
+
+// The first member of the stored settings that the library's reader
+// refuses, in the order it reads them; empty when there is none.
+std::string storedSettingsFault(const cJSON* a_pRoot)
+{
+    const cJSON* l_pEntries = nullptr;
+    std::string l_Fault = memberFault(a_pRoot, "", "ChassisTriggerEntry", cJSON_Array, false, l_pEntries);
+    int l_Entry = 0;
+    for (const cJSON* l_pEntry = l_pEntries != nullptr ? l_pEntries->child : nullptr;
+         l_Fault.empty() && l_pEntry != nullptr; l_pEntry = l_pEntry->next, ++l_Entry) {
+        const std::string l_Path = "ChassisTriggerEntry[" + std::to_string(l_Entry) + "]";
+        if (!cJSON_IsObject(l_pEntry)) {
+            return "the member " + l_Path + " is " + typeName(l_pEntry) + ", not an object";
+        }
+        const cJSON* l_pItem = nullptr;
+        l_Fault = memberFault(l_pEntry, l_Path, "ChassisID", cJSON_String, true, l_pItem);
+        const cJSON* l_pReservations = nullptr;
+        if (l_Fault.empty()) {
+            l_Fault = memberFault(l_pEntry, l_Path, "Reservations", cJSON_Array, false, l_pReservations);
+        }
+        int l_Index = 0;
+        for (const cJSON* l_pRecord = l_pReservations != nullptr ? l_pReservations->child : nullptr;
+             l_Fault.empty() && l_pRecord != nullptr; l_pRecord = l_pRecord->next, ++l_Index) {
+            const std::string l_Record = l_Path + ".Reservations[" + std::to_string(l_Index) + "]";
+            l_Fault = memberFault(l_pRecord, l_Record, "ClientLabel", cJSON_String, true, l_pItem);
+            l_Fault = l_Fault.empty() ? integerFault(l_pRecord, l_Record, "Line") : l_Fault;
+            l_Fault = l_Fault.empty() ? integerFault(l_pRecord, l_Record, "Bus") : l_Fault;
+        }
+        const cJSON* l_pRoutes = nullptr;
+        if (l_Fault.empty()) {
+            l_Fault = memberFault(l_pEntry, l_Path, "Routes", cJSON_Array, false, l_pRoutes);
+        }
+        l_Index = 0;
+        for (const cJSON* l_pRecord = l_pRoutes != nullptr ? l_pRoutes->child : nullptr;
+             l_Fault.empty() && l_pRecord != nullptr; l_pRecord = l_pRecord->next, ++l_Index) {
+            const std::string l_Record = l_Path + ".Routes[" + std::to_string(l_Index) + "]";
+            l_Fault = integerFault(l_pRecord, l_Record, "Flag");
+            // A route of mode 1 is skipped unread, as the library skips it.
+            const cJSON* const l_pFlag = cJSON_GetObjectItem(l_pRecord, "Flag");
+            if (l_Fault.empty() && l_pFlag->valuedouble == 0) {
+                l_Fault = pointFault(l_pRecord, l_Record, "Source");
+                l_Fault = l_Fault.empty() ? pointFault(l_pRecord, l_Record, "Destination") : l_Fault;
+            }
+        }
+    }
+    return l_Fault;
+}
+
 } // namespace
 
 cStartDiagnosis::cStartDiagnosis(const std::string& a_LogPath) : m_LogPath(a_LogPath)
@@ -170,6 +281,12 @@ std::vector<tFinding> cStartDiagnosis::storageFile()
     }
     if (!cJSON_IsObject(l_pRoot)) {
         l_Findings.push_back({l_Name + " is JSON but not an object holding \"ChassisTriggerEntry\"", kRestoreStep});
+    } else {
+        const std::string l_Fault = storedSettingsFault(l_pRoot);
+        if (!l_Fault.empty()) {
+            l_Findings.push_back({l_Name + " holds what the library cannot read: " + l_Fault,
+                                  "correct that member, or " + std::string(kRestoreStep)});
+        }
     }
     cJSON_Delete(l_pRoot);
     return l_Findings;

@@ -25,7 +25,8 @@ public:
     // What explains a_Code returned by the exported call a_Call (its full
     // name); empty when the disk shows nothing that does.
     //  - a failed start: the storage file (not a regular file, too large,
-    //    empty, not valid JSON with line and column);
+    //    empty, not valid JSON with line and column, a member of the wrong
+    //    JSON type or missing, a number out of the 32-bit range, by path);
     //  - -313069 on a request: the router drivers the chassis description
     //    files name (missing, not a regular file, too large, not loadable,
     //    lacking an entry point), which that one code stands for;

@@ -59,9 +59,11 @@ bool parseLines(const std::vector<std::string>& a_Words, size_t a_First, std::ve
 }
 
 // A line of text read with a bound on its length: false at the end of the
-// stream; a_rTooLong when the line had more than a_Limit bytes (the rest of
-// it is skipped).
-bool readBoundedLine(std::istream& a_Stream, size_t a_Limit, std::string& a_rLine, bool& a_rTooLong)
+// stream or once a_rTotal (the bytes read so far, counted here) passes
+// a_TotalLimit; a_rTooLong when the line had more than a_Limit bytes (the
+// rest of it is skipped).
+bool readBoundedLine(std::istream& a_Stream, size_t a_Limit, unsigned long long a_TotalLimit,
+                     unsigned long long& a_rTotal, std::string& a_rLine, bool& a_rTooLong)
 {
     a_rLine.clear();
     a_rTooLong = false;
@@ -79,6 +81,9 @@ bool readBoundedLine(std::istream& a_Stream, size_t a_Limit, std::string& a_rLin
             return l_Any;
         }
         l_Any = true;
+        if (++a_rTotal > a_TotalLimit) {
+            return false;
+        }
         if (l_Char == '\n') {
             return true;
         }
@@ -511,8 +516,9 @@ tOutcome cTriggerService::runScript(std::istream& a_Script, const std::string& a
     std::string l_Line;
     unsigned l_Number = 0;
     bool l_TooLong = false;
+    unsigned long long l_Total = 0;
     m_Script = a_Name;
-    while (readBoundedLine(a_Script, kMaxScriptLineBytes, l_Line, l_TooLong)) {
+    while (readBoundedLine(a_Script, kMaxScriptLineBytes, kMaxScriptBytes, l_Total, l_Line, l_TooLong)) {
         ++l_Number;
         m_ScriptLine = l_Number;
         m_Context = a_Name + ":" + std::to_string(l_Number);
@@ -581,6 +587,14 @@ tOutcome cTriggerService::runScript(std::istream& a_Script, const std::string& a
         if (l_Result.m_Code == 0) {
             l_Result.m_Code = l_Outcome.m_Code;
         }
+    }
+    if (l_Total > kMaxScriptBytes) {
+        // The standard input has no size to check first (a device, an
+        // endless pipe): the script ends where the limit is passed.
+        m_Context = a_Name + ":" + std::to_string(l_Number + 1);
+        l_Result.m_Exit = usage("the script is longer than " + std::to_string(kMaxScriptBytes) +
+                                " bytes, the most a script may have; the rest is not read")
+                              .m_Exit;
     }
     m_Context.clear();
     m_Script.clear();

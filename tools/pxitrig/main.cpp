@@ -151,6 +151,9 @@ bool splitArguments(int a_Count, char** a_ppArguments, tGlobalOptions& a_rOption
     return true;
 }
 
+// The largest simulated-system file read, in bytes.
+const uintmax_t kMaxSystemBytes = 1024u * 1024u;
+
 bool readText(const fs::path& a_Path, std::string& a_rText)
 {
     std::ifstream l_Stream(a_Path, std::ios::binary);
@@ -184,6 +187,15 @@ bool readSystem(const std::string& a_Name, const std::string& a_Examples, std::s
         a_rError = "--sim " + a_Name + ": no such simulated system file; looked for " + a_Name +
                    " from the current folder" +
                    (l_Bare ? " and in the example systems' folder " + a_Examples : std::string());
+        return false;
+    }
+    // A system file is a few kilobytes; a larger one is not read at all.
+    const uintmax_t l_Size = fs::file_size(l_Found, l_Error);
+    if (l_Error || l_Size > kMaxSystemBytes) {
+        a_rError = "--sim " + l_Found.string() + ": " +
+                   (l_Error ? std::string("its size cannot be read")
+                            : "too large (" + std::to_string(l_Size) + " bytes; a simulated system file has at most " +
+                                  std::to_string(kMaxSystemBytes) + ")");
         return false;
     }
     if (!readText(l_Found, a_rText)) {

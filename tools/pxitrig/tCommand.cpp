@@ -84,7 +84,10 @@ const tCommandEntry g_Commands[] = {
      "a call of the library failed on any line, else 0. With --json each line\n"
      "prints one JSON object on one line instead of its echo and output: the\n"
      "script's name, the line number, the command, its exit status and code,\n"
-     "its result and its failure (JSON Lines).\n",
+     "its result and its failure (JSON Lines).\n"
+     "FILE is a regular file of at most 1 MiB (1048576 bytes), the standard\n"
+     "input at most as much; a line has at most 4096 bytes, a longer one is a\n"
+     "usage error with its number.\n",
      kOptionJson, 1, 1, false},
     {"reboot", "reboot [--json]", "finalise and initialise the service again",
      "Finalises the service (every handle and every setting that is not stored\n"

@@ -56,6 +56,11 @@ struct tCommand {
     std::string m_Text;                   // the words joined, for messages
 };
 
+// The largest script run reads, and the longest line of one, in bytes (the
+// help of run states them).
+const unsigned long long kMaxScriptBytes = 1024ull * 1024ull;
+const size_t kMaxScriptLineBytes = 4096;
+
 // The label used when a command names none.
 extern const char* const kDefaultLabel;
 

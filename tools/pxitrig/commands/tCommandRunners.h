@@ -32,12 +32,8 @@ tCommandRunner findRunner(const std::string& a_Name);
 // Whether the command needs the service started.
 bool needsService(const std::string& a_Name);
 
-// The largest script run reads, and the longest line of one, in bytes.
-const unsigned long long kMaxScriptBytes = 1024ull * 1024ull;
-const size_t kMaxScriptLineBytes = 4096;
-
 // Opens the script of run: "-" is the standard input, else a regular file
-// of at most kMaxScriptBytes. False with the reason.
+// of at most kMaxScriptBytes (tCommand.h). False with the reason.
 bool openScript(const std::string& a_Path, std::ifstream& a_rFile, std::string& a_rError);
 
 } // namespace nPxiTrig_1_0
