@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "qorapal/tDiagnosticLog.h"
 #include "qorapal/tStatus.h"
 
 namespace nQORPXITRM_4_0_1 {
@@ -39,7 +40,7 @@ public:
     // it never grows beyond this size plus one line (a line is a few hundred
     // bytes; two texts of kMaxText bytes, each escaped at most six bytes a
     // byte, bound it to about 7 KB).
-    static const uint64_t kMaxLogSize = 1024u * 1024u;
+    static const uint64_t kMaxLogSize = nQORAPAL000::kMaxDiagnosticLogSize;
 
     // The file QORPXITRM_LOG names, or null when it is unset or empty.
     static const char* path() noexcept;

@@ -3,15 +3,19 @@
 // Boot-persistent configuration; file access through the platform layer.
 #include "source/BootPersistentStorage/cBootPersistentStorage.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <utility>
 
+#include <boost/make_shared.hpp>
+
 #include "qorapal/qorerr.h"
+#include "qorapal/tDiagnosticLog.h"
 #include "qorapal/tFileSystem.h"
 #include "qorjsonlh/cJSONUtils.h"
+#include "source/BootPersistentStorage/tTextsCutAtNul.h"
 
 namespace nQORPXITRM_4_0_1 {
 
@@ -34,10 +38,44 @@ private:
     FILE* m_pFile;
 };
 
+// Leaves out of the document each record that holds a text cut at a NUL
+// (it stands for something the file does not say: a label cut to "car" may
+// be another client's), naming it in the diagnostic log. A cut text
+// outside a record makes the file unreadable.
+void leaveOutRecordsCutAtNul(const std::string& a_Text, cJSON* a_pRoot)
+{
+    const std::vector<tTextCutAtNul> l_Cut = findTextsCutAtNul(a_Text, a_pRoot);
+    std::vector<cJSON*> l_Removed;
+    for (const tTextCutAtNul& l_Text : l_Cut) {
+        if (l_Text.m_pArray == nullptr) {
+            QOR_THROW_CODE(jsonErrorsInvalidJSON);
+        }
+        bool l_Gone = false;
+        for (cJSON* l_pRemoved : l_Removed) {
+            l_Gone = l_Gone || l_pRemoved == l_Text.m_pRecord;
+        }
+        if (l_Gone) {
+            continue;
+        }
+        std::string l_Record;
+        char* const l_pPrinted = cJSON_PrintUnformatted(l_Text.m_pRecord);
+        if (l_pPrinted != nullptr) {
+            l_Record = l_pPrinted;
+            cJSON_free(l_pPrinted);
+        }
+        cJSON_Delete(cJSON_DetachItemViaPointer(l_Text.m_pArray, l_Text.m_pRecord));
+        l_Removed.push_back(l_Text.m_pRecord);
+        nQORAPAL000::logDiagnosticEvent(
+            "stored record skipped",
+            "the text " + l_Text.m_Raw + " of the storage file holds a NUL, so its record (read as " + l_Record +
+                ") stands for something the file does not say; it is left out and the next save drops it");
+    }
+}
+
 } // namespace
 
 cBootPersistentStorage::cBootPersistentStorage()
-    : m_Path(std::string(kSystemFolder) + "\\" + kPxiFolder + "\\" + kFileName)
+    : m_Path(std::string(kSystemFolder) + "\\" + kPxiFolder + "\\" + kFileName), m_OnDisk(kOnDiskUnknown)
 {
 }
 
@@ -52,58 +90,114 @@ const char* cBootPersistentStorage::LockFilePath() noexcept
 
 void cBootPersistentStorage::Write(const qorjsonlh::tJsonHandle& a_Document)
 {
-    WritePrinted(qorjsonlh::cJSONUtils::print(a_Document.get()));
+    // Line feeds are stored as CR LF on every target, so the file is
+    // byte-identical everywhere.
+    std::vector<tStoredText> l_Pieces(
+        1, boost::make_shared<const std::string>(
+               nQORAPAL000::toTextModeBytes(qorjsonlh::cJSONUtils::print(a_Document.get()))));
+    WritePieces(l_Pieces);
 }
 
-void cBootPersistentStorage::WritePrinted(const std::string& a_Printed)
+void cBootPersistentStorage::WritePieces(std::vector<tStoredText>& a_rPieces)
 {
-    // Found once: the path as the disk spells it reaches the file without a
-    // look at each of its folders for the spelling, at every save.
+    // The size as stored, so that nothing the library writes is refused at
+    // the next start.
+    uint64_t l_Size = 0;
+    m_Runs.clear();
+    for (const tStoredText& l_Piece : a_rPieces) {
+        l_Size += l_Piece->size();
+        m_Runs.push_back(nQORAPAL000::tBytes{l_Piece->data(), l_Piece->size()});
+    }
+    if (l_Size > kMaxFileSize) {
+        QOR_THROW_CODE(nQORAPALS100_tStatus_kOSFault);
+    }
+    if (m_OnDisk == kOnDiskUnknown) {
+        LearnOnDisk(); // a storage written without a Read first
+    }
+    // Found once: the path as the disk spells it reaches the folder in one
+    // call, without a look at each of its folders for the spelling.
     if (m_DiskPath.empty()) {
         m_DiskPath = nQORAPAL000::spelledAsOnDisk(m_Path.c_str());
         if (m_DiskPath.empty()) {
-            WriteAt(m_Path, a_Printed);
+            WriteAt(m_Path, a_rPieces);
             return;
         }
     }
-    if (!WriteAt(m_DiskPath, a_Printed)) {
+    if (!WriteAt(m_DiskPath, a_rPieces)) {
         // The folders changed since the spelling was found: looked up again
         // at this save and found anew at the next.
         m_DiskPath.clear();
-        WriteAt(m_Path, a_Printed);
+        WriteAt(m_Path, a_rPieces);
     }
 }
 
-bool cBootPersistentStorage::WriteAt(const std::string& a_Path, const std::string& a_Printed)
+bool cBootPersistentStorage::WriteAt(const std::string& a_Path, std::vector<tStoredText>& a_rPieces)
 {
     // The text goes to the temporary file, is flushed to the medium, and the
     // temporary file then takes the old file's place in one atomic step, so
     // a power loss at any moment leaves either the complete old file or the
     // complete new one. Deleting the old file first would open a window in
-    // which no stored settings exist at all. Line feeds are stored as CR LF
-    // on every target, so the file is byte-identical everywhere.
-    // The size on disk, each line feed stored as CR LF.
-    if (a_Printed.size() + static_cast<size_t>(std::count(a_Printed.begin(), a_Printed.end(), '\n')) > kMaxFileSize) {
+    // which no stored settings exist at all.
+    nQORAPAL000::clearFileFailure();
+    switch (nQORAPAL000::replaceFileDurably(a_Path.c_str(), kTempSuffix, m_Runs.data(), m_Runs.size())) {
+    case nQORAPAL000::kReplaced:
+        m_OnDisk = kOnDiskText;
+        m_OnDiskText.swap(a_rPieces);
+        return true;
+    case nQORAPAL000::kReplacedNotDurable:
+        // The file holds the refused change now and may hold either text
+        // after a power cut; the caller keeps the settings as they were, so
+        // the file must say so again.
+        // What the storage keeps as the file's text stays the previous one:
+        // the text memory agrees with, the one a later put-back restores.
+        if (!PutBack(a_Path)) {
+            nQORAPAL000::logDiagnosticEvent(
+                "storage file holds a refused change",
+                "a save of " + a_Path + " could not be put on the medium after its rename (-52008), and the text "
+                "before it could not be put back on the medium either: until the next save the file may hold "
+                "settings that the request reported as not stored");
+        }
+        QOR_THROW_CODE(nQORAPALS100_tStatus_kOSFault);
+    case nQORAPAL000::kNotReplaced:
+        break;
+    }
+    switch (nQORAPAL000::lastFileFailure()) {
+    case nQORAPAL000::kFileOutOfMemory:
+        throw std::bad_alloc();
+    case nQORAPAL000::kFileMissing:
+        if (&a_Path == &m_DiskPath) {
+            return false;
+        }
+        QOR_THROW_CODE(nQORAPALS100_tStatus_kOSFault);
+    default:
         QOR_THROW_CODE(nQORAPALS100_tStatus_kOSFault);
     }
-    nQORAPAL000::clearFileFailure();
-    if (!nQORAPAL000::writeTextFileSafely(a_Path.c_str(), kTempSuffix, a_Printed)) {
-        switch (nQORAPAL000::lastFileFailure()) {
-        case nQORAPAL000::kFileOutOfMemory:
-            throw std::bad_alloc();
-        case nQORAPAL000::kFileMissing:
-            if (&a_Path == &m_DiskPath) {
-                return false;
-            }
-            QOR_THROW_CODE(nQORAPALS100_tStatus_kOSFault);
-        default:
-            QOR_THROW_CODE(nQORAPALS100_tStatus_kOSFault);
-        }
-    }
-    return true;
 }
 
-void cBootPersistentStorage::Read(qorjsonlh::tJsonHandle& a_rDocument)
+bool cBootPersistentStorage::PutBack(const std::string& a_Path) noexcept
+{
+    try {
+        switch (m_OnDisk) {
+        case kOnDiskNoFile:
+            return nQORAPAL000::removeFileDurably(a_Path.c_str());
+        case kOnDiskText: {
+            std::vector<nQORAPAL000::tBytes> l_Runs;
+            l_Runs.reserve(m_OnDiskText.size());
+            for (const tStoredText& l_Piece : m_OnDiskText) {
+                l_Runs.push_back(nQORAPAL000::tBytes{l_Piece->data(), l_Piece->size()});
+            }
+            return nQORAPAL000::replaceFileDurably(a_Path.c_str(), kTempSuffix, l_Runs.data(), l_Runs.size()) ==
+                   nQORAPAL000::kReplaced;
+        }
+        case kOnDiskUnknown:
+            break;
+        }
+    } catch (...) {
+    }
+    return false;
+}
+
+bool cBootPersistentStorage::ReadBytes(std::string& a_rBytes)
 {
     // Opened as bytes and translated here, so CR LF becomes LF the same way
     // on every target. Only a regular file of at most kMaxFileSize bytes is
@@ -117,7 +211,7 @@ void cBootPersistentStorage::Read(qorjsonlh::tJsonHandle& a_rDocument)
         // save would replace every stored setting with the few made since.
         switch (nQORAPAL000::lastFileFailure()) {
         case nQORAPAL000::kFileMissing:
-            return;
+            return false;
         case nQORAPAL000::kFileOutOfMemory:
             throw std::bad_alloc();
         default:
@@ -146,7 +240,43 @@ void cBootPersistentStorage::Read(qorjsonlh::tJsonHandle& a_rDocument)
     if (l_Failed || l_Bytes.empty()) {
         QOR_THROW_CODE(nQORAPALS100_tStatus_kOSFault);
     }
-    qorjsonlh::tJsonHandle l_Parsed = qorjsonlh::cJSONUtils::parse(nQORAPAL000::fromTextModeBytes(l_Bytes));
+    a_rBytes.swap(l_Bytes);
+    return true;
+}
+
+void cBootPersistentStorage::LearnOnDisk() noexcept
+{
+    try {
+        std::string l_Bytes;
+        if (!ReadBytes(l_Bytes)) {
+            m_OnDisk = kOnDiskNoFile;
+            return;
+        }
+        m_OnDiskText.assign(1, boost::make_shared<const std::string>(std::move(l_Bytes)));
+        m_OnDisk = kOnDiskText;
+    } catch (...) {
+        // Still unknown: a save that cannot be made durable then cannot put
+        // the file back, and the diagnostic log says so.
+    }
+}
+
+void cBootPersistentStorage::Read(qorjsonlh::tJsonHandle& a_rDocument)
+{
+    std::string l_Bytes;
+    if (!ReadBytes(l_Bytes)) {
+        m_OnDisk = kOnDiskNoFile;
+        return;
+    }
+    // A NUL byte would end the parse there and hide what follows: the file
+    // is broken, not shorter.
+    if (std::memchr(l_Bytes.data(), '\0', l_Bytes.size()) != nullptr) {
+        QOR_THROW_CODE(jsonErrorsInvalidJSON);
+    }
+    const std::string l_Text = nQORAPAL000::fromTextModeBytes(l_Bytes);
+    qorjsonlh::tJsonHandle l_Parsed = qorjsonlh::cJSONUtils::parse(l_Text);
+    leaveOutRecordsCutAtNul(l_Text, l_Parsed.get());
+    m_OnDiskText.assign(1, boost::make_shared<const std::string>(std::move(l_Bytes)));
+    m_OnDisk = kOnDiskText;
     a_rDocument = std::move(l_Parsed);
 }
 

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "qorapal/tFileSystem.h"
 
 #include "source/BootPersistentStorage/iBootPersistentStorage.h"
 
@@ -12,7 +15,8 @@ namespace nQORPXITRM_4_0_1 {
 
 class cBootPersistentStorage : public iBootPersistentStorage {
 public:
-    // The largest storage file read or written, in bytes. The largest real
+    // The largest storage file read or written, in bytes (as stored: each
+    // line feed a CR LF). The largest real
     // file: 32 chassis x 4 trigger bus segments x 8 lines, each line with a
     // reservation under a 255-character label (at most 6 bytes a character
     // once escaped, about 1.6 KB with its members and indentation) and two
@@ -27,9 +31,18 @@ public:
     cBootPersistentStorage();
     ~cBootPersistentStorage() override;
 
+    // A replace that cannot be made durable after its rename (the folder
+    // flush failed) puts the previous text back with the same durable
+    // replace before it fails with -52008, so that the file agrees with the
+    // stored settings in memory; when that fails too, the diagnostic log
+    // says so.
     void Write(const qorjsonlh::tJsonHandle& a_Document) override;
-    bool WritesPrinted() const override { return true; }
-    void WritePrinted(const std::string& a_Printed) override;
+    bool WritesPieces() const override { return true; }
+    void WritePieces(std::vector<tStoredText>& a_rPieces) override;
+    // As the interface says; in addition a NUL byte in the file makes it
+    // not JSON (-52005), and a record (an object in an array) with a text
+    // that holds the escape \u0000 is left out of the document, each named
+    // in the diagnostic log.
     void Read(qorjsonlh::tJsonHandle& a_rDocument) override;
     bool Exists() override;
 
@@ -41,12 +54,28 @@ public:
     static const char* LockFilePath() noexcept;
 
 private:
-    // Puts the printed text in place at a_Path; false when that failed
-    // because the file's folder is not there under that spelling.
-    bool WriteAt(const std::string& a_Path, const std::string& a_Printed);
+    // What the file holds as far as the storage knows.
+    enum tOnDisk { kOnDiskUnknown, kOnDiskNoFile, kOnDiskText };
 
-    std::string m_Path;     // system path of pxitriggers.json
-    std::string m_DiskPath; // the same spelled as the disk spells it; empty until found
+    // The file's bytes (at most kMaxFileSize); false when there is no file.
+    // Throws -52008 when it cannot be read, std::bad_alloc.
+    bool ReadBytes(std::string& a_rBytes);
+    // Reads what the file holds into m_OnDisk / m_OnDiskText; unknown stays
+    // unknown when it cannot be read.
+    void LearnOnDisk() noexcept;
+    // Puts the pieces (m_Runs) in place at a_Path; false when that failed
+    // because the file's folder is not there under that spelling.
+    bool WriteAt(const std::string& a_Path, std::vector<tStoredText>& a_rPieces);
+    // After a rename that could not be made durable: the text the file held
+    // before put back (or the file removed, when there was none). False
+    // when that failed too.
+    bool PutBack(const std::string& a_Path) noexcept;
+
+    std::string m_Path;                 // system path of pxitriggers.json
+    std::string m_DiskPath;             // the same spelled as the disk spells it; empty until found
+    tOnDisk m_OnDisk;                   // what the file holds: nothing known, no file, m_OnDiskText
+    std::vector<tStoredText> m_OnDiskText; // the file's text as last read or written
+    std::vector<nQORAPAL000::tBytes> m_Runs; // the runs of a save, kept for their capacity
 };
 
 } // namespace nQORPXITRM_4_0_1

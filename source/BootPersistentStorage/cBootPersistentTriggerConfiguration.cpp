@@ -4,6 +4,9 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+
+#include <boost/make_shared.hpp>
 
 #include "qorapal/qorerr.h"
 #include "qorapal/tCatch.h"
@@ -24,7 +27,12 @@ const char* const kEntriesMember = "ChassisTriggerEntry";
 cBootPersistentTriggerConfiguration::cBootPersistentTriggerConfiguration(
     const boost::shared_ptr<iBootPersistentTriggerEntryFactory>& a_Factory,
     const boost::shared_ptr<iBootPersistentStorage>& a_Storage)
-    : m_Factory(a_Factory), m_Storage(a_Storage)
+    : m_Factory(a_Factory), m_Storage(a_Storage),
+      // cJSON's formatted print of {"ChassisTriggerEntry": [entries]}: the
+      // member on its own line after one tab, the elements joined by ", ".
+      m_Head(boost::make_shared<const std::string>(std::string("{\r\n\t\"") + kEntriesMember + "\":\t[")),
+      m_Separator(boost::make_shared<const std::string>(", ")),
+      m_Tail(boost::make_shared<const std::string>("]\r\n}"))
 {
     tJsonHandle l_Document;
     m_Storage->Read(l_Document);
@@ -81,7 +89,7 @@ void cBootPersistentTriggerConfiguration::Save(tStatus& a_Status)
         return;
     }
     QOR_CATCH_INTO(a_Status, [&] {
-        if (SavePrinted()) {
+        if (SavePieces()) {
             return;
         }
         tJsonHandle l_Document = cJSONUtils::createObject();
@@ -101,53 +109,33 @@ void cBootPersistentTriggerConfiguration::Save(tStatus& a_Status)
     });
 }
 
-bool cBootPersistentTriggerConfiguration::SavePrinted()
+bool cBootPersistentTriggerConfiguration::SavePieces()
 {
-    if (!m_Storage->WritesPrinted()) {
+    if (!m_Storage->WritesPieces()) {
         return false;
     }
-    // cJSON's formatted print of {"ChassisTriggerEntry": [entries]}: the
-    // member on its own line after one tab, the elements joined by ", ".
     // Only the entries that changed since they were last printed are
-    // printed again.
-    // Two passes: the first prints what changed and sums the sizes, so that
-    // the text is assembled in one block of its final size.
-    const char* const kHead = "{\n\t\"";
-    const char* const kMemberEnd = "\":\t[";
-    const char* const kSeparator = ", ";
-    const char* const kTail = "]\n}";
-    size_t l_Size = std::strlen(kHead) + std::strlen(kEntriesMember) + std::strlen(kMemberEnd) + std::strlen(kTail);
+    // printed again; nothing of the text is copied.
+    m_Pieces.clear();
+    m_Pieces.push_back(m_Head);
     for (size_t l_Index = 0; l_Index < m_Entries.size(); ++l_Index) {
-        const std::string* l_pElement = nullptr;
-        {
-            tStatus l_Status;
-            l_pElement = m_Entries[l_Index]->GetPrintedElement(l_Status);
-            qorerr::throwIfError(l_Status);
-        }
-        if (l_pElement == nullptr) {
+        tStatus l_Status;
+        tStoredText l_Element = m_Entries[l_Index]->GetPrintedElement(l_Status);
+        qorerr::throwIfError(l_Status);
+        if (!l_Element) {
+            m_Pieces.clear();
             return false; // an entry that keeps no print: the document is printed whole
         }
-        l_Size += l_pElement->size() + (l_Index > 0 ? std::strlen(kSeparator) : 0);
-    }
-    std::string l_Printed;
-    l_Printed.reserve(l_Size);
-    l_Printed += kHead;
-    l_Printed += kEntriesMember;
-    l_Printed += kMemberEnd;
-    for (size_t l_Index = 0; l_Index < m_Entries.size(); ++l_Index) {
-        tStatus l_Status; // the print is kept from the first pass
-        const std::string* const l_pElement = m_Entries[l_Index]->GetPrintedElement(l_Status);
-        qorerr::throwIfError(l_Status);
-        if (l_pElement == nullptr) {
-            return false;
-        }
         if (l_Index > 0) {
-            l_Printed += kSeparator;
+            m_Pieces.push_back(m_Separator);
         }
-        l_Printed += *l_pElement;
+        m_Pieces.push_back(std::move(l_Element));
     }
-    l_Printed += kTail;
-    m_Storage->WritePrinted(l_Printed);
+    m_Pieces.push_back(m_Tail);
+    m_Storage->WritePieces(m_Pieces);
+    // What the storage gave back is not needed: the prints of entries that
+    // have changed since are freed now.
+    m_Pieces.clear();
     return true;
 }
 

@@ -44,14 +44,18 @@ public:
     const std::vector<boost::shared_ptr<iBootPersistentTriggerEntry> >& GetEntries() const noexcept { return m_Entries; }
 
 private:
-    // Writes the printed file from the entries' kept prints when the
-    // storage takes a print and every entry keeps one; false (nothing
-    // written) otherwise. Throws as Save's steps do.
-    bool SavePrinted();
+    // Writes the file as pieces, the entries' kept prints between the
+    // document's own, when the storage takes pieces and every entry keeps a
+    // print; false (nothing written) otherwise. Throws as Save's steps do.
+    bool SavePieces();
 
     boost::shared_ptr<iBootPersistentTriggerEntryFactory> m_Factory;
     boost::shared_ptr<iBootPersistentStorage> m_Storage;
     std::vector<boost::shared_ptr<iBootPersistentTriggerEntry> > m_Entries;
+    tStoredText m_Head;                // the document up to its first element, stored form
+    tStoredText m_Separator;           // between two elements
+    tStoredText m_Tail;                // after the last element
+    std::vector<tStoredText> m_Pieces; // a save's pieces, kept for their capacity
 };
 
 } // namespace nQORPXITRM_4_0_1

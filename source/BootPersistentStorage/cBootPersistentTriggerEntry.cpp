@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <boost/make_shared.hpp>
 #include <boost/numeric/conversion/cast.hpp>
 
 #include "qorapal/qorerr.h"
@@ -79,12 +81,11 @@ void addBusLine(cJSON* a_pObject, const char* a_Name, int32_t a_Bus, int32_t a_L
 } // namespace
 
 cBootPersistentTriggerEntry::cBootPersistentTriggerEntry(const char* a_ChassisID)
-    : m_ChassisID(a_ChassisID != nullptr ? a_ChassisID : ""), m_PrintedValid(false)
+    : m_ChassisID(a_ChassisID != nullptr ? a_ChassisID : "")
 {
 }
 
 cBootPersistentTriggerEntry::cBootPersistentTriggerEntry(const cJSON* a_pItem, tStatus& a_Status)
-    : m_PrintedValid(false)
 {
     if (a_Status.isError()) {
         return;
@@ -102,7 +103,7 @@ cBootPersistentTriggerEntry::~cBootPersistentTriggerEntry()
 
 void cBootPersistentTriggerEntry::LoadJson(const cJSON* a_pItem)
 {
-    m_PrintedValid = false;
+    m_Printed.reset();
     cJSONUtils::assertObject(a_pItem);
     m_ChassisID = cJSONUtils::getString(cJSONUtils::getMember(a_pItem, "ChassisID"));
 
@@ -199,7 +200,7 @@ void cBootPersistentTriggerEntry::AddReservation(const tStoredReservation& a_Res
     if (a_Status.isError()) {
         return;
     }
-    m_PrintedValid = false;
+    m_Printed.reset();
     if (containsRecord(m_Reservations, a_Reservation, sameLine)) {
         QOR_SET_STATUS(a_Status, kPXISA_ErrorLineAlreadyReserved);
         return;
@@ -217,7 +218,7 @@ void cBootPersistentTriggerEntry::AddReservations(const std::vector<tStoredReser
     if (a_pAddedCount != nullptr) {
         *a_pAddedCount = 0;
     }
-    m_PrintedValid = false;
+    m_Printed.reset();
     QOR_CATCH_INTO(a_Status, [&] {
         std::vector<tStoredReservation> l_Saved(m_Reservations);
         for (const tStoredReservation& l_Reservation : a_Reservations) {
@@ -243,7 +244,7 @@ void cBootPersistentTriggerEntry::RemoveReservation(const tStoredReservation& a_
     if (a_Status.isError()) {
         return;
     }
-    m_PrintedValid = false;
+    m_Printed.reset();
     removeFirstRecord(m_Reservations, a_Reservation, sameLine);
 }
 
@@ -257,7 +258,7 @@ void cBootPersistentTriggerEntry::AddRoute(const tStoredRoute& a_Route, tStatus&
     if (a_Status.isError()) {
         return;
     }
-    m_PrintedValid = false;
+    m_Printed.reset();
     if (!QOR_RECORD_REFUSAL(a_Status, CheckStorableRouteMode(a_Route.routeMode)) ||
         !QOR_RECORD_REFUSAL(a_Status,
                             CheckStoredDestinationUnrouted(m_Routes, a_Route.destinationBus, a_Route.destinationLine))) {
@@ -271,7 +272,7 @@ void cBootPersistentTriggerEntry::RemoveRoute(const tStoredRoute& a_Route, tStat
     if (a_Status.isError()) {
         return;
     }
-    m_PrintedValid = false;
+    m_Printed.reset();
     removeFirstRecord(m_Routes, a_Route, sameDestination);
 }
 
@@ -280,7 +281,7 @@ int32_t cBootPersistentTriggerEntry::Clear(tStatus& a_Status)
     if (a_Status.isError()) {
         return 0;
     }
-    m_PrintedValid = false;
+    m_Printed.reset();
     const int32_t l_Count = static_cast<int32_t>(m_Reservations.size());
     m_Reservations.clear();
     m_Routes.clear();
@@ -292,42 +293,43 @@ void cBootPersistentTriggerEntry::RestoreSettings(std::vector<tStoredReservation
 {
     m_Reservations.swap(a_rReservations);
     m_Routes.swap(a_rRoutes);
-    m_PrintedValid = false;
+    m_Printed.reset();
 }
 
-const std::string* cBootPersistentTriggerEntry::GetPrintedElement(tStatus& a_Status)
+tStoredText cBootPersistentTriggerEntry::GetPrintedElement(tStatus& a_Status)
 {
     if (a_Status.isError()) {
-        return nullptr;
+        return tStoredText();
     }
-    if (!m_PrintedValid) {
+    if (!m_Printed) {
         tJsonHandle l_Object(ToJson(a_Status));
         if (!l_Object) {
-            return nullptr;
+            return tStoredText();
         }
-        const bool l_Printed = QOR_CATCH_INTO(a_Status, [&] {
+        QOR_CATCH_INTO(a_Status, [&] {
             // Printed alone, the object's lines carry the indentation of
             // the top level; inside the file's array they stand two levels
             // deeper. Every line feed of the print ends a line of the layout
-            // (a line feed inside a text is printed as an escape).
+            // (a line feed inside a text is printed as an escape), and is
+            // stored as CR LF: the print is made once, in its stored form.
             const std::string l_Text = cJSONUtils::print(l_Object.get());
             std::string l_Element;
-            l_Element.reserve(l_Text.size() + l_Text.size() / 4);
+            size_t l_LineFeeds = 0;
+            for (const char l_Char : l_Text) {
+                l_LineFeeds += l_Char == '\n' ? 1 : 0;
+            }
+            l_Element.reserve(l_Text.size() + 3 * l_LineFeeds);
             size_t l_Start = 0;
             for (size_t l_End = l_Text.find('\n'); l_End != std::string::npos; l_End = l_Text.find('\n', l_Start)) {
-                l_Element.append(l_Text, l_Start, l_End + 1 - l_Start);
-                l_Element += "\t\t";
+                l_Element.append(l_Text, l_Start, l_End - l_Start);
+                l_Element += "\r\n\t\t";
                 l_Start = l_End + 1;
             }
             l_Element.append(l_Text, l_Start, std::string::npos);
-            m_Printed.swap(l_Element);
+            m_Printed = boost::make_shared<const std::string>(std::move(l_Element));
         });
-        if (!l_Printed) {
-            return nullptr;
-        }
-        m_PrintedValid = true;
     }
-    return &m_Printed;
+    return m_Printed;
 }
 
 } // namespace nQORPXITRM_4_0_1

@@ -49,15 +49,15 @@ public:
     int32_t Clear(tStatus& a_Status) override;
     void RestoreSettings(std::vector<tStoredReservation>& a_rReservations,
                          std::vector<tStoredRoute>& a_rRoutes) noexcept override;
-    // Printed once and kept until a record is added or removed.
-    const std::string* GetPrintedElement(tStatus& a_Status) override;
+    // Printed once and kept until a record is added or removed, or the
+    // lists are put back.
+    tStoredText GetPrintedElement(tStatus& a_Status) override;
 
 private:
     std::string m_ChassisID;                       // chassis key, compared exactly
     std::vector<tStoredReservation> m_Reservations; // at most one per (bus, line)
     std::vector<tStoredRoute> m_Routes;            // at most one per destination; never routeMode 1
-    std::string m_Printed;                         // GetPrintedElement's text while m_PrintedValid
-    bool m_PrintedValid;                           // cleared by every change of the lists
+    tStoredText m_Printed;                         // GetPrintedElement's text; null after every change of the lists
 };
 
 } // namespace nQORPXITRM_4_0_1

@@ -5,10 +5,18 @@
 #define QORPXITRM_SOURCE_BOOTPERSISTENTSTORAGE_IBOOTPERSISTENTSTORAGE_H
 
 #include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
 
 #include "qorjsonlh/cJSONUtils.h"
 
 namespace nQORPXITRM_4_0_1 {
+
+// A piece of the storage file's text in its stored form (each line feed
+// stored as CR LF), shared by whoever printed it and the storage, which
+// keeps the pieces of the text the file holds.
+typedef boost::shared_ptr<const std::string> tStoredText;
 
 class iBootPersistentStorage {
 public:
@@ -28,12 +36,13 @@ public:
 
     // True when the file can be examined and is not empty.
     virtual bool Exists() = 0;
-    // Whether WritePrinted may be used instead of Write.
-    virtual bool WritesPrinted() const { return false; }
-    // Replaces the file with a_Printed, the formatted print of a whole
-    // document, as Write does with the document. Failures as Write.
-    // Requires: WritesPrinted().
-    virtual void WritePrinted(const std::string& a_Printed) { (void)a_Printed; }
+    // Whether WritePieces may be used instead of Write.
+    virtual bool WritesPieces() const { return false; }
+    // Replaces the file with the pieces, one after another: the formatted
+    // print of a whole document in stored form, as Write stores it. On
+    // success a_rPieces holds pieces the storage no longer needs (for the
+    // caller to clear). Failures as Write. Requires: WritesPieces().
+    virtual void WritePieces(std::vector<tStoredText>& a_rPieces) { (void)a_rPieces; }
 };
 
 } // namespace nQORPXITRM_4_0_1

@@ -13,6 +13,7 @@
 #include <cjson/cJSON.h>
 
 #include "qorapal/tStatus.h"
+#include "source/BootPersistentStorage/iBootPersistentStorage.h"
 #include "source/BootPersistentStorage/tStoredReservation.h"
 #include "source/BootPersistentStorage/tStoredRoute.h"
 
@@ -72,13 +73,14 @@ public:
                                  std::vector<tStoredRoute>& a_rRoutes) noexcept = 0;
     // The formatted print of ToJson's object as it stands in the storage
     // file, an element of the entry array (each line after the first
-    // indented two levels deeper), kept by an entry that can keep it until
-    // it changes. Null when the entry keeps none (the caller then uses
-    // ToJson), or when a_Status holds an error (memory: -52000).
-    virtual const std::string* GetPrintedElement(tStatus& a_Status)
+    // indented two levels deeper, each line feed stored as CR LF), kept by
+    // an entry that can keep it until it changes. Null when the entry keeps
+    // none (the caller then uses ToJson), or when a_Status holds an error
+    // (memory: -52000).
+    virtual tStoredText GetPrintedElement(tStatus& a_Status)
     {
         (void)a_Status;
-        return nullptr;
+        return tStoredText();
     }
 };
 

@@ -28,6 +28,10 @@ QORPXITRM_EXPORT uint64_t QORPXITRM_CALL QorTest_Allocations(void);
 QORPXITRM_EXPORT uint64_t QORPXITRM_CALL QorTest_AllocatedBytes(void);
 /* Folders the library opened to read their entries so far. */
 QORPXITRM_EXPORT uint64_t QORPXITRM_CALL QorTest_FolderListings(void);
+/* A step of the twin's durable replace fails (nQorTest::tWriteStep of
+ * tests/support/tSystemCallFaults.h; 0 = none), every time (a_Times 0) or
+ * its next a_Times calls. */
+QORPXITRM_EXPORT void QORPXITRM_CALL QorTest_FailWriteStep(uint32_t a_Step, uint32_t a_Times);
 /* The twin's system-call table (nQORAPAL000::tSystemCalls of
  * qorapal/tSystemCalls.h), whose entries a test may replace: for instance
  * flushFile and flushFolder by calls that flush nothing. */

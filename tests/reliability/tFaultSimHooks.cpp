@@ -45,6 +45,11 @@ uint64_t QORPXITRM_CALL QorTest_FolderListings(void)
     return nQorTest::folderListingCount();
 }
 
+void QORPXITRM_CALL QorTest_FailWriteStep(uint32_t a_Step, uint32_t a_Times)
+{
+    nQorTest::failWriteStep(static_cast<nQorTest::tWriteStep>(a_Step), a_Times);
+}
+
 void* QORPXITRM_CALL QorTest_SystemCalls(void)
 {
     return &nQORAPAL000::systemCalls();

@@ -3,7 +3,10 @@
 // written or missing, under injected faults at every step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include <cjson/cJSON.h>
 
@@ -12,6 +15,7 @@
 #include "qorjsonlh/cJSONUtils.h"
 #include "qorjsonlh/tJsonTestSupport.h"
 #include "support/tHostileFiles.h"
+#include "support/tTestRoot.h"
 #include "source/BootPersistentStorage/cBootPersistentStorage.h"
 #include "qorpxitrm.h"
 
@@ -195,17 +199,18 @@ TEST_F(cBootPersistentStorage, FailedWriteAtAnyStepKeepsTheOldFile)
     for (const nQorTest::tWriteFault& l_Fault : nQorTest::kWriteFaults) {
         SCOPED_TRACE(l_Fault.m_Name);
         store(l_Old);
-        nQorTest::failWriteStep(l_Fault.m_Step);
-        EXPECT_TRUE(throwsJsonError([&] { m_Storage.Write(l_New); }, kQorPxiTrm_ErrorOSFault, kOSFault));
+        tStorage l_Storage; // the file is its own from here on
+        nQorTest::failWriteStep(l_Fault.m_Step, l_Fault.m_Times);
+        EXPECT_TRUE(throwsJsonError([&] { l_Storage.Write(l_New); }, kQorPxiTrm_ErrorOSFault, kOSFault));
         nQorTest::failWriteStep(nQorTest::kStepNone);
         EXPECT_EQ(l_Old, storedBytes());
 
         tJsonHandle l_Read;
-        m_Storage.Read(l_Read);
+        l_Storage.Read(l_Read);
         ASSERT_TRUE(l_Read);
         EXPECT_EQ(nQorTest::withLineFeeds(l_Old), cJSONUtils::print(l_Read.get()));
 
-        m_Storage.Write(l_New);
+        l_Storage.Write(l_New);
         EXPECT_EQ("{\r\n\t\"ChassisTriggerEntry\":\t[{\r\n\t\t\t\"ChassisID\":\t\"K2\"\r\n\t\t}]\r\n}", storedBytes());
         EXPECT_FALSE(m_Root.exists(kStorageTempFile));
     }
@@ -216,13 +221,148 @@ TEST_F(cBootPersistentStorage, FailedFirstWriteAtAnyStepLeavesNoFile)
     tJsonHandle l_New = cJSONUtils::parse("{\"a\":1}");
     for (const nQorTest::tWriteFault& l_Fault : nQorTest::kWriteFaults) {
         SCOPED_TRACE(l_Fault.m_Name);
-        nQorTest::failWriteStep(l_Fault.m_Step);
+        nQorTest::failWriteStep(l_Fault.m_Step, l_Fault.m_Times);
         EXPECT_TRUE(throwsJsonError([&] { m_Storage.Write(l_New); }, kQorPxiTrm_ErrorOSFault, kOSFault));
         nQorTest::failWriteStep(nQorTest::kStepNone);
         EXPECT_FALSE(m_Root.exists(kStorageFile));
         tJsonHandle l_Read;
         m_Storage.Read(l_Read);
         EXPECT_FALSE(l_Read);
+    }
+}
+
+// When the folder flush after the rename fails and the previous text cannot
+// be put back on the medium either (the flush fails again), the save still
+// fails with the OS fault, and the diagnostic log says that the file may
+// hold the refused change.
+TEST_F(cBootPersistentStorage, FileThatCannotBePutBackIsNamedInTheDiagnosticLog)
+{
+    const std::string l_Old = nQorTest::goldenWorkedExample();
+    store(l_Old);
+    nQorTest::setEnvironment("QORPXITRM_LOG", m_Root.pathOf("diagnostic.log").c_str());
+    tStorage l_Storage;
+    tJsonHandle l_Read;
+    l_Storage.Read(l_Read);
+    tJsonHandle l_New = cJSONUtils::parse("{\"ChassisTriggerEntry\":[{\"ChassisID\":\"K2\"}]}");
+    nQorTest::failWriteStep(nQorTest::kStepFlushFolder, 2);
+    EXPECT_TRUE(throwsJsonError([&] { l_Storage.Write(l_New); }, kQorPxiTrm_ErrorOSFault, kOSFault));
+    nQorTest::setEnvironment("QORPXITRM_LOG", nullptr);
+    const std::string l_Log = m_Root.exists("diagnostic.log") ? m_Root.readFile("diagnostic.log") : "";
+    EXPECT_NE(std::string::npos, l_Log.find("\"event\":\"storage file holds a refused change\"")) << l_Log;
+    EXPECT_EQ(1, std::count(l_Log.begin(), l_Log.end(), '\n')) << l_Log;
+
+    // Put back once: nothing to say.
+    store(l_Old);
+    tStorage l_Again;
+    nQorTest::setEnvironment("QORPXITRM_LOG", m_Root.pathOf("again.log").c_str());
+    nQorTest::failWriteStep(nQorTest::kStepFlushFolder, 1);
+    EXPECT_TRUE(throwsJsonError([&] { l_Again.Write(l_New); }, kQorPxiTrm_ErrorOSFault, kOSFault));
+    nQorTest::setEnvironment("QORPXITRM_LOG", nullptr);
+    EXPECT_EQ(l_Old, storedBytes());
+    EXPECT_FALSE(m_Root.exists("again.log"));
+}
+
+// The size limit holds for the bytes as stored, each line feed a CR LF:
+// a document of exactly kMaxFileSize stored bytes is written and read, one
+// byte more is refused on both ways.
+TEST_F(cBootPersistentStorage, SizeLimitCountsTheCarriageReturnOfEachLineEnd)
+{
+    const uint64_t kLimit = tStorage::kMaxFileSize;
+    // {"a": "x...x"} prints with two line feeds: four bytes of line ends
+    // stored, two of them carriage returns.
+    const std::string l_Empty = cJSONUtils::print(cJSONUtils::parse("{\"a\":\"\"}").get());
+    ASSERT_EQ(2, std::count(l_Empty.begin(), l_Empty.end(), '\n'));
+    const size_t l_Base = l_Empty.size() + 2;
+    struct tCase {
+        uint64_t m_Stored;
+        bool m_Fits;
+    };
+    const tCase l_Cases[] = {{kLimit, true}, {kLimit + 1, false}};
+    for (const tCase& l_Case : l_Cases) {
+        SCOPED_TRACE(l_Case.m_Stored);
+        store("{}");
+        tStorage l_Storage;
+        tJsonHandle l_Document = cJSONUtils::parse("{\"a\":\"\"}");
+        cJSON_SetValuestring(cJSON_GetObjectItem(l_Document.get(), "a"),
+                             std::string(static_cast<size_t>(l_Case.m_Stored) - l_Base, 'x').c_str());
+        if (l_Case.m_Fits) {
+            l_Storage.Write(l_Document);
+            EXPECT_EQ(l_Case.m_Stored, storedBytes().size());
+        } else {
+            EXPECT_TRUE(throwsJsonError([&] { l_Storage.Write(l_Document); }, kQorPxiTrm_ErrorOSFault, kOSFault));
+            EXPECT_EQ("{}", storedBytes());
+            // The same bytes put there by another hand are not read.
+            store(nQORAPAL000::toTextModeBytes(cJSONUtils::print(l_Document.get())));
+            ASSERT_EQ(l_Case.m_Stored, storedBytes().size());
+        }
+        tJsonHandle l_Read;
+        if (l_Case.m_Fits) {
+            l_Storage.Read(l_Read);
+            EXPECT_TRUE(l_Read);
+        } else {
+            EXPECT_TRUE(throwsJsonError([&] { l_Storage.Read(l_Read); }, kQorPxiTrm_ErrorOSFault, kOSFault));
+        }
+    }
+}
+
+// A NUL byte would end the parse early and hide what follows it: the file
+// is not JSON. The escape \u0000 in a text cuts that text where it stands,
+// so the record holding it is left out (and named in the diagnostic log),
+// the rest of the file is kept.
+TEST_F(cBootPersistentStorage, NulInTheFile)
+{
+    const std::string l_Tail = "{\"ChassisTriggerEntry\":[{\"ChassisID\":\"K1\"}]}";
+    struct tCase {
+        const char* m_Name;
+        std::string m_File;
+        bool m_Broken;
+        const char* m_Kept; // the document read, printed unformatted
+        const char* m_Logged; // a text the log names, or null
+    };
+    const tCase l_Cases[] = {
+        {"a NUL byte ends nothing", std::string("{\"ChassisTriggerEntry\":[]}\0", 27) + l_Tail, true, "", nullptr},
+        {"a NUL byte inside a text", std::string("{\"ChassisTriggerEntry\":[{\"ChassisID\":\"K\0\"}]}", 44), true, "",
+         nullptr},
+        {"a label holding the escape",
+         "{\"ChassisTriggerEntry\":[{\"ChassisID\":\"K1\",\"Reservations\":[{\"ClientLabel\":\"car\\u0000ol\",\"Bus\":1,"
+         "\"Line\":3},{\"ClientLabel\":\"car\",\"Bus\":1,\"Line\":4}]}]}",
+         false,
+         "{\"ChassisTriggerEntry\":[{\"ChassisID\":\"K1\",\"Reservations\":[{\"ClientLabel\":\"car\",\"Bus\":1,"
+         "\"Line\":4}]}]}",
+         "car\\\\u0000ol"},
+        {"a chassis key holding the escape",
+         "{\"ChassisTriggerEntry\":[{\"ChassisID\":\"K\\u00001\"},{\"ChassisID\":\"K2\"}]}", false,
+         "{\"ChassisTriggerEntry\":[{\"ChassisID\":\"K2\"}]}", "K\\\\u00001"},
+        {"an escaped backslash before u0000 is no NUL",
+         "{\"ChassisTriggerEntry\":[{\"ChassisID\":\"K\\\\u0000\"}]}", false,
+         "{\"ChassisTriggerEntry\":[{\"ChassisID\":\"K\\\\u0000\"}]}", nullptr},
+    };
+    for (const tCase& l_Case : l_Cases) {
+        SCOPED_TRACE(l_Case.m_Name);
+        store(l_Case.m_File);
+        std::error_code l_Error;
+        std::filesystem::remove(m_Root.pathOf("diagnostic.log"), l_Error);
+        nQorTest::setEnvironment("QORPXITRM_LOG", m_Root.pathOf("diagnostic.log").c_str());
+        tStorage l_Storage;
+        tJsonHandle l_Read;
+        if (l_Case.m_Broken) {
+            EXPECT_TRUE(throwsJsonError([&] { l_Storage.Read(l_Read); }, kQorPxiTrm_ErrorInvalidParameter,
+                                        "jsonErrorsInvalidJSON"));
+        } else {
+            l_Storage.Read(l_Read);
+            ASSERT_TRUE(l_Read);
+            char* l_pPrinted = cJSON_PrintUnformatted(l_Read.get());
+            EXPECT_STREQ(l_Case.m_Kept, l_pPrinted);
+            cJSON_free(l_pPrinted);
+        }
+        nQorTest::setEnvironment("QORPXITRM_LOG", nullptr);
+        const std::string l_Log = m_Root.exists("diagnostic.log") ? m_Root.readFile("diagnostic.log") : "";
+        if (l_Case.m_Logged == nullptr) {
+            EXPECT_EQ("", l_Log);
+        } else {
+            EXPECT_NE(std::string::npos, l_Log.find("\"event\":\"stored record skipped\"")) << l_Log;
+            EXPECT_NE(std::string::npos, l_Log.find(l_Case.m_Logged)) << l_Log;
+        }
     }
 }
 

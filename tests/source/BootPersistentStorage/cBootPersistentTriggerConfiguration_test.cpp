@@ -339,7 +339,7 @@ TEST_F(cBootPersistentTriggerConfiguration, FailedSaveReportsTheOSFaultAndKeepsT
     ASSERT_STATUS_OK(l_Setup);
     for (const nQorTest::tWriteFault& l_Fault : nQorTest::kWriteFaults) {
         SCOPED_TRACE(l_Fault.m_Name);
-        nQorTest::failWriteStep(l_Fault.m_Step);
+        nQorTest::failWriteStep(l_Fault.m_Step, l_Fault.m_Times);
         tStatus l_Status;
         l_Configuration->Save(l_Status);
         nQorTest::failWriteStep(nQorTest::kStepNone);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -51,30 +52,37 @@ inline std::string withLineFeeds(const std::string& a_Bytes)
     return l_Text;
 }
 
-// A private disk with the storage folder, and no write fault left behind.
+// A private disk with the storage folder, and the platform layer's system
+// calls as they were once the test ends.
 class tStorageFixture : public tTestRootFixture {
 protected:
     tStorageFixture() { m_Root.makeFolder(kStorageFolder); }
-    ~tStorageFixture() override { nQorTest::failWriteStep(nQorTest::kStepNone); }
 
     std::string storedBytes() const { return m_Root.readFile(kStorageFile); }
     void store(const std::string& a_Bytes) const { m_Root.writeFile(kStorageFile, a_Bytes); }
+
+    tSystemCallsOverride m_SystemCalls;
 };
 
 struct tWriteFault {
-    nQorTest::tWriteStep m_Step;
+    tWriteStep m_Step;
+    uint32_t m_Times; // failures of the step; 0: every time
     const char* m_Name;
 };
 
 // Every step of the replace at which a write can fail or the process stop.
+// A folder flush that fails once, after the rename, is undone by putting
+// the previous text back.
 const tWriteFault kWriteFaults[] = {
-    {nQorTest::kStepOpenTemp, "open temporary file"},
-    {nQorTest::kStepWriteTemp, "write temporary file"},
-    {nQorTest::kStepFlushTemp, "flush temporary file"},
-    {nQorTest::kStepCloseTemp, "close temporary file"},
-    {nQorTest::kStepReplace, "replace"},
-    {nQorTest::kStepStopAfterWrite, "stop after writing"},
-    {nQorTest::kStepStopAfterClose, "stop after closing"},
+    {kStepOpenFolder, 0, "open the folder (no read access)"},
+    {kStepOpenTemp, 0, "open temporary file"},
+    {kStepWriteTemp, 0, "write temporary file"},
+    {kStepFlushTemp, 0, "flush temporary file"},
+    {kStepCloseTemp, 0, "close temporary file"},
+    {kStepReplace, 0, "replace"},
+    {kStepFlushFolder, 1, "flush the folder after the rename"},
+    {kStepStopAfterWrite, 0, "stop after writing"},
+    {kStepStopAfterClose, 0, "stop after closing"},
 };
 
 } // namespace nQorTest
