@@ -454,6 +454,49 @@ TEST_F(cBootPersistentTriggerConfiguration, SavesThePrintOfTheWholeDocumentThrou
     EXPECT_EQ(printedWhole(*load()), storedBytes());
 }
 
+// A save places the storage folder once and makes few system calls: the
+// folder opened, the temporary file created, written, flushed and closed,
+// the rename, the folder flushed and closed; no folder listing, and a
+// temporary file is removed only when one is there.
+TEST_F(cBootPersistentTriggerConfiguration, SaveMakesAtMostTwelveSystemCallsAndListsNoFolder)
+{
+    struct tCase {
+        const char* m_Name;
+        bool m_StaleTemporary; // a temporary file left by a stop
+        uint64_t m_Removals;
+    };
+    const tCase l_Cases[] = {
+        {"the storage file there", false, 0},
+        {"a temporary file left behind", true, 1},
+    };
+    for (const tCase& l_Case : l_Cases) {
+        SCOPED_TRACE(l_Case.m_Name);
+        store(nQorTest::goldenWorkedExample());
+        boost::shared_ptr<tConfiguration> l_Configuration = load();
+        tStatus l_Status;
+        tEntry l_Entry = l_Configuration->GetOrCreateEntry("K1", l_Status);
+        l_Configuration->Save(l_Status); // the first save finds the disk's spelling
+        ASSERT_STATUS_OK(l_Status);
+        if (l_Case.m_StaleTemporary) {
+            m_Root.writeFile(kStorageTempFile, "left behind");
+        }
+        nQorTest::tFileCallCounter l_Counter;
+        l_Entry->AddReservation(reservation("new", 1, 5), l_Status);
+        l_Configuration->Save(l_Status);
+        ASSERT_STATUS_OK(l_Status);
+        EXPECT_LE(l_Counter.total(), 12u) << l_Counter.text();
+        EXPECT_EQ(0u, l_Counter.of("openListing")) << l_Counter.text();
+        EXPECT_EQ(0u, l_Counter.of("pathExists")) << l_Counter.text();
+        EXPECT_EQ(l_Case.m_Removals, l_Counter.of("removeFile")) << l_Counter.text();
+        EXPECT_EQ(1u, l_Counter.of("openFolder")) << l_Counter.text();
+        EXPECT_EQ(1u, l_Counter.of("flushFile")) << l_Counter.text();
+        EXPECT_EQ(1u, l_Counter.of("replaceFile")) << l_Counter.text();
+        EXPECT_EQ(1u, l_Counter.of("flushFolder")) << l_Counter.text();
+        EXPECT_EQ(2u, load()->GetEntries()[0]->GetReservations().size());
+        EXPECT_FALSE(m_Root.exists(kStorageTempFile));
+    }
+}
+
 // An entry whose conversion records an error.
 class tFailingEntry : public iBootPersistentTriggerEntry {
 public:
