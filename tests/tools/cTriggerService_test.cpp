@@ -17,7 +17,9 @@
 #include "qorapal/tTime.h"
 #include "qorapal/tTimeBackend.h"
 #include "support/tSimulatedSystem.h"
+#include "tools/pxitrig/cLineMatrix.h"
 #include "tools/pxitrig/cSimulatedDisk.h"
+#include "tools/pxitrig/cStoredSettings.h"
 #include "tools/pxitrig/cTriggerLibrary.h"
 #include "tools/pxitrig/tCommand.h"
 #include "tools/pxitrig/tEnvironment.h"
@@ -267,6 +269,27 @@ TEST(runScript, AnEndlessInputEndsAtTheScriptsLimit)
         EXPECT_NE(std::string::npos, l_Err.str().find("the script is longer than 1048576 bytes")) << l_Err.str().substr(0, 400);
         EXPECT_LT(l_Err.str().size() + l_Out.str().size(), 64u * 1024u * 1024u);
     }
+}
+
+// The matrix' legend fits a terminal of 80 columns.
+TEST(cLineMatrix, TheLegendFitsEightyColumns)
+{
+    tChassisInfo l_Chassis;
+    l_Chassis.m_Number = 1;
+    l_Chassis.m_Key = "PXIeChassis(QC18-000123, Qor, QorChassis-18)";
+    l_Chassis.m_IsMakers = true;
+    const cStoredSettings l_Stored;
+    const cLineMatrix l_Matrix;
+    std::istringstream l_Lines(l_Matrix.renderText(l_Chassis, l_Stored));
+    std::string l_Line;
+    bool l_Legend = false;
+    while (std::getline(l_Lines, l_Line)) {
+        if (l_Line.compare(0, 7, "(- free") == 0) {
+            l_Legend = true;
+            EXPECT_LE(l_Line.size(), 80u) << l_Line;
+        }
+    }
+    EXPECT_TRUE(l_Legend);
 }
 
 } // namespace

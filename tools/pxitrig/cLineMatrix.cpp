@@ -138,7 +138,7 @@ std::string cLineMatrix::renderText(const tChassisInfo& a_Chassis, const cStored
         }
         l_Out << l_RowLine.str() << "\n";
     }
-    l_Out << "(- free; LABEL reserved; LABEL<B.L driven from bus B line L; * stored for the next boot)\n";
+    l_Out << "(- free; LABEL reserved; LABEL<B.L driven from B.L; * stored for the next boot)\n";
     if (a_Stored.reservations().empty() && a_Stored.routes().empty()) {
         l_Out << "stored for the next boot: nothing\n";
     } else {
