@@ -6,7 +6,7 @@
 #   library      the shared library itself (on Windows the DLL)
 #   development  the public header, the .so link (on Windows the import
 #                library), the CMake package configuration and qorpxitrm.pc
-#   tool         pxitrig and its manual page
+#   tool         pxitrig, its manual page and its bash completion
 #   docs         README and the pages of docs/, examples/consumer
 #   sim          the stand-ins of every outside library and the example
 #                systems; not installed by a plain `cmake --install`, only
@@ -85,6 +85,11 @@ if(TARGET pxitrig)
         qor_install_split_debug(FILE $<TARGET_FILE:pxitrig> DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
     endif()
     target_include_directories(pxitrig PRIVATE ${CMAKE_BINARY_DIR}/generated)
+    if(NOT WIN32)
+        # Where bash-completion looks for a command's completion.
+        install(FILES ${CMAKE_SOURCE_DIR}/tools/pxitrig/pxitrig.bash-completion
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME pxitrig COMPONENT tool)
+    endif()
 endif()
 # The manual page is written from the tool's own help texts at build time
 # (tools/pxitrig/man/); QORPXITRM_MANPAGES lists the generated pages.
@@ -117,6 +122,7 @@ endforeach()
 install(FILES
         ${CMAKE_SOURCE_DIR}/README.md
         ${CMAKE_SOURCE_DIR}/docs/api.md
+        ${CMAKE_SOURCE_DIR}/docs/json-output.md
         ${CMAKE_SOURCE_DIR}/docs/persistent-settings.md
         ${CMAKE_SOURCE_DIR}/docs/simulated-system.md
         ${CMAKE_SOURCE_DIR}/docs/pxitrig.md

@@ -1,7 +1,11 @@
 # Checks the manual page against the tool: groff formats it without a warning,
-# and every line of `pxitrig --help` and of each `pxitrig COMMAND --help`
-# appears in the formatted text (white space aside).
-#   cmake -DPAGE=pxitrig.1 -DTOOL=pxitrig -P CheckManPage.cmake
+# every line of `pxitrig --help` and of each `pxitrig COMMAND --help` appears
+# in the formatted text (white space aside), the page has the sections a
+# manual page has, names every variable of the environment the tool and the
+# library read and the documents by their installed path; and the README's
+# usage line is the tool's.
+#   cmake -DPAGE=pxitrig.1 -DTOOL=pxitrig -DREADME=README.md -DDOCDIR=/usr/share/doc/qorpxitrm
+#         -P CheckManPage.cmake
 find_program(l_Groff groff REQUIRED)
 # One very long line per paragraph: no line breaks, so no hyphenation.
 execute_process(COMMAND ${l_Groff} -man -Tascii -ww -rLL=4000n -P-c -P-b -P-u ${PAGE}
@@ -52,3 +56,22 @@ foreach(l_Name IN LISTS l_Names)
     check_help("${l_Help}" "pxitrig ${l_Name} --help")
 endforeach()
 message(STATUS "pxitrig.1 carries the help of pxitrig and of its ${l_Count} commands")
+
+foreach(l_Wanted
+        "EXIT STATUS" "ENVIRONMENT" "FILES" "EXAMPLES" "SEE ALSO"
+        "QOR_RT_ROOT" "QOR_SIM_SYSTEM" "QORPXITRM_LOG" "LD_LIBRARY_PATH" "TMPDIR"
+        "pxitriggers.json" "pxitriggers.lock" "/qor-rt/system/pxi/chassis/"
+        "${DOCDIR}/pxitrig.md" "${DOCDIR}/json-output.md" "${DOCDIR}/api.md")
+    string(FIND "${l_Page}" "${l_Wanted}" l_At)
+    if(l_At LESS 0)
+        message(SEND_ERROR "the manual page lacks ${l_Wanted}")
+    endif()
+endforeach()
+
+# The README's usage line is the one pxitrig --help prints.
+string(REGEX MATCH "usage: ([^\n]*)" l_Usage "${l_General}")
+set(l_Usage "${CMAKE_MATCH_1}")
+file(STRINGS ${README} l_ReadmeUsage REGEX "^pxitrig \\[")
+if(NOT l_ReadmeUsage STREQUAL l_Usage)
+    message(SEND_ERROR "the README's usage line\n  ${l_ReadmeUsage}\nis not the tool's\n  ${l_Usage}")
+endif()

@@ -1,7 +1,7 @@
 // Writes the manual page pxitrig(1) from the tool's own help texts (the
 // general help and each command's help of tCommand.cpp), so that the page
 // and --help cannot say different things. Run at build time:
-//   pxitrig_manpage OUTPUT VERSION
+//   pxitrig_manpage OUTPUT VERSION DOCDIR EXAMPLESDIR
 #include <cstddef>
 #include <fstream>
 #include <iostream>
@@ -123,6 +123,84 @@ private:
     bool m_InList;    // the last line was part of a tagged paragraph
 };
 
+// The installed folders the page names (absolute, as CMake installs them).
+struct tInstalledFolders {
+    std::string m_Doc;      // the documentation
+    std::string m_Examples; // the example systems
+};
+
+// A tagged paragraph: the tag in bold, then its text.
+void tagged(std::ostream& a_Out, const std::string& a_Tag, const std::string& a_Text)
+{
+    a_Out << ".TP\n.B \"" << escape(a_Tag) << "\"\n" << escape(a_Text) << "\n";
+}
+
+// The sections after the commands: exit status, environment, files,
+// examples, see also.
+void writeReference(std::ostream& a_Out, const tInstalledFolders& a_Folders)
+{
+    a_Out << ".SH \"EXIT STATUS\"\n";
+    tagged(a_Out, "0", "success");
+    tagged(a_Out, "1", "a call of the library failed (the code's constant and meaning are printed), the library "
+                       "could not be loaded, or the controller disk could not be set up");
+    tagged(a_Out, "2", "a usage error, or a fault of the tool's own inputs (a --sim file, a script, a --root "
+                       "that is a file); run exits with 2 when any line is a usage error, else with 1 when a call "
+                       "failed on any line");
+
+    a_Out << ".SH ENVIRONMENT\n";
+    tagged(a_Out, "QOR_RT_ROOT", "the folder below which the library places every absolute path it uses (the "
+                                 "controller disk); unset, the paths are used as given (on Linux below /). The tool "
+                                 "sets it for --root and --sim.");
+    tagged(a_Out, "QOR_SIM_SYSTEM", "the simulated-system file the stand-ins of the outside libraries read; set "
+                                    "by the tool for --sim and a simulated --root disk.");
+    tagged(a_Out, "QORPXITRM_LOG", "the file to which the library appends a line of JSON for each failed call, with "
+                                   "its status record; set by --log, and otherwise by the tool to a temporary file "
+                                   "of its own for the run, so that a failed start is explained.");
+    tagged(a_Out, "LD_LIBRARY_PATH", "(PATH on Windows) the folders searched for libraries named by bare name: the "
+                                     "PXI query library qorqpxi.dll, the vendors' trigger managers, and the trigger "
+                                     "manager library when none is beside the tool; --sim puts the stand-ins' folder "
+                                     "first.");
+    tagged(a_Out, "TMPDIR", "(TMP or TEMP on Windows) where the temporary controller disk of --sim and demo and the "
+                            "tool's own diagnostic log are made.");
+
+    a_Out << ".SH FILES\n";
+    tagged(a_Out, "C:\\QOR-RT\\SYSTEM\\pxi\\pxitriggers.json",
+           "the storage file of the settings stored for the next boot (below QOR_RT_ROOT: "
+           "qor-rt/system/pxi/pxitriggers.json); the tool reads it and never writes it");
+    tagged(a_Out, "C:\\QOR-RT\\SYSTEM\\pxi\\pxitriggers.lock",
+           "the lock file that the one running service of a controller disk holds");
+    tagged(a_Out, "/qor-rt/system/pxi/chassis/",
+           "the description folder: one INI file for each kind of the maker's chassis, naming its trigger router "
+           "driver in c:\\qor-rt\\system\\PXI\\drivers\\");
+    tagged(a_Out, "DIR/pxitrig.lock", "the tool's own lock of a --root DIR disk, held for the whole run");
+    tagged(a_Out, a_Folders.m_Examples, "the example simulated systems that --sim finds by name");
+
+    a_Out << ".SH EXAMPLES\n"
+          << "The guided demo on the simulated system:\n.PP\n.RS\n.nf\n"
+          << "pxitrig demo\n.fi\n.RE\n.PP\n"
+          << "A persistent reservation and route kept on a controller disk in /tmp/ctl across invocations:\n"
+             ".PP\n.RS\n.nf\n"
+          << escape("pxitrig --sim qor-3segment.json --root /tmp/ctl reserve 1 2.4 --label carol --persistent") << "\n"
+          << escape("pxitrig --root /tmp/ctl route 1 1.4 2.4 --label carol --persistent") << "\n"
+          << escape("pxitrig --root /tmp/ctl show 1") << "\n.fi\n.RE\n.PP\n"
+          << "A script in one service session, its results as JSON Lines:\n.PP\n.RS\n.nf\n"
+          << escape("printf 'reserve 1 2.0 --label alice\\nshow 1\\n' | pxitrig --sim qor-3segment.json run - --json")
+          << "\n.fi\n.RE\n";
+
+    a_Out << ".SH \"SEE ALSO\"\n";
+    const char* const l_Documents[][2] = {
+        {"README.md", "what qorpxitrm is, the demo, installing"},
+        {"pxitrig.md", "the tool at length"},
+        {"json-output.md", "the members of every --json document"},
+        {"api.md", "the library's fifteen calls and its codes"},
+        {"persistent-settings.md", "the storage file"},
+        {"simulated-system.md", "the simulated-system file of --sim"},
+    };
+    for (const auto& l_Document : l_Documents) {
+        tagged(a_Out, a_Folders.m_Doc + "/" + l_Document[0], l_Document[1]);
+    }
+}
+
 // Each command's own help, as sub-sections.
 void writeCommands(std::ostream& a_Out)
 {
@@ -141,7 +219,7 @@ void writeCommands(std::ostream& a_Out)
     }
 }
 
-void writePage(std::ostream& a_Out, const std::string& a_Version)
+void writePage(std::ostream& a_Out, const std::string& a_Version, const tInstalledFolders& a_Folders)
 {
     a_Out << ".\\\" Generated from the help texts of pxitrig (tools/pxitrig/tCommand.cpp); do not edit.\n"
           << ".TH PXITRIG 1 \"\" \"qorpxitrm " << escape(a_Version) << "\" \"User Commands\"\n"
@@ -170,22 +248,19 @@ void writePage(std::ostream& a_Out, const std::string& a_Version)
         a_Out << ".SH COMMANDS\n";
         writeCommands(a_Out);
     }
-    a_Out << ".SH \"SEE ALSO\"\n"
-          << "The library's calls and codes: docs/api.md; stored settings: docs/persistent-settings.md; "
-             "the simulated system: docs/simulated-system.md (installed in the documentation folder of "
-             "qorpxitrm).\n";
+    writeReference(a_Out, a_Folders);
 }
 
 } // namespace
 
 int main(int a_Count, char** a_ppArguments)
 {
-    if (a_Count != 3) {
-        std::cerr << "usage: pxitrig_manpage OUTPUT VERSION\n";
+    if (a_Count != 5) {
+        std::cerr << "usage: pxitrig_manpage OUTPUT VERSION DOCDIR EXAMPLESDIR\n";
         return 2;
     }
     std::ostringstream l_Page;
-    writePage(l_Page, a_ppArguments[2]);
+    writePage(l_Page, a_ppArguments[2], tInstalledFolders{a_ppArguments[3], a_ppArguments[4]});
     std::ofstream l_File(a_ppArguments[1], std::ios::binary | std::ios::trunc);
     l_File << l_Page.str();
     l_File.close();
