@@ -253,7 +253,8 @@ int32_t QORPXITRM_CALL QORPXI_ChassisTrig_ClearRoute(uint32_t a_ChassisHandle, i
 
 int32_t QORPXITRM_CALL QORPXI_ChassisTrig_InitializeService(void)
 {
-    return runExported("QORPXI_ChassisTrig_InitializeService", noArguments,
+    const auto l_Describe = [](tCallArguments& a_Arguments) { a_Arguments.cause(tServiceFrame::startFailureCause()); };
+    return runExported("QORPXI_ChassisTrig_InitializeService", l_Describe,
                        [](tStatus& a_Status) { return tServiceFrame::initialize(a_Status); });
 }
 

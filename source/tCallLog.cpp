@@ -58,6 +58,12 @@ tCallArguments& tCallArguments::pointer(const char* a_Name, const void* a_pValue
     return *this;
 }
 
+tCallArguments& tCallArguments::cause(const char* a_pCause)
+{
+    m_Cause = a_pCause != nullptr ? a_pCause : "";
+    return *this;
+}
+
 const char* tCallLog::path() noexcept
 {
     return nQORAPAL000::diagnosticLogPath();
@@ -79,7 +85,12 @@ std::string tCallLog::line(const char* a_Call, const tCallArguments& a_Arguments
         appendJsonString(l_Line, fieldText(a_Status.file, sizeof(a_Status.file)).c_str(), sizeof(a_Status.file));
         l_Line += ",\"line\":" + std::to_string(a_Status.line);
     }
-    l_Line += "}}\n";
+    l_Line += '}';
+    if (!a_Arguments.causeText().empty()) {
+        l_Line += ",\"cause\":";
+        appendJsonString(l_Line, a_Arguments.causeText().c_str(), tCallArguments::kMaxText);
+    }
+    l_Line += "}\n";
     return l_Line;
 }
 

@@ -25,13 +25,19 @@ public:
     tCallArguments& number(const char* a_Name, int64_t a_Value);
     tCallArguments& text(const char* a_Name, const char* a_pValue);
     tCallArguments& pointer(const char* a_Name, const void* a_pValue);
+    // Why the call failed, where the library knows more than its record
+    // tells (a start refused for its disk lock); written beside the record
+    // as "cause", and left out when empty.
+    tCallArguments& cause(const char* a_pCause);
 
     const std::string& json() const noexcept { return m_Json; }
+    const std::string& causeText() const noexcept { return m_Cause; }
 
 private:
     void name(const char* a_Name);
 
     std::string m_Json;
+    std::string m_Cause;
 };
 
 class tCallLog {

@@ -3,12 +3,13 @@
 // of the service. Service interface.
 #include "source/tServiceFrame.h"
 
+#include <cstdio>
 #include <new>
 
 #include "pxiHardwareDatabase/cPxiDeviceDbManager.h"
 #include "qorapal/qorerr.h"
 #include "qorapal/tCatch.h"
-#include "qorapal/tFileLock.h"
+#include "qorapal/tFolderLock.h"
 #include "qorpxitrm.h"
 #include "source/BootPersistentStorage/cBootPersistentStorage.h"
 #include "source/cTriggerManagerCache.h"
@@ -28,14 +29,36 @@ nQORAPAL000::tLock g_ServiceLock;
 cTriggerManagerCache* g_pManager = nullptr;
 cPxiDeviceDbManager* g_pDeviceDatabase = nullptr;
 
-// One service per controller disk: the lock file of the storage folder is
-// held from the initialisation that creates the manager until the
-// finalisation that destroys it. A second service on the disk (another
-// process, or another copy of the library) would read the stored settings
-// once and rewrite them from its own copy, clear the router's routes and
-// grant lines the first one holds; it is refused before it touches any of
-// it. The operating system drops the lock when the process ends.
-nQORAPAL000::tFileLock g_DiskLock;
+// One service per controller disk: the storage folder is locked from the
+// initialisation that creates the manager until the finalisation that
+// destroys it. A second service on the disk (another process, or another
+// copy of the library) would read the stored settings once and rewrite them
+// from its own copy, clear the router's routes and grant lines the first
+// one holds; it is refused before it touches any of it. The lock is on the
+// folder itself (POSIX) or on a lock file that cannot be deleted while it
+// is open (Win32), so that nothing planted or removed in the folder lets a
+// second service in; when it cannot be taken for any reason, no service
+// starts. The operating system drops the lock when the process ends.
+nQORAPAL000::tFolderLock g_DiskLock;
+
+// Why the last initialisation could not take the disk lock, for the
+// diagnostic log; empty when it could. A fixed buffer: it outlives every
+// call and allocates nothing. Changed under the service lock.
+char g_StartCause[320] = "";
+
+// The cause of a refused disk lock in a few words, naming the folder and,
+// where the system tells, the holder.
+void describeLockFailure(nQORAPAL000::tFolderLock::tResult a_Result, uint32_t a_Holder) noexcept
+{
+    const int l_Length = std::snprintf(g_StartCause, sizeof(g_StartCause), "the storage folder %s cannot be locked: %s",
+                                       cBootPersistentStorage::FolderPath(),
+                                       nQORAPAL000::tFolderLock::meaning(a_Result));
+    if (a_Result == nQORAPAL000::tFolderLock::kHeldElsewhere && a_Holder != 0 && l_Length > 0 &&
+        static_cast<size_t>(l_Length) < sizeof(g_StartCause)) {
+        std::snprintf(g_StartCause + l_Length, sizeof(g_StartCause) - static_cast<size_t>(l_Length), " (process %lu)",
+                      static_cast<unsigned long>(a_Holder));
+    }
+}
 
 // Runs one initialisation step of the manager; the step reports through
 // records of its own, so nothing it raises reaches the caller.
@@ -49,6 +72,11 @@ void runIsolated(tStep&& a_Step) noexcept
 }
 
 } // namespace
+
+const char* tServiceFrame::startFailureCause() noexcept
+{
+    return g_StartCause;
+}
 
 nQORAPAL000::tLock& tServiceFrame::serviceLock() noexcept
 {
@@ -86,20 +114,25 @@ bool tServiceFrame::isAcceptedClientLabel(const char* a_pLabel) noexcept
 int32_t tServiceFrame::initialize(tStatus& a_Status)
 {
     if (g_pManager == nullptr && !a_Status.isError()) {
-        // A disk whose lock file can be neither created nor opened (no
-        // storage folder, a read-only disk without one) cannot hold stored
-        // settings either; the service runs there as before.
-        switch (g_DiskLock.acquire(cBootPersistentStorage::LockFilePath())) {
-        case nQORAPAL000::tFileLock::kHeldElsewhere:
-            // Recorded here, so that the record tells this refusal from a
-            // manager that could not be built.
-            QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorNotInitialized);
-            return kQorPxiTrm_ErrorNotInitialized;
-        case nQORAPAL000::tFileLock::kOutOfMemory:
-            QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
-            return a_Status.code;
-        default:
-            break;
+        g_StartCause[0] = '\0';
+        const nQORAPAL000::tFolderLock::tResult l_Lock =
+            g_DiskLock.acquire(cBootPersistentStorage::FolderPath(), cBootPersistentStorage::kLockFileName);
+        if (l_Lock != nQORAPAL000::tFolderLock::kLocked) {
+            describeLockFailure(l_Lock, g_DiskLock.holderProcess());
+            // Recorded here, so that the record tells these refusals from a
+            // manager that could not be built: -52003 for a disk another
+            // service holds, -52008 for a lock the system refused.
+            switch (l_Lock) {
+            case nQORAPAL000::tFolderLock::kHeldElsewhere:
+                QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorNotInitialized);
+                return kQorPxiTrm_ErrorNotInitialized;
+            case nQORAPAL000::tFolderLock::kOutOfMemory:
+                QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorUnexpected);
+                return a_Status.code;
+            default:
+                QOR_SET_STATUS(a_Status, kQorPxiTrm_ErrorOSFault);
+                return kQorPxiTrm_ErrorNotInitialized;
+            }
         }
         cTriggerManagerCache* l_pManager = nullptr;
         QOR_CATCH_INTO(a_Status, [&] { l_pManager = new cTriggerManagerCache(a_Status); });

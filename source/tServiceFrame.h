@@ -32,9 +32,17 @@ public:
     // manager (destroyed again when the record holds an error afterwards)
     // and the device database when they do not exist yet, then runs the
     // identification-file conversion (only when the record holds no error)
-    // and the application of the stored settings. Returns -52003 when no
-    // manager exists afterwards, else the record's code.
+    // and the application of the stored settings. Before the manager is
+    // built it locks the storage folder: when the lock cannot be taken
+    // (another service holds it: -52003 in the record; the system refuses
+    // it: -52008) nothing is read or built. Returns -52003 when no manager
+    // exists afterwards, else the record's code.
     static int32_t initialize(tStatus& a_Status);
+
+    // Why the last initialisation refused to start for its disk lock (the
+    // folder, what the system answered, the holder's process id where
+    // known); empty when the lock was taken. Call under the service lock.
+    static const char* startFailureCause() noexcept;
 
     // Under the service lock: destroys the device database, then the
     // manager. Does nothing when neither exists.

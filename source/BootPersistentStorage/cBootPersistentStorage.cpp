@@ -83,9 +83,11 @@ cBootPersistentStorage::~cBootPersistentStorage()
 {
 }
 
-const char* cBootPersistentStorage::LockFilePath() noexcept
+const char* const cBootPersistentStorage::kLockFileName = "pxitriggers.lock";
+
+const char* cBootPersistentStorage::FolderPath() noexcept
 {
-    return "C:\\QOR-RT\\SYSTEM\\pxi\\pxitriggers.lock";
+    return "C:\\QOR-RT\\SYSTEM\\pxi";
 }
 
 void cBootPersistentStorage::Write(const qorjsonlh::tJsonHandle& a_Document)

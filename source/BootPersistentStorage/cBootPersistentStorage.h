@@ -49,9 +49,11 @@ public:
     // The system path of the file (mapped below QOR_RT_ROOT by the platform).
     const std::string& GetPath() const noexcept { return m_Path; }
 
-    // The system path of the lock file beside it, which the one service of
-    // a controller disk holds while it runs ("pxitriggers.lock").
-    static const char* LockFilePath() noexcept;
+    // The system path of the storage folder, which the one service of a
+    // controller disk locks while it runs, and the name of the lock file in
+    // it where the system locks through one (Win32).
+    static const char* FolderPath() noexcept;
+    static const char* const kLockFileName;
 
 private:
     // What the file holds as far as the storage knows.

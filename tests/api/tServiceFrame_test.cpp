@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "qorpxitrm.h"
+#include "support/tTestRoot.h"
 #include "tFakeService.h"
 
 namespace {
@@ -27,6 +28,8 @@ class tServiceFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A disk with its storage folder, which the service locks.
+        m_Root.makeFolder("qor-rt/system/pxi");
         QORPXI_ChassisTrig_FinalizeService();
         g_FakeService.reset();
     }
@@ -43,6 +46,8 @@ protected:
         ASSERT_EQ(QORPXI_ChassisTrig_InitializeService(), 0);
         g_FakeService.m_Calls.clear();
     }
+
+    nQorTest::tTestRoot m_Root;
 };
 
 // One exported call that forwards to the manager, and the operation it must reach.

@@ -110,3 +110,43 @@ TEST_F(StorageFolderRoom, IsFullWhenTheRoomCannotHoldTheNewStorageFile)
 }
 
 } // namespace
+
+namespace {
+
+// A start refused for the storage folder's lock is explained with the
+// folder and the reason; a folder that locks explains nothing here.
+TEST(StartDiagnosisDiskLock, NamesWhyTheStorageFolderCannotBeLocked)
+{
+    struct tCase {
+        const char* m_Name;
+        void (*m_Make)(const nQorTest::tTestRoot&);
+        const char* m_Says; // empty: no finding
+    };
+    const tCase l_Cases[] = {
+        {"a storage folder", [](const nQorTest::tTestRoot& a_Root) { a_Root.makeFolder(kStorageFolder); }, ""},
+        {"no storage folder", [](const nQorTest::tTestRoot& a_Root) { a_Root.makeFolder("qor-rt/system"); },
+         "the folder is not there"},
+        {"a file at its name", [](const nQorTest::tTestRoot& a_Root) { a_Root.writeFile(kStorageFolder, "x"); },
+         "is not a folder"},
+    };
+    for (const tCase& l_Case : l_Cases) {
+        SCOPED_TRACE(l_Case.m_Name);
+        nQorTest::tTestRoot l_Root;
+        l_Case.m_Make(l_Root);
+        const std::vector<tFinding> l_Findings =
+            cStartDiagnosis(std::string()).explain("QORPXI_ChassisTrig_InitializeService", -52003);
+        if (l_Case.m_Says[0] == '\0') {
+            for (const tFinding& l_Finding : l_Findings) {
+                EXPECT_EQ(std::string::npos, l_Finding.m_Cause.find("cannot be locked")) << l_Finding.m_Cause;
+            }
+            continue;
+        }
+        ASSERT_FALSE(l_Findings.empty());
+        EXPECT_NE(std::string::npos, l_Findings[0].m_Cause.find("C:\\QOR-RT\\SYSTEM\\pxi cannot be locked"))
+            << l_Findings[0].m_Cause;
+        EXPECT_NE(std::string::npos, l_Findings[0].m_Cause.find(l_Case.m_Says)) << l_Findings[0].m_Cause;
+        EXPECT_FALSE(l_Findings[0].m_NextStep.empty());
+    }
+}
+
+} // namespace

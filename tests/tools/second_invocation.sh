@@ -1,7 +1,7 @@
 #!/bin/bash
 # pxitrig on a controller disk that another process holds: while another
-# process runs the trigger manager on the disk (it holds the disk's lock
-# file), and while another pxitrig invocation uses the same --root disk,
+# process runs the trigger manager on the disk (it holds the lock of the
+# disk's storage folder), and while another pxitrig invocation uses the same --root disk,
 # pxitrig is refused in words and leaves the disk as it was; afterwards it
 # works on it again. Usage: second_invocation.sh TOOL WORK EXAMPLES
 set -u
@@ -29,8 +29,9 @@ STORED=$(cat "$STORAGE")
 
 # 1. Another process runs the trigger manager on the disk.
 mkfifo "$WORK/holder"
-flock "$DISK/qor-rt/system/pxi/pxitriggers.lock" sh -c "echo held; cat >/dev/null" <"$WORK/holder" >"$WORK/holder.out" &
-PIDS+=($!)
+flock "$DISK/qor-rt/system/pxi" sh -c "echo held; cat >/dev/null" <"$WORK/holder" >"$WORK/holder.out" &
+HOLDER=$!
+PIDS+=($HOLDER)
 exec 3>"$WORK/holder"
 for _ in $(seq 1 200); do
     grep -q held "$WORK/holder.out" 2>/dev/null && break
@@ -44,6 +45,7 @@ wait
 PIDS=()
 [ "$CODE" -ne 0 ] || fail "served while another process holds the disk: $OUT"
 grep -qF "$MESSAGE" <<<"$OUT" || fail "not told in words: $OUT"
+grep -qF "process $HOLDER holds the storage folder" <<<"$OUT" || fail "the holder's process id not named: $OUT"
 [ "$(cat "$STORAGE")" = "$STORED" ] || fail "the stored settings changed"
 echo "refused while another process runs the trigger manager: $OUT"
 

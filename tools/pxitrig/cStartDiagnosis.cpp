@@ -292,6 +292,19 @@ std::vector<tFinding> cStartDiagnosis::storageFile()
     return l_Findings;
 }
 
+std::vector<tFinding> cStartDiagnosis::diskLock()
+{
+    std::vector<tFinding> l_Findings;
+    std::string l_NextStep;
+    const std::string l_Why = nLibraryFiles::diskLockFailure(l_NextStep);
+    if (!l_Why.empty()) {
+        l_Findings.push_back({std::string("the storage folder ") + kStorageFolder +
+                                  " cannot be locked, and the service starts only on a locked disk: " + l_Why,
+                              l_NextStep});
+    }
+    return l_Findings;
+}
+
 std::vector<tFinding> cStartDiagnosis::routerDrivers()
 {
     std::vector<tFinding> l_Findings;
@@ -412,7 +425,11 @@ std::vector<tFinding> cStartDiagnosis::explain(const std::string& a_Call, int32_
         return std::vector<tFinding>();
     }
     if (a_Call == "QORPXI_ChassisTrig_InitializeService") {
-        std::vector<tFinding> l_Findings = storageFile();
+        std::vector<tFinding> l_Findings = diskLock();
+        if (!l_Findings.empty()) {
+            return l_Findings;
+        }
+        l_Findings = storageFile();
         if (l_Findings.empty() && a_RecordCode == kQorPxiTrm_ErrorInvalidParameter) {
             // The storage file parses: the other load of the start failed.
             l_Findings.push_back({std::string("the storage file ") + kStorageFile +

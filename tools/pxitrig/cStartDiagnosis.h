@@ -24,9 +24,11 @@ public:
 
     // What explains a_Code returned by the exported call a_Call (its full
     // name); empty when the disk shows nothing that does.
-    //  - a failed start: the storage file (not a regular file, too large,
-    //    empty, not valid JSON with line and column, a member of the wrong
-    //    JSON type or missing, a number out of the 32-bit range, by path);
+    //  - a failed start: the storage folder's lock (a folder that is not
+    //    there or not a folder, one the service may not open), then the
+    //    storage file (not a regular file, too large, empty, not valid JSON
+    //    with line and column, a member of the wrong JSON type or missing, a
+    //    number out of the 32-bit range, by path);
     //  - -313069 on a request: the router drivers the chassis description
     //    files name (missing, not a regular file, too large, not loadable,
     //    lacking an entry point), which that one code stands for;
@@ -41,6 +43,7 @@ public:
     // a_Call; false when the log is off or holds no line of that call.
     bool loggedRecordCode(const std::string& a_Call, int32_t& a_rCode) const;
 
+    static std::vector<tFinding> diskLock();
     static std::vector<tFinding> storageFile();
     static std::vector<tFinding> routerDrivers();
     static std::vector<tFinding> storageFolder();

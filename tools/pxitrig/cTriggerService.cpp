@@ -143,11 +143,11 @@ cTriggerService::~cTriggerService()
     cJSON_Delete(m_pLineError);
 }
 
-bool anotherServiceHoldsTheDisk()
+bool anotherServiceHoldsTheDisk(uint32_t& a_rHolder)
 {
     // The library refuses a second service with the code it also gives for
-    // other failures of its start; the lock file tells them apart.
-    return nLibraryFiles::diskHeldElsewhere();
+    // other failures of its start; the disk's lock tells them apart.
+    return nLibraryFiles::diskHeldElsewhere(a_rHolder);
 }
 
 bool cTriggerService::start(int32_t& a_rCode)
@@ -159,9 +159,14 @@ bool cTriggerService::start(int32_t& a_rCode)
     if (a_rCode < 0) {
         tRefusal l_Refusal;
         l_Refusal.m_Request = "start";
-        l_Refusal.m_Facts.set("diskHeld", a_rCode == kQorPxiTrm_ErrorNotInitialized && anotherServiceHoldsTheDisk());
-        const tExplanation l_Explanation =
+        uint32_t l_Holder = 0;
+        l_Refusal.m_Facts.set("diskHeld",
+                              a_rCode == kQorPxiTrm_ErrorNotInitialized && anotherServiceHoldsTheDisk(l_Holder));
+        tExplanation l_Explanation =
             cExplanationTable::builtIn().explain("start", l_Refusal.m_Facts, l_Refusal.m_Fields, a_rCode);
+        if (l_Explanation.m_Given && l_Holder != 0) {
+            l_Explanation.m_Text += " (process " + std::to_string(l_Holder) + " holds the storage folder)";
+        }
         // Explained from the disk before report() would explain it as a
         // request's refusal.
         const int32_t l_Code = a_rCode;

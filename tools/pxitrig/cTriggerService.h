@@ -30,9 +30,10 @@ struct tOutcome {
     int32_t m_Code; // the first failing code of the library, 0 when none failed
 };
 
-// Whether another process holds the lock file of the controller disk that
-// the library uses now (QOR_RT_ROOT as set).
-bool anotherServiceHoldsTheDisk();
+// Whether another process holds the lock of the controller disk that the
+// library uses now (QOR_RT_ROOT as set); a_rHolder receives its process id,
+// 0 where the system cannot tell.
+bool anotherServiceHoldsTheDisk(uint32_t& a_rHolder);
 
 // The words "waited M:SS, ..." of the wait for a busy chassis, cut to fit
 // a_Columns (the terminal's width): the time waited, the expected end (the

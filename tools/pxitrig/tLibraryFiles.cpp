@@ -4,7 +4,7 @@
 
 #include "pxidrivertools/inifile/cIniDocument.h"
 #include "pxidrivertools/inifile/cIniFile.h"
-#include "qorapal/tFileLock.h"
+#include "qorapal/tFolderLock.h"
 #include "qorapal/tJsonStatus.h"
 #include "qorapal/tStatus.h"
 #include "qordynlib/qordynlib.h"
@@ -13,11 +13,51 @@
 namespace nPxiTrig_1_0 {
 namespace nLibraryFiles {
 
+bool diskHeldElsewhere(uint32_t& a_rHolder)
+{
+    nQORAPAL000::tFolderLock l_Probe;
+    const bool l_Held = l_Probe.acquire(nQORPXITRM_4_0_1::cBootPersistentStorage::FolderPath(),
+                                        nQORPXITRM_4_0_1::cBootPersistentStorage::kLockFileName) ==
+                        nQORAPAL000::tFolderLock::kHeldElsewhere;
+    a_rHolder = l_Held ? l_Probe.holderProcess() : 0;
+    return l_Held;
+}
+
 bool diskHeldElsewhere()
 {
-    nQORAPAL000::tFileLock l_Probe;
-    return l_Probe.acquire(nQORPXITRM_4_0_1::cBootPersistentStorage::LockFilePath()) ==
-           nQORAPAL000::tFileLock::kHeldElsewhere;
+    uint32_t l_Holder = 0;
+    return diskHeldElsewhere(l_Holder);
+}
+
+std::string diskLockFailure(std::string& a_rNextStep)
+{
+    using nQORAPAL000::tFolderLock;
+    const std::string l_LockFile = nQORPXITRM_4_0_1::cBootPersistentStorage::kLockFileName;
+    tFolderLock l_Probe;
+    const tFolderLock::tResult l_Result =
+        l_Probe.acquire(nQORPXITRM_4_0_1::cBootPersistentStorage::FolderPath(), l_LockFile.c_str());
+    switch (l_Result) {
+    case tFolderLock::kLocked:
+    case tFolderLock::kHeldElsewhere:
+        return std::string();
+    case tFolderLock::kFolderMissing:
+        a_rNextStep = "create the folder (it also holds the chassis description files); the library does not create it";
+        break;
+    case tFolderLock::kNotAFolder:
+        a_rNextStep = "put the storage folder in place of what stands at its name";
+        break;
+    case tFolderLock::kAccessDenied:
+        a_rNextStep = "let the service's user read the folder (and, on Windows, open the lock file " + l_LockFile +
+                      " in it)";
+        break;
+    case tFolderLock::kLockFileObstructed:
+        a_rNextStep = "remove what stands at the lock file's name " + l_LockFile + "; the library makes the file";
+        break;
+    default:
+        a_rNextStep = "check the disk of the storage folder; the service starts only once the folder can be locked";
+        break;
+    }
+    return tFolderLock::meaning(l_Result);
 }
 
 uint64_t storageFileLimit()

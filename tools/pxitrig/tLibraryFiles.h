@@ -1,6 +1,6 @@
 // The library's own readers of its files on the controller disk, for the
 // tool's explanation of a failed start or request (cStartDiagnosis) and of
-// a disk another process holds: the lock file, the storage file's limit,
+// a disk another process holds: the storage folder's lock, the storage file's limit,
 // the key of a chassis description file, and a router driver as the
 // library would load it. The only part of the tool that includes the
 // library's internals. pxitrig tool.
@@ -14,9 +14,15 @@
 namespace nPxiTrig_1_0 {
 namespace nLibraryFiles {
 
-// Whether another process holds the lock file of the controller disk that
-// QOR_RT_ROOT names now.
+// Whether another process holds the lock of the storage folder of the
+// controller disk that QOR_RT_ROOT names now; a_rHolder receives its
+// process id, 0 where the system cannot tell.
+bool diskHeldElsewhere(uint32_t& a_rHolder);
 bool diskHeldElsewhere();
+// Why the library's start cannot lock that storage folder, in the
+// platform's words, with the next step in a_rNextStep; empty when the lock
+// can be taken or another process holds it.
+std::string diskLockFailure(std::string& a_rNextStep);
 
 // The storage file's largest size the library reads, in bytes.
 uint64_t storageFileLimit();
