@@ -1,8 +1,10 @@
 // Loader code shared by both backends: the structured failure detail.
 #include "qordynlib/qordynlibFailure.h"
 
+#include "qorapal/qorcodes.h"
 #include "qorapal/tFileSystem.h"
 #include "qordynlib/qordynlib.h"
+#include "qordynlib/qordynlibImage.h"
 
 namespace qordynlib {
 
@@ -13,11 +15,18 @@ bool mayLoadFile(const char* a_Path, uint32_t& a_rOsCode) noexcept
     case nQORAPAL000::kKindMissing:
         return true;
     case nQORAPAL000::kKindRegular:
-        if (l_Size <= kMaxLibrarySize) {
-            return true;
+        if (l_Size > kMaxLibrarySize) {
+            a_rOsCode = kErrorFileTooLarge;
+            return false;
         }
-        a_rOsCode = kErrorFileTooLarge;
-        return false;
+        // A file cut short would fault the process inside the system
+        // loader; one that is no library of this system is refused as the
+        // loader refuses it.
+        if (examineLibraryFile(a_Path) != kImageComplete) {
+            a_rOsCode = kErrorBadExeFormat;
+            return false;
+        }
+        return true;
     default:
         a_rOsCode = kErrorBadExeFormat;
         return false;
@@ -27,7 +36,7 @@ bool mayLoadFile(const char* a_Path, uint32_t& a_rOsCode) noexcept
 void recordFailure(tJsonStatus& a_Status, const tErrorSite& a_Site, const char* a_DebugText, const char* a_Key,
                    const char* a_Value, uint32_t a_OsCode) noexcept
 {
-    if (!a_Status.setWithSite(-52005, a_Site)) {
+    if (!a_Status.setWithSite(kQorPxiTrm_ErrorInvalidParameter, a_Site)) {
         return;
     }
     // Each append grows the buffer through the status's own reallocate; a

@@ -26,9 +26,10 @@ typedef void* tModule;
 // Largest library file loaded by a path with a folder part. Trigger router
 // drivers and the PCI bridge library are well below 1 MB, vendors' trigger
 // manager libraries a few MB; 64 MiB leaves a margin of ten and more. A
-// larger file, or one that is not a regular file, is refused with -52005
-// before the system loader maps it. Bare names, found through the system's
-// search path, are handed on as they stand.
+// larger file, one that is not a regular file, and one that is no whole
+// shared object of this system (cut short: qordynlibImage.h) are refused
+// with -52005 before the system loader maps it. Bare names, found through
+// the system's search path, are handed on as they stand.
 const uint64_t kMaxLibrarySize = 64u * 1024u * 1024u;
 typedef void (*tSymbol)();
 

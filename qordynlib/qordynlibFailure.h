@@ -11,14 +11,16 @@ namespace qordynlib {
 // Win32 codes that both backends report for a failed load or lookup.
 const uint32_t kErrorModuleNotFound = 126;
 const uint32_t kErrorProcedureNotFound = 127;
-// A path that names no regular file (a folder, a FIFO, a device).
+// A path that names no regular file (a folder, a FIFO, a device), or a file
+// that is no whole shared object of this system (cut short, another format).
 const uint32_t kErrorBadExeFormat = 193;
 // A file above kMaxLibrarySize.
 const uint32_t kErrorFileTooLarge = 223;
 
 // Checks a library path with a folder part before the system loader sees
-// it: only a regular file of at most kMaxLibrarySize bytes is handed on, so
-// that no FIFO or device can make the load wait. True when the path may be
+// it: only a regular file of at most kMaxLibrarySize bytes that is a whole
+// shared object of this system is handed on, so that no FIFO or device can
+// make the load wait and no file cut short can fault the process. True when the path may be
 // loaded (a missing file too: the loader then reports it); otherwise
 // a_rOsCode receives the code to report.
 bool mayLoadFile(const char* a_Path, uint32_t& a_rOsCode) noexcept;

@@ -89,11 +89,9 @@ TEST_F(tLoaderBackend, FileThatIsNoModuleFailsWithTheSystemsCode)
     tJsonStatus l_Status;
     EXPECT_EQ(nullptr, qordynlib::load("c:\\qor-rt\\system\\PXI\\drivers\\broken.dll", l_Status));
     EXPECT_STATUS_CODE(l_Status, kQorPxiTrm_ErrorInvalidParameter);
-#if defined(_WIN32)
-    EXPECT_EQ(193, internalErrorCode(l_Status)); // ERROR_BAD_EXE_FORMAT
-#else
-    EXPECT_EQ(126, internalErrorCode(l_Status)); // dlopen tells no reason
-#endif
+    // ERROR_BAD_EXE_FORMAT on both systems: POSIX refuses the file before
+    // dlopen, which would tell no reason.
+    EXPECT_EQ(193, internalErrorCode(l_Status));
 }
 
 TEST_F(tLoaderBackend, MissingModuleAndEntryPointGiveTheWin32Codes)

@@ -85,6 +85,12 @@ void checkDriver(const std::string& a_Description, const std::string& a_Driver, 
                                l_Fix});
         return;
     }
+    if (nLibraryFiles::libraryTruncated(l_Path)) {
+        a_rFindings.push_back({l_Names + ", which is truncated: the file ends before the parts its headers place in "
+                                         "it (an interrupted copy or a full disk); the library refuses to load it",
+                               l_Fix});
+        return;
+    }
     const std::vector<std::string> l_Entries(std::begin(kDriverEntryPoints), std::end(kDriverEntryPoints));
     std::vector<std::string> l_Lacking;
     if (!nLibraryFiles::checkLibrary(l_Path, l_Entries, l_Lacking)) {

@@ -8,6 +8,7 @@
 #include "qorapal/tJsonStatus.h"
 #include "qorapal/tStatus.h"
 #include "qordynlib/qordynlib.h"
+#include "qordynlib/qordynlibImage.h"
 #include "source/BootPersistentStorage/cBootPersistentStorage.h"
 
 namespace nPxiTrig_1_0 {
@@ -82,6 +83,11 @@ bool routerDriverOf(const std::string& a_DescriptionPath, std::string& a_rDriver
     l_Ini.open(a_DescriptionPath.c_str(), 1, l_Status);
     l_Ini.getString("Chassis", "QorTriggerRouter", a_rDriver, l_Status);
     return !l_Status.isError();
+}
+
+bool libraryTruncated(const std::string& a_Path)
+{
+    return qordynlib::examineLibraryFile(a_Path.c_str()) == qordynlib::kImageTruncated;
 }
 
 bool checkLibrary(const std::string& a_Path, const std::vector<std::string>& a_Entries,

@@ -36,6 +36,10 @@ uint64_t libraryFileLimit();
 // file cannot be read or names none.
 bool routerDriverOf(const std::string& a_DescriptionPath, std::string& a_rDriver);
 
+// Whether the library file at a_Path ends before the parts its headers
+// place in it (cut short), which the library's loader refuses.
+bool libraryTruncated(const std::string& a_Path);
+
 // Loads a_Path as the library's loader would; false when it cannot be
 // loaded. a_rMissing receives the entry points of a_Entries it lacks.
 bool checkLibrary(const std::string& a_Path, const std::vector<std::string>& a_Entries,
