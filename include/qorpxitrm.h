@@ -1,7 +1,15 @@
 /* Public interface of the qorpxitrm trigger manager: the fifteen exported
  * calls, each documented where it is declared, the result codes they return
  * and the named values a caller passes or reads. Plain C; no other header
- * is part of the library's interface. */
+ * is part of the library's interface.
+ *
+ * Threads: every call may be made from any thread; the calls are serialised
+ * inside. A thread cancelled (pthread_cancel) during a call finishes the
+ * call first: the cancellation acts at the thread's next cancellation point
+ * after the call returns. Asynchronous cancellation is not supported.
+ * Signal handlers: calling the library from a signal handler is not
+ * supported; the calls are not async-signal-safe (they take locks, allocate
+ * memory and write files). */
 #ifndef QORPXITRM_QORPXITRM_H
 #define QORPXITRM_QORPXITRM_H
 

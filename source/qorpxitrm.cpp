@@ -4,6 +4,7 @@
 #include "qorpxitrm.h"
 
 #include "qorapal/qorerr.h"
+#include "qorapal/tCancellation.h"
 #include "qorapal/tCatch.h"
 #include "qorapal/tLock.h"
 #include "qorapal/tStatus.h"
@@ -21,10 +22,14 @@ namespace {
 
 // One exported call: the service lock for its whole run and a fresh record;
 // nothing thrown inside leaves it. A call that ends with an error is logged
-// when the diagnostic log is on (a_Describe names its arguments).
+// when the diagnostic log is on (a_Describe names its arguments). The
+// caller's thread cannot be cancelled inside: a cancellation would unwind
+// through code that may not throw, holding the service lock or halfway
+// through a save; it acts once the call has returned.
 template <class tDescribe, class tCall>
 int32_t runExported(const char* a_Name, tDescribe&& a_Describe, tCall&& a_Call) noexcept
 {
+    const nQORAPAL000::tCancellationHold l_NoCancellation;
     tStatus l_Status;
     int32_t l_Result = kQorPxiTrm_ErrorUnexpected;
     try {
