@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <cjson/cJSON.h>
@@ -149,6 +151,31 @@ TEST_F(CallLog, FailedCallsAreReadBackWithTheirDetail)
     EXPECT_EQ(7, numberOf(l_pRoute, "arguments.chassisHandle"));
     EXPECT_EQ(4, numberOf(l_pRoute, "arguments.destinationLine"));
     cJSON_Delete(l_pRoute);
+}
+
+// Only an error is a failed call: a call that answers success or a warning
+// writes no line; an error does.
+TEST(CallLogLine, NoLineForACallThatAnswersSuccessOrAWarning)
+{
+    nQorTest::tTestRoot l_Root;
+    const std::string l_Log = l_Root.pathOf("diagnostic.log");
+    nQorTest::setEnvironment(kLogVariable, l_Log.c_str());
+    struct tCase {
+        int32_t m_Code;
+        bool m_Logged;
+    };
+    const tCase l_Cases[] = {{0, false}, {kQorFs_WarningNoMatch, false}, {1, false}, {-1, true}, {kQorPxiTrm_ErrorOSFault, true}};
+    for (const tCase& l_Case : l_Cases) {
+        SCOPED_TRACE(l_Case.m_Code);
+        std::error_code l_Error;
+        std::filesystem::remove(l_Log, l_Error);
+        tStatus l_Status;
+        l_Status.code = l_Case.m_Code;
+        nQORPXITRM_4_0_1::logFailedCall("PXISA_ChassisTrig_SetReservation", l_Case.m_Code, l_Status,
+                                        [](tCallArguments& a_rArguments) { a_rArguments.number("bus", 1); });
+        EXPECT_EQ(l_Case.m_Logged, l_Root.exists("diagnostic.log"));
+    }
+    nQorTest::setEnvironment(kLogVariable, nullptr);
 }
 
 TEST_F(CallLog, SuccessAndAnUnsetLogWriteNothing)

@@ -452,6 +452,29 @@ TEST_F(tFileSystemFixture, BoundedAppendStartsAfreshPastItsLimit)
     }
 }
 
+// A device at the log's name is refused, not written: a symbolic link to
+// /dev/null (or the device itself) would swallow every line while the
+// writer reported it written.
+TEST_F(tFileSystemFixture, BoundedAppendRefusesADevice)
+{
+    std::vector<std::string> l_Devices;
+#ifdef _WIN32
+    l_Devices.push_back("NUL");
+#else
+    l_Devices.push_back("/dev/null");
+    const std::string l_Link = m_Root.pathOf("null.log");
+    std::error_code l_Error;
+    std::filesystem::create_symlink("/dev/null", l_Link, l_Error);
+    ASSERT_FALSE(l_Error) << l_Error.message();
+    l_Devices.push_back(l_Link);
+#endif
+    for (const std::string& l_Device : l_Devices) {
+        SCOPED_TRACE(l_Device);
+        EXPECT_FALSE(appendLineBounded(l_Device.c_str(), "line\n", 10));
+        EXPECT_FALSE(appendLineBounded(l_Device.c_str(), "line\n", 0)) << "never emptied either";
+    }
+}
+
 TEST_F(tFileSystemFixture, DirectorySearchMatchesWildcardsWithoutCase)
 {
     const char* const l_Files[] = {"Alpha.INI", "beta.ini", "gamma.txt", "x1.ini", "x22.ini", "noext"};
