@@ -65,7 +65,10 @@ public:
                                 tStatus& a_Status) override;
     // -2 routing disabled, same bus or reverse route present; -3 unknown bus
     // or line, no label; -4 destination not reserved by this client; -6
-    // destination already driven; driver codes.
+    // destination already driven; driver codes. Persistent: the stored
+    // settings' refusals (-3, -6) before the driver is asked, and the
+    // storage's code after it, the driver's route then taken away again.
+    // The rules are those of source/tRouteRules.h.
     void SetRoute(const tClientLabel& a_Label, int32_t a_SourceBus, int32_t a_SourceLine, int32_t a_DestinationBus,
                   int32_t a_DestinationLine, int32_t a_RouteMode, bool a_Persistent, tStatus& a_Status) override;
     // -2 routing disabled; -3 unknown bus or line, destination not reserved,
