@@ -129,6 +129,11 @@ if(NOT l_Exit EQUAL 0)
     message(FATAL_ERROR "show --json: exit ${l_Exit}\n${l_Err}")
 endif()
 check_object(show "${l_Out}")
+# A refusal followed by a note (another vendor's chassis opened without
+# --persistent).
+execute_process(COMMAND ${EMULATOR} ${TOOL} --sim pxitrig-demo.json --json reserve 2 2.3
+    WORKING_DIRECTORY ${WORK} OUTPUT_VARIABLE l_Out ERROR_VARIABLE l_Err TIMEOUT 60)
+check_lines("${l_Err}")
 # A failed start: the refusal, a note and the disk's findings.
 if(NOT WINDOWS)
     execute_process(COMMAND ${TOOL} --root ${WORK}/bare --json chassis
