@@ -287,12 +287,13 @@ std::vector<tFinding> cStartDiagnosis::storageFile()
     }
     if (!cJSON_IsObject(l_pRoot)) {
         l_Findings.push_back({l_Name + " is JSON but not an object holding \"ChassisTriggerEntry\"", kRestoreStep});
-    } else {
+    } else if (const int32_t l_Refused = nLibraryFiles::readStoredSettings()) {
+        // The library's reader decides; the walk only names the member.
         const std::string l_Fault = storedSettingsFault(l_pRoot);
-        if (!l_Fault.empty()) {
-            l_Findings.push_back({l_Name + " holds what the library cannot read: " + l_Fault,
-                                  "correct that member, or " + std::string(kRestoreStep)});
-        }
+        l_Findings.push_back({l_Name + " holds what the library cannot read: " +
+                                  (l_Fault.empty() ? "its reader refuses it with code " + std::to_string(l_Refused)
+                                                   : l_Fault),
+                              "correct that member, or " + std::string(kRestoreStep)});
     }
     cJSON_Delete(l_pRoot);
     return l_Findings;

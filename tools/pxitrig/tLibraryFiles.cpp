@@ -2,14 +2,22 @@
 // tool.
 #include "tools/pxitrig/tLibraryFiles.h"
 
+#include <boost/make_shared.hpp>
+
+#include <new>
+
 #include "pxidrivertools/inifile/cIniDocument.h"
 #include "pxidrivertools/inifile/cIniFile.h"
+#include "qorapal/qorerr.h"
 #include "qorapal/tFolderLock.h"
 #include "qorapal/tJsonStatus.h"
 #include "qorapal/tStatus.h"
 #include "qordynlib/qordynlib.h"
 #include "qordynlib/qordynlibImage.h"
+#include "qorpxitrm.h"
 #include "source/BootPersistentStorage/cBootPersistentStorage.h"
+#include "source/BootPersistentStorage/cBootPersistentTriggerConfiguration.h"
+#include "source/BootPersistentStorage/cBootPersistentTriggerEntryFactory.h"
 
 namespace nPxiTrig_1_0 {
 namespace nLibraryFiles {
@@ -64,6 +72,20 @@ std::string diskLockFailure(std::string& a_rNextStep)
 uint64_t storageFileLimit()
 {
     return nQORPXITRM_4_0_1::cBootPersistentStorage::kMaxFileSize;
+}
+
+int32_t readStoredSettings()
+{
+    using namespace nQORPXITRM_4_0_1;
+    try {
+        const cBootPersistentTriggerConfiguration l_Configuration(boost::make_shared<cBootPersistentTriggerEntryFactory>(),
+                                                                  boost::make_shared<cBootPersistentStorage>());
+        return 0;
+    } catch (const qorerr::Exception& l_Error) {
+        return l_Error.code();
+    } catch (const std::bad_alloc&) {
+        return kQorPxiTrm_ErrorUnexpected;
+    }
 }
 
 uint64_t descriptionFileLimit()

@@ -1,8 +1,8 @@
 // The library's own readers of its files on the controller disk, for the
 // tool's explanation of a failed start or request (cStartDiagnosis) and of
-// a disk another process holds: the storage folder's lock, the storage file's limit,
-// the key of a chassis description file, and a router driver as the
-// library would load it. The only part of the tool that includes the
+// a disk another process holds: the storage folder's lock, the storage
+// file's reader and limit, the key of a chassis description file, and a
+// router driver as the library would load it. The only part of the tool that includes the
 // library's internals. pxitrig tool.
 #ifndef QORPXITRM_TOOLS_PXITRIG_TLIBRARYFILES_H
 #define QORPXITRM_TOOLS_PXITRIG_TLIBRARYFILES_H
@@ -26,6 +26,11 @@ std::string diskLockFailure(std::string& a_rNextStep);
 
 // The storage file's largest size the library reads, in bytes.
 uint64_t storageFileLimit();
+// Reads the storage file with the library's own reader, as a start reads
+// it: 0 when the reader takes it (or there is none), else the code the
+// reader refuses it with (-52008, -52005, -52004, ...).
+int32_t readStoredSettings();
+
 // A chassis description file's largest size the library reads, in bytes.
 uint64_t descriptionFileLimit();
 // A library file's largest size the loader loads by path, in bytes.
