@@ -10,7 +10,6 @@
 
 #include "qorapal/tCatch.h"
 #include "qorapal/tMemory.h"
-#include "source/tLinePairs.h"
 #include "source/tRouteRules.h"
 #include "triggerrouterwrapper/cTriggerRouterWrapper.h"
 
@@ -65,6 +64,7 @@ cQorTriggerChassis::cQorTriggerChassis(cTriggerRouterWrapper* a_pRouter,
         if (!QOR_CATCH_INTO(a_Status, [&] {
                 nQORAPAL000::tLockHolder l_Hold(m_Lock); // no other thread knows the object yet
                 m_HeldLabels.reserve(l_Segments * kLinesPerSegment);
+                m_RequestLines.reserve(l_Segments * kLinesPerSegment);
             })) {
             FreeLines();
             return;
@@ -328,7 +328,9 @@ void cQorTriggerChassis::ReserveLines(const tClientLabel& a_Label, int32_t a_Cou
     // every line has been found on the chassis; the same line named
     // again later is accepted (it passes the check once, before any line
     // is taken).
-    tLinePairs l_Lines;
+    nQORAPAL000::tLockHolder l_Hold(m_Lock);
+    std::vector<std::pair<size_t, int32_t> >& l_Lines = m_RequestLines;
+    l_Lines.clear();
     bool l_Repeated = false;
     for (int32_t l_Index = 0; l_Index < a_Count; ++l_Index) {
         const size_t l_Segment = FindSegment(a_pBuses[l_Index], a_pLines[l_Index], a_Status);
@@ -338,16 +340,14 @@ void cQorTriggerChassis::ReserveLines(const tClientLabel& a_Label, int32_t a_Cou
             }
             return;
         }
-        const tLinePair l_Pair(l_Segment, a_pLines[l_Index]);
-        l_Repeated = l_Repeated || (!l_Lines.empty() && l_Lines[l_Lines.size() - 1] == l_Pair);
-        l_Lines.push(l_Pair);
+        const std::pair<size_t, int32_t> l_Pair(l_Segment, a_pLines[l_Index]);
+        l_Repeated = l_Repeated || (!l_Lines.empty() && l_Lines.back() == l_Pair);
+        l_Lines.push_back(l_Pair);
     }
     if (l_Repeated) {
         QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
         return;
     }
-
-    nQORAPAL000::tLockHolder l_Hold(m_Lock);
     for (size_t l_Index = 0; l_Index < l_Lines.size(); ++l_Index) {
         CheckReservationChange(a_Label, 1, l_Lines[l_Index].first, l_Lines[l_Index].second, a_Status);
         if (a_Status.isError()) {
@@ -572,11 +572,12 @@ void cQorTriggerChassis::ClearLinesOfClient(const tClientLabel& a_Label, bool a_
     }
 
     nQORAPAL000::tLockHolder l_Hold(m_Lock);
-    tLinePairs l_Lines;
+    std::vector<std::pair<size_t, int32_t> >& l_Lines = m_RequestLines;
+    l_Lines.clear();
     for (size_t l_Segment = 0; m_Lines != nullptr && l_Segment < m_TriggerBuses.size(); ++l_Segment) {
         for (int32_t l_Line = 0; l_Line < kLinesPerSegment; ++l_Line) {
             if (m_Lines[l_Segment][l_Line].IsOwnedBy(a_Label)) {
-                l_Lines.push(std::make_pair(l_Segment, l_Line));
+                l_Lines.push_back(std::make_pair(l_Segment, l_Line));
             }
         }
     }
@@ -587,7 +588,7 @@ void cQorTriggerChassis::ClearLinesOfClient(const tClientLabel& a_Label, bool a_
         // end.
         bool l_ClearDue = false;
         for (size_t l_Index = 0; l_Index < l_Lines.size(); ++l_Index) {
-            const tLinePair& l_Pair = l_Lines[l_Index];
+            const std::pair<size_t, int32_t>& l_Pair = l_Lines[l_Index];
             const tLineState& l_State = m_Lines[l_Pair.first][l_Pair.second];
             if (!l_State.IsDriven()) {
                 l_ClearDue = true;

@@ -134,6 +134,10 @@ private:
     tSegmentLines* m_Lines QOR_PT_GUARDED_BY(m_Lock);
     mutable nQORAPAL000::tLock m_Lock;     // re-entrant; also around the route driver calls
     std::vector<tHeldLabel> m_HeldLabels QOR_GUARDED_BY(m_Lock); // the owners of m_Lines
+    // The (segment, line) pairs of the request being served; room for every
+    // line of the chassis from construction, so that a request allocates
+    // nothing unless it names more lines than the chassis has.
+    std::vector<std::pair<size_t, int32_t> > m_RequestLines QOR_GUARDED_BY(m_Lock);
     bool m_Constructed;
     cTriggerRouterWrapper* m_Router;       // not owned; null: no driver
     uint32_t m_RouterHandle;               // the driver's handle of the open connection
