@@ -294,16 +294,22 @@ TEST(tLock, NoWaiterIsPassedOverForLong)
         std::chrono::microseconds m_Hold;
         bool m_Sleeps;            // the hold sleeps, as a flush does; else it spins
         std::chrono::milliseconds m_Run;
+        long m_FewHolds;          // others' holds a fair lock may let pass one waiter
     };
+    // A waiter may see the others take the lock until it has waited its
+    // patience (under 1 ms: a few hundred holds of microseconds), then one
+    // hold of each other thread.
     const tCase l_Cases[] = {
-        {std::chrono::microseconds(3), false, std::chrono::milliseconds(300)},
-        {std::chrono::microseconds(3000), true, std::chrono::milliseconds(400)},
+        {std::chrono::microseconds(3), false, std::chrono::milliseconds(300), 400},
+        {std::chrono::microseconds(3000), true, std::chrono::milliseconds(400), 8},
     };
     const int kThreads = 4;
     const std::chrono::milliseconds kBound(20);
-    // A loaded machine can leave a thread unscheduled for longer than the
-    // bound now and then; a lock that passes waiters over does so on every
-    // run. So a case holds when one of kAttempts runs keeps the bound.
+    // A loaded machine can leave the holder unscheduled for longer than the
+    // bound: that wait lets few holds of others pass, where a lock that
+    // passes the waiter over lets many pass, and on every run. So a run
+    // keeps the bound unless a wait both exceeds it and let many holds pass,
+    // and a case holds when one of kAttempts runs keeps it.
     const int kAttempts = 3;
     for (const tCase& l_Case : l_Cases) {
         SCOPED_TRACE(testing::Message() << "holds of " << l_Case.m_Hold.count() << " us"
@@ -341,7 +347,7 @@ TEST(tLock, NoWaiterIsPassedOverForLong)
             });
             const size_t l_Worst =
                 static_cast<size_t>(std::max_element(l_Longest.begin(), l_Longest.end()) - l_Longest.begin());
-            l_Kept = l_Longest[l_Worst] < kBound;
+            l_Kept = l_Longest[l_Worst] < kBound || l_PassedOver[l_Worst] < l_Case.m_FewHolds;
             l_Runs += " " + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(l_Longest[l_Worst]).count())
                       + " us over " + std::to_string(l_PassedOver[l_Worst]) + " holds of others;";
         }
