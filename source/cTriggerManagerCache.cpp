@@ -284,30 +284,30 @@ void cTriggerManagerCache::AttachClient(const std::string& a_Key, const char* a_
         if (m_SpareHandles.capacity() == 0) {
             m_SpareHandles.reserve(kSpareHandles);
         }
+        // The node of a closed handle when there is one, else a new one.
+        tHandleTable::iterator l_Slot;
         if (!m_SpareHandles.empty()) {
-            // The node of a closed handle. Its label is kept when it has the
-            // same text: labels of one text are one client.
             tHandleTable::node_type l_Node = std::move(m_SpareHandles.back());
             m_SpareHandles.pop_back();
             l_Node.key() = l_Handle;
-            tChassisHandleEntry& l_Entry = l_Node.mapped();
-            if (!l_Entry.m_ClientLabel || *l_Entry.m_ClientLabel != a_ClientLabel) {
-                l_Entry.m_ClientLabel = MakeClientLabel(a_ClientLabel);
-            }
-            l_Entry.m_TriggerChassis = a_Chassis.get();
-            l_Entry.m_Persistent = (a_Options & kPersistentOption) != 0;
-            l_Entry.m_HoldsOpen = true;
-            l_Entry.m_OfService = false;
-            l_Inserted = m_Handles.insert(std::move(l_Node)).inserted;
+            const tHandleTable::insert_return_type l_Result = m_Handles.insert(std::move(l_Node));
+            l_Slot = l_Result.position;
+            l_Inserted = l_Result.inserted;
         } else {
-            tChassisHandleEntry l_Entry;
-            l_Entry.m_ClientLabel = MakeClientLabel(a_ClientLabel);
-            l_Entry.m_TriggerChassis = a_Chassis.get();
-            l_Entry.m_Persistent = (a_Options & kPersistentOption) != 0;
-            l_Entry.m_HoldsOpen = true;
-            l_Entry.m_OfService = false;
-            l_Inserted = m_Handles.insert(tHandleTable::value_type(l_Handle, l_Entry)).second;
+            const auto l_Result = m_Handles.emplace(l_Handle, tChassisHandleEntry());
+            l_Slot = l_Result.first;
+            l_Inserted = l_Result.second;
         }
+        // A spare node's label is kept when it has the same text: labels of
+        // one text are one client.
+        tChassisHandleEntry& l_Entry = l_Slot->second;
+        if (!l_Entry.m_ClientLabel || *l_Entry.m_ClientLabel != a_ClientLabel) {
+            l_Entry.m_ClientLabel = MakeClientLabel(a_ClientLabel);
+        }
+        l_Entry.m_TriggerChassis = a_Chassis.get();
+        l_Entry.m_Persistent = (a_Options & kPersistentOption) != 0;
+        l_Entry.m_HoldsOpen = true;
+        l_Entry.m_OfService = false;
         if (!a_Status.isError()) {
             *a_pHandle = l_Handle;
         }
