@@ -13,6 +13,14 @@
 #                with `--component sim`. Both package sets carry it, so that
 #                `pxitrig demo` runs from them.
 
+# Debian's layout for every prefix: the library, and the stand-ins, which
+# are libraries of this architecture too, in the multiarch folder
+# lib/<triplet> (lib/x86_64-linux-gnu), as the packages need it and as the
+# loader searches it below /usr and /usr/local. A folder of the user's own
+# choice (other than GNUInstallDirs' plain default "lib") is kept.
+if(NOT WIN32 AND CMAKE_LIBRARY_ARCHITECTURE AND (NOT CMAKE_INSTALL_LIBDIR OR CMAKE_INSTALL_LIBDIR STREQUAL "lib"))
+    set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH "Object code libraries (lib/<multiarch>)" FORCE)
+endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 include(${CMAKE_CURRENT_LIST_DIR}/SplitDebug.cmake)
@@ -275,12 +283,16 @@ else()
         # The long description, its paragraphs separated by "\n.\n", in
         # lines of at most 72 characters.
         set(l_Long "")
-        string(REPLACE "\n" ";" l_Paragraphs "${a_DESCRIPTION}")
+        # A ";" of the text is a list separator to CMake: kept apart until the
+        # lines are made.
+        string(REPLACE ";" "<semicolon>" l_Text "${a_DESCRIPTION}")
+        string(REPLACE "\n" ";" l_Paragraphs "${l_Text}")
         foreach(l_Paragraph IN LISTS l_Paragraphs)
             string(REPLACE " " ";" l_Words "${l_Paragraph}")
             set(l_Line "")
             foreach(l_Word IN LISTS l_Words)
-                string(LENGTH "${l_Line} ${l_Word}" l_Length)
+                string(REPLACE "<semicolon>" "," l_Measured "${l_Line} ${l_Word}")
+                string(LENGTH "${l_Measured}" l_Length)
                 if(l_Line STREQUAL "")
                     set(l_Line "${l_Word}")
                 elseif(l_Length GREATER 72)
@@ -292,6 +304,7 @@ else()
             endforeach()
             string(APPEND l_Long "\n${l_Line}")
         endforeach()
+        string(REPLACE "<semicolon>" ";" l_Long "${l_Long}")
         set(${l_Prefix}_DESCRIPTION "${a_SUMMARY}${l_Long}" PARENT_SCOPE)
         if(a_ARCHITECTURE)
             set(${l_Prefix}_PACKAGE_ARCHITECTURE ${a_ARCHITECTURE} PARENT_SCOPE)
@@ -311,7 +324,11 @@ else()
     endfunction()
 
     set(l_Exact "(= ${PROJECT_VERSION})")
+    # The symbols file names the version that brought each export, so that a
+    # program depends on the oldest libqorpxitrm4 that has what it calls; one
+    # more export is one more line, with the version that adds it.
     qorpxitrm_debian_package(libqorpxitrm4 COMPONENTS library SECTION libs PUBLIC_LIBRARY
+        CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/libqorpxitrm4/symbols
         SUMMARY "trigger manager of a PXI controller - shared library"
         DESCRIPTION "qorpxitrm owns the trigger buses of the PXI and PXI Express chassis \
 attached to a controller: clients open a chassis, reserve trigger lines, route lines \

@@ -41,6 +41,14 @@ def test_import_from_the_build_tree(tmp_path: Path) -> None:
     assert line == "LineInfo(state=<LineState.DRIVEN: 2>, source=Line(bus=1, line=0), owner='alice')"
 
 
+def _install_libdir() -> str:
+    """The library folder below the prefix, as the build installs it (Debian's multiarch folder)."""
+    for line in (BUILD_DIR / "CMakeCache.txt").read_text().splitlines():
+        if line.startswith("CMAKE_INSTALL_LIBDIR:"):
+            return line.split("=", 1)[1]
+    raise AssertionError("the build's CMakeCache.txt names no CMAKE_INSTALL_LIBDIR")
+
+
 def test_installed_package_uses_the_installed_library(tmp_path: Path) -> None:
     prefix = tmp_path / "prefix"
     for component in ("library", "sim", "python"):
@@ -52,6 +60,6 @@ def test_installed_package_uses_the_installed_library(tmp_path: Path) -> None:
     assert installed == expected | {"_codes.py", "_layout.py"}
     assert _python("import qorpxitrm", site, tmp_path) == []
     library, stand_ins, line = _python(STORY, site, tmp_path)
-    assert Path(library).resolve() == (prefix / "lib" / "libqorpxitrm.so.4").resolve()
-    assert Path(stand_ins) == (prefix / "lib" / "qorpxitrm" / "sim").resolve()
+    assert Path(library).resolve() == (prefix / _install_libdir() / "libqorpxitrm.so.4").resolve()
+    assert Path(stand_ins) == (prefix / _install_libdir() / "qorpxitrm" / "sim").resolve()
     assert line == "LineInfo(state=<LineState.DRIVEN: 2>, source=Line(bus=1, line=0), owner='alice')"

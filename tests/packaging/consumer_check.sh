@@ -14,6 +14,10 @@ set -euo pipefail
 TOP=$(cd "$(dirname "$0")/../.." && pwd)
 CONSUMER=$TOP/examples/consumer
 SYSTEM=qor-3segment.json
+# Debian's multiarch folder (x86_64-linux-gnu): the library's folder below a
+# Linux prefix.
+MULTIARCH=$(gcc -print-multiarch)
+LIBDIR=lib/$MULTIARCH
 TARGET=$1
 BUILD=$2
 WORK=$3
@@ -44,11 +48,11 @@ run_consumer() {
 DEB_PACKAGES="libqorpxitrm4 libqorpxitrm-dev pxitrig qorpxitrm-sim python3-qorpxitrm"
 deb_files() {
     case "$1" in
-        libqorpxitrm4) echo "usr/lib/libqorpxitrm.so.4" ;;
-        libqorpxitrm-dev) echo "usr/include/qorpxitrm.h usr/lib/libqorpxitrm.so usr/lib/cmake/qorpxitrm/qorpxitrmConfig.cmake
-                               usr/lib/pkgconfig/qorpxitrm.pc usr/share/doc/qorpxitrm/api.md" ;;
+        libqorpxitrm4) echo "usr/$LIBDIR/libqorpxitrm.so.4" ;;
+        libqorpxitrm-dev) echo "usr/include/qorpxitrm.h usr/$LIBDIR/libqorpxitrm.so usr/$LIBDIR/cmake/qorpxitrm/qorpxitrmConfig.cmake
+                               usr/$LIBDIR/pkgconfig/qorpxitrm.pc usr/share/doc/qorpxitrm/api.md" ;;
         pxitrig) echo "usr/bin/pxitrig usr/share/man/man1/pxitrig.1.gz" ;;
-        qorpxitrm-sim) echo "usr/lib/qorpxitrm/sim/qorqpxi.dll usr/share/qorpxitrm/examples/$SYSTEM" ;;
+        qorpxitrm-sim) echo "usr/$LIBDIR/qorpxitrm/sim/qorqpxi.dll usr/share/qorpxitrm/examples/$SYSTEM" ;;
         python3-qorpxitrm) echo "usr/lib/python3/dist-packages/qorpxitrm/__init__.py usr/lib/python3/dist-packages/qorpxitrm/py.typed
                                 usr/lib/python3/dist-packages/qorpxitrm/_codes.py usr/lib/python3/dist-packages/qorpxitrm/_layout.py" ;;
     esac
@@ -82,7 +86,7 @@ check_deb_dependencies() {
             esac
             [ -n "$l_Owner" ] || fail "no package owns $l_Library (needed by ${l_File#$l_Own})"
             echo "$l_Depends" | grep -Fxq "$l_Owner" || l_Missing="$l_Missing $l_Owner(${l_File#$l_Own})"
-        done < <(LD_LIBRARY_PATH="$l_Root/usr/lib" ldd "$l_File" 2>/dev/null | awk '/=> \// { print $3 } /^\t\/.*\(0x/ { print $1 }')
+        done < <(LD_LIBRARY_PATH="$l_Root/usr/$LIBDIR" ldd "$l_File" 2>/dev/null | awk '/=> \// { print $3 } /^\t\/.*\(0x/ { print $1 }')
     done < <(find "$l_Own" -type f)
     [ -z "$l_Missing" ] || fail "$(basename "$l_Deb"): Depends lacks:$l_Missing"
 }
@@ -127,7 +131,7 @@ check_debian_packages() {
     dpkg-deb --ctrl-tarfile "$(ls "$l_Build"/libqorpxitrm4_*.deb)" | tar -xO ./triggers >"$WORK/triggers" 2>/dev/null || true
     grep -qx 'activate-noawait ldconfig' "$WORK/triggers" || fail "libqorpxitrm4 does not activate the ldconfig trigger"
     # The library carries its C++ runtime: it must not need libstdc++.
-    if readelf -d "$l_Root"/usr/lib/libqorpxitrm.so.4 | grep -q 'NEEDED.*libstdc++'; then
+    if readelf -d "$l_Root/usr/$LIBDIR/libqorpxitrm.so.4" | grep -q 'NEEDED.*libstdc++'; then
         fail "libqorpxitrm.so links libstdc++ dynamically"
     fi
     # The manual page is compressed and is the page the build wrote.
@@ -135,10 +139,67 @@ check_debian_packages() {
     cmp -s "$WORK/pxitrig.1" "$l_Build/tools/pxitrig/man/pxitrig.1" ||
         fail "/usr/share/man/man1/pxitrig.1.gz is not the compressed manual page"
     say "every package holds its files, copyright and changelog, stripped binaries with their debug packages"
-    say "lintian"
-    l_Errors=$(lintian --no-tag-display-limit "$l_Build"/*.deb "$l_Build"/*.ddeb 2>&1 | tee "$WORK/lintian.log" | grep '^E:' || true)
-    [ -z "$l_Errors" ] || { cat "$WORK/lintian.log" >&2; fail "lintian reports errors"; }
-    say "lintian: no error ($(grep -c '^W:' "$WORK/lintian.log" || true) warnings)"
+    check_debian_conventions "$l_Build" "$l_Root"
+    say "lintian --pedantic"
+    lintian --pedantic --display-info --tag-display-limit 0 "$l_Build"/*.deb "$l_Build"/*.ddeb >"$WORK/lintian.log" 2>&1 || true
+    l_Errors=$(grep -E '^[EWPIXOC]: ' "$WORK/lintian.log" | grep -vE -f <(printf '%s\n' "$LINTIAN_ACCEPTED") || true)
+    [ -z "$l_Errors" ] || { cat "$WORK/lintian.log" >&2; fail "lintian reports:"$'\n'"$l_Errors"; }
+    say "lintian --pedantic: no error, no warning, no tag but the $(grep -cE '^[EWPIXOC]: ' "$WORK/lintian.log" || true)" \
+        "accepted info tags: $(grep -E '^[EWPIXOC]: ' "$WORK/lintian.log" | awk '{ print $3 }' | sort -u | tr '\n' ' ')"
+}
+
+# The lintian tags the packages keep, each an extended regular expression
+# of a line of lintian's output, for its reason (any other tag, error,
+# warning, pedantic or info, fails the check):
+# - cannot-check-whether-usr-share-doc-symlink-points-to-foreign-package:
+#   each PACKAGE-dbgsym links /usr/share/doc/PACKAGE-dbgsym to the folder of
+#   PACKAGE, on which it depends with the same version, as debhelper makes
+#   debug packages; lintian looks at one package at a time and cannot see
+#   that folder.
+# - hardening-no-fortify-functions of the stand-ins only: they are compiled
+#   with -D_FORTIFY_SOURCE=2 like every binary, but none of their calls of
+#   libc has a buffer whose size the compiler knows (memcpy, fread of sizes
+#   known at run time), so no call could be checked; the tag would show a
+#   missing flag of the library or pxitrig.
+LINTIAN_ACCEPTED='^I: [a-z0-9.+-]+-dbgsym: cannot-check-whether-usr-share-doc-symlink-points-to-foreign-package$
+^I: qorpxitrm-sim: hardening-no-fortify-functions \[usr/lib/[^/]+/qorpxitrm/sim/[^/]+\]$'
+
+# The package descriptions whole: texts with a ';' lost their ends to CMake's
+# list separator ("PACKAGE|words its description holds").
+DESCRIPTION_CASES="libqorpxitrm4|clear what they hold; requests can be stored and made again at every start.
+qorpxitrm-sim|without PXI hardware; pxitrig demo needs them."
+
+# check_debian_conventions BUILD ROOT: the packages as Debian's own are made:
+# whole descriptions; a symbols file for the library naming exactly its
+# exports; qorpxitrm.pc with the prefix /usr, so that pkg-config prints no
+# system folder; and every binary with relocations read-only after an
+# immediate binding and, where it calls one, libc's checked calls.
+check_debian_conventions() {
+    local l_Build=$1 l_Root=$2 l_Case l_Package l_Text l_Deb l_File l_Flags l_Symbols l_Exports l_Count=0
+    while IFS= read -r l_Case; do
+        l_Package=${l_Case%%|*}
+        l_Text=${l_Case#*|}
+        l_Deb=$(ls "$l_Build/${l_Package}_"*.deb)
+        dpkg-deb -f "$l_Deb" Description | sed '1d; s/^ //' | tr '\n' ' ' | grep -qF -- "$l_Text" ||
+            fail "$l_Package: the description lacks '$l_Text': $(dpkg-deb -f "$l_Deb" Description)"
+    done <<<"$DESCRIPTION_CASES"
+    l_Deb=$(ls "$l_Build"/libqorpxitrm4_*.deb)
+    l_Symbols=$(dpkg-deb --ctrl-tarfile "$l_Deb" | tar -xO ./symbols 2>/dev/null | sed -n 's/^ \([^@]*\)@Base .*/\1/p' | sort)
+    l_Exports=$(nm -D --defined-only "$l_Root/usr/$LIBDIR/libqorpxitrm.so.4" | awk '{ print $3 }' | sort)
+    [ -n "$l_Symbols" ] && [ "$l_Symbols" = "$l_Exports" ] ||
+        fail "libqorpxitrm4's symbols file names '$(echo $l_Symbols)', the library exports '$(echo $l_Exports)'"
+    grep -qx 'prefix=/usr' "$l_Root/usr/$LIBDIR/pkgconfig/qorpxitrm.pc" ||
+        fail "the packaged qorpxitrm.pc does not say prefix=/usr: $(head -n 1 "$l_Root/usr/$LIBDIR/pkgconfig/qorpxitrm.pc")"
+    l_Flags=$(PKG_CONFIG_PATH= PKG_CONFIG_LIBDIR="$l_Root/usr/$LIBDIR/pkgconfig" pkg-config --cflags --libs qorpxitrm)
+    [ "$(echo $l_Flags)" = "-lqorpxitrm" ] || fail "pkg-config --cflags --libs qorpxitrm prints '$l_Flags', not -lqorpxitrm alone"
+    while IFS= read -r l_File; do
+        file -b "$l_File" | grep -q '^ELF' || continue
+        readelf -lW "$l_File" | grep -q 'GNU_RELRO' || fail "${l_File#$l_Root} has no read-only relocations (-z relro)"
+        readelf -dW "$l_File" | grep -qE '\(BIND_NOW\)|\(FLAGS\).*BIND_NOW' || fail "${l_File#$l_Root} is not bound at once (-z now)"
+        l_Count=$((l_Count + 1))
+    done < <(find "$l_Root" -type f ! -path '*/usr/lib/debug/*')
+    say "descriptions whole, symbols file of the $(echo "$l_Exports" | wc -l) exports, pkg-config: $(echo $l_Flags)," \
+        "$l_Count binaries with relro and bind-now"
 }
 
 linux_check() {
@@ -164,7 +225,7 @@ linux_check() {
     cmake --build "$WORK/cmake" >>"$WORK/cmake.log" || { cat "$WORK/cmake.log" >&2; fail "find_package build"; }
     say "pkg-config qorpxitrm"
     cp "$CONSUMER/consumer.c" "$CONSUMER/Makefile" "$WORK/pkgconfig/"
-    make -s -C "$WORK/pkgconfig" PKG_CONFIG_PATH="$l_Prefix/lib/pkgconfig" >"$WORK/make.log" 2>&1 ||
+    make -s -C "$WORK/pkgconfig" PKG_CONFIG_PATH="$l_Prefix/$LIBDIR/pkgconfig" >"$WORK/make.log" 2>&1 ||
         { cat "$WORK/make.log" >&2; fail "pkg-config build"; }
 
     # The controller disk of the example system, written by the installed tool.
@@ -172,7 +233,7 @@ linux_check() {
         >"$WORK/disk.log" 2>&1 || { cat "$WORK/disk.log" >&2; fail "pxitrig could not build the disk"; }
     local l_Environment=(QOR_RT_ROOT="$WORK/disk"
                          QOR_SIM_SYSTEM="$l_Prefix/share/qorpxitrm/examples/$SYSTEM"
-                         LD_LIBRARY_PATH="$l_Prefix/lib/qorpxitrm/sim:$l_Prefix/lib")
+                         LD_LIBRARY_PATH="$l_Prefix/$LIBDIR/qorpxitrm/sim:$l_Prefix/$LIBDIR")
     run_consumer find_package env "${l_Environment[@]}" "$WORK/cmake/consumer"
     run_consumer pkg-config env "${l_Environment[@]}" "$WORK/pkgconfig/consumer"
 
@@ -183,7 +244,7 @@ linux_check() {
     check_debian_packages "$BUILD"
     # The packaged tool's demo, from the unpacked packages; the tool loads the
     # library by its soname, so the demo runs without the development package.
-    rm -f "$WORK/deb-root/usr/lib/libqorpxitrm.so"
+    rm -f "$WORK/deb-root/usr/$LIBDIR/libqorpxitrm.so"
     env -u QOR_RT_ROOT -u QOR_SIM_SYSTEM -u LD_LIBRARY_PATH "$WORK/deb-root/usr/bin/pxitrig" demo \
         >"$WORK/deb-demo.log" 2>&1 || { cat "$WORK/deb-demo.log" >&2; fail "the packaged pxitrig demo"; }
     say "packaged pxitrig demo: $(tail -n 1 "$WORK/deb-demo.log")"

@@ -9,9 +9,10 @@ set -euo pipefail
 
 QOR_SH=$1
 WORK=$2
-INSTALLED_FILES="include/qorpxitrm.h lib/libqorpxitrm.so.4 lib/libqorpxitrm.so bin/pxitrig
-    share/man/man1/pxitrig.1.gz lib/pkgconfig/qorpxitrm.pc lib/cmake/qorpxitrm/qorpxitrmConfig.cmake
-    lib/qorpxitrm/sim/qorqpxi.dll lib/qorpxitrm/sim/qorsimrouter.dll share/qorpxitrm/examples/pxitrig-demo.json
+LIBDIR=lib/$(gcc -print-multiarch)
+INSTALLED_FILES="include/qorpxitrm.h $LIBDIR/libqorpxitrm.so.4 $LIBDIR/libqorpxitrm.so bin/pxitrig
+    share/man/man1/pxitrig.1.gz $LIBDIR/pkgconfig/qorpxitrm.pc $LIBDIR/cmake/qorpxitrm/qorpxitrmConfig.cmake
+    $LIBDIR/qorpxitrm/sim/qorqpxi.dll $LIBDIR/qorpxitrm/sim/qorsimrouter.dll share/qorpxitrm/examples/pxitrig-demo.json
     lib/python3/dist-packages/qorpxitrm/__init__.py share/doc/qorpxitrm/README.md share/doc/qorpxitrm/api.md"
 
 fail() {

@@ -99,7 +99,9 @@ protected:
             const std::string l_Folder = quoted(m_System.root().pathOf(kStorageFolder));
             if (std::system(("umount " + l_Folder).c_str()) != 0) {
                 ADD_FAILURE() << "the tmpfs at " << l_Folder << " could not be unmounted; detached instead";
-                std::system(("umount -l " + l_Folder).c_str());
+                if (std::system(("umount -l " + l_Folder).c_str()) != 0) {
+                    ADD_FAILURE() << "the tmpfs at " << l_Folder << " could not be detached either";
+                }
             }
         }
     }
