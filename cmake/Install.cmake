@@ -360,7 +360,8 @@ needs them.")
     if(TARGET qorpxitrm_python)
         qorpxitrm_debian_package(python3-qorpxitrm COMPONENTS python SECTION python ARCHITECTURE all
             DEPENDS "libqorpxitrm4 ${l_Exact}, python3 (>= 3.9)" RECOMMENDS "qorpxitrm-sim ${l_Exact}"
-            CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/python/debian/postinst ${CMAKE_SOURCE_DIR}/python/debian/prerm
+            CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/cmake/debian/python3-qorpxitrm/postinst
+                          ${CMAKE_SOURCE_DIR}/cmake/debian/python3-qorpxitrm/prerm
             SUMMARY "trigger manager of a PXI controller - Python package"
             DESCRIPTION "qorpxitrm owns the trigger buses of the PXI and PXI Express chassis \
 attached to a controller.\n.\n\

@@ -8,7 +8,7 @@ import threading
 from pathlib import Path
 from typing import Any, Callable, Final
 
-from . import _codes, _layout
+from . import _codes, _image, _layout
 
 __all__ = ["Library", "default_library", "package_path"]
 
@@ -40,6 +40,32 @@ _PROTOTYPES: Final[tuple[tuple[str, Any, tuple[Any, ...]], ...]] = (
 
 EXPORTS: Final[tuple[str, ...]] = tuple(name for name, _, _ in _PROTOTYPES)
 
+# The variable that names the library file to load instead of this
+# package's own.
+LIBRARY_VARIABLE: Final = "QORPXITRM_LIBRARY"
+
+_LABEL_BUFFER_SIZE: Final = _codes.CONSTANTS["kQorPxiTrm_ClientLabelBufferSize"]
+_NO_FAILED_INDEX: Final = _codes.CONSTANTS["kQorPxiTrm_NoFailedIndex"]
+
+
+def _u32(value: int, what: str) -> int:
+    """A value the library receives as an unsigned 32-bit number; ctypes
+    would silently keep its low 32 bits (2**32 + 1 would name handle 1)."""
+    if isinstance(value, bool) or not isinstance(value, int):
+        raise TypeError(f"{what} must be an integer, not {type(value).__name__}")
+    if not 0 <= value <= 2**32 - 1:
+        raise ValueError(f"{what} {value} is outside the unsigned 32-bit range")
+    return value
+
+
+def _i32(value: int, what: str) -> int:
+    """A value the library receives as a signed 32-bit number."""
+    if isinstance(value, bool) or not isinstance(value, int):
+        raise TypeError(f"{what} must be an integer, not {type(value).__name__}")
+    if not -(2**31) <= value <= 2**31 - 1:
+        raise ValueError(f"{what} {value} is outside the signed 32-bit range")
+    return value
+
 
 def package_path(entry: str) -> Path:
     """A path of the layout: absolute as it stands, else relative to this
@@ -49,9 +75,13 @@ def package_path(entry: str) -> Path:
 
 
 def _candidates() -> list[str]:
-    """Where the library is looked for: the files of the layout (the build
-    tree's library, or the installed one beside this package), then its
-    file name for the system's loader."""
+    """Where the library is looked for: the file QORPXITRM_LIBRARY names,
+    alone, when it is set; else the files of the layout (the build tree's
+    library, or the installed one beside this package), then its file name
+    for the system's loader."""
+    named = os.environ.get(LIBRARY_VARIABLE)
+    if named:
+        return [named]
     names: list[str] = []
     for entry in _layout.LIBRARY_FILES:
         if os.sep in entry or "/" in entry:
@@ -64,9 +94,16 @@ def _candidates() -> list[str]:
 class Library:
     """The loaded trigger manager library, with its fifteen calls declared.
 
-    ``Library()`` finds the library of this package's build or installation;
-    ``Library(path)`` loads the given file. One process holds one service
-    per loaded library: the library keeps it process-wide."""
+    ``Library()`` finds the library of this package's build or installation
+    (or the file QORPXITRM_LIBRARY names); ``Library(path)`` loads the given
+    file. A file cut short is refused before the system loader sees it. One
+    process holds one service per loaded library: the library keeps it
+    process-wide.
+
+    The calls are the C calls, typed: each argument is checked against the
+    C type it becomes (a handle or chassis number of 32 bits unsigned, the
+    others of 32 bits signed), and the buffers the library writes are
+    sized here."""
 
     path: str
     _dll: ctypes.CDLL
@@ -77,9 +114,17 @@ class Library:
         dll: ctypes.CDLL | None = None
         names = [os.fspath(path)] if path is not None else _candidates()
         for name in names:
-            if name != os.path.basename(name) and not os.path.exists(name):
-                tried.append(f"{name}: no such file")
-                continue
+            if name != os.path.basename(name):
+                if not os.path.exists(name):
+                    tried.append(f"{name}: no such file")
+                    continue
+                verdict = _image.examine_file(name)
+                if verdict is _image.Verdict.TRUNCATED:
+                    tried.append(f"{name}: the file is truncated (it ends before the parts its headers place in it)")
+                    continue
+                if verdict is _image.Verdict.FOREIGN:
+                    tried.append(f"{name}: not a library of this system")
+                    continue
             try:
                 dll = ctypes.CDLL(name)
             except OSError as error:
@@ -113,54 +158,69 @@ class Library:
 
     def open_chassis(self, number: int, label: bytes) -> tuple[int, int]:
         handle = ctypes.c_uint32(0)
-        code = self._calls["PXISA_ChassisTrig_OpenChassis"](number, label, ctypes.byref(handle))
+        code = self._calls["PXISA_ChassisTrig_OpenChassis"](_u32(number, "the chassis number"), label,
+                                                             ctypes.byref(handle))
         return int(code), int(handle.value)
 
     def open_chassis_by_id(self, key: bytes, label: bytes, options: int) -> tuple[int, int]:
         handle = ctypes.c_uint32(0)
-        code = self._calls["QORPXI_ChassisTrig_OpenChassis"](key, label, ctypes.byref(handle), options)
+        code = self._calls["QORPXI_ChassisTrig_OpenChassis"](key, label, ctypes.byref(handle),
+                                                              _u32(options, "the options"))
         return int(code), int(handle.value)
 
     def close_chassis(self, handle: int) -> None:
-        self._calls["PXISA_ChassisTrig_CloseChassis"](handle)
+        self._calls["PXISA_ChassisTrig_CloseChassis"](_u32(handle, "the handle"))
 
     def set_reservation(self, handle: int, bus: int, line: int, reserve: int) -> int:
-        return int(self._calls["PXISA_ChassisTrig_SetReservation"](handle, bus, line, reserve))
+        return int(self._calls["PXISA_ChassisTrig_SetReservation"](
+            _u32(handle, "the handle"), _i32(bus, "the bus"), _i32(line, "the line"), _i32(reserve, "reserve")))
 
     def set_reservation_multiple(self, handle: int, buses: list[int], lines: list[int]) -> tuple[int, int]:
-        count = len(buses)
-        bus_array = (ctypes.c_int32 * count)(*buses)
-        line_array = (ctypes.c_int32 * count)(*lines)
-        failed = ctypes.c_int32(_codes.CONSTANTS["kQorPxiTrm_NoFailedIndex"])
+        if len(buses) != len(lines):
+            raise ValueError(f"{len(buses)} buses and {len(lines)} lines: one of each per line")
+        count = _i32(len(buses), "the count")
+        bus_array = (ctypes.c_int32 * count)(*[_i32(bus, "a bus") for bus in buses])
+        line_array = (ctypes.c_int32 * count)(*[_i32(line, "a line") for line in lines])
+        failed = ctypes.c_int32(_NO_FAILED_INDEX)
         code = self._calls["PXISA_ChassisTrig_SetReservationMultiple"](
-            handle, count, bus_array, line_array, ctypes.byref(failed))
+            _u32(handle, "the handle"), count, bus_array, line_array, ctypes.byref(failed))
         return int(code), int(failed.value)
 
     def set_route(self, handle: int, source_bus: int, source_line: int, bus: int, line: int) -> int:
-        return int(self._calls["PXISA_ChassisTrig_SetRoute"](handle, source_bus, source_line, bus, line))
+        return int(self._calls["PXISA_ChassisTrig_SetRoute"](
+            _u32(handle, "the handle"), _i32(source_bus, "the source bus"), _i32(source_line, "the source line"),
+            _i32(bus, "the bus"), _i32(line, "the line")))
 
     def set_route_with_mode(self, handle: int, source_bus: int, source_line: int, bus: int, line: int,
                             mode: int) -> int:
-        return int(self._calls["QORPXI_ChassisTrig_SetRoute"](handle, source_bus, source_line, bus, line, mode))
+        return int(self._calls["QORPXI_ChassisTrig_SetRoute"](
+            _u32(handle, "the handle"), _i32(source_bus, "the source bus"), _i32(source_line, "the source line"),
+            _i32(bus, "the bus"), _i32(line, "the line"), _i32(mode, "the route mode")))
 
     def clear_route(self, handle: int, bus: int, line: int) -> int:
-        return int(self._calls["PXISA_ChassisTrig_ClearRoute"](handle, bus, line))
+        return int(self._calls["PXISA_ChassisTrig_ClearRoute"](_u32(handle, "the handle"), _i32(bus, "the bus"),
+                                                               _i32(line, "the line")))
 
     def clear_route_from(self, handle: int, source_bus: int, source_line: int, bus: int, line: int) -> int:
-        return int(self._calls["QORPXI_ChassisTrig_ClearRoute"](handle, source_bus, source_line, bus, line))
+        return int(self._calls["QORPXI_ChassisTrig_ClearRoute"](
+            _u32(handle, "the handle"), _i32(source_bus, "the source bus"), _i32(source_line, "the source line"),
+            _i32(bus, "the bus"), _i32(line, "the line")))
 
-    def get_line_information(self, handle: int, bus: int, line: int,
-                             label_size: int) -> tuple[int, int, int, int, bytes]:
+    def get_line_information(self, handle: int, bus: int, line: int) -> tuple[int, int, int, int, bytes]:
+        """(code, state, source bus, source line, client label). The label
+        buffer has the size the header names: the library writes up to that
+        many bytes into it."""
         state = ctypes.c_int32(-1)
         source_bus = ctypes.c_int32(-1)
         source_line = ctypes.c_int32(-1)
-        label = ctypes.create_string_buffer(label_size)
+        label = ctypes.create_string_buffer(_LABEL_BUFFER_SIZE)
         code = self._calls["PXISA_ChassisTrig_GetLineInformation"](
-            handle, bus, line, ctypes.byref(state), ctypes.byref(source_bus), ctypes.byref(source_line), label)
+            _u32(handle, "the handle"), _i32(bus, "the bus"), _i32(line, "the line"), ctypes.byref(state),
+            ctypes.byref(source_bus), ctypes.byref(source_line), label)
         return int(code), int(state.value), int(source_bus.value), int(source_line.value), bytes(label.value)
 
     def clear_all(self, handle: int) -> int:
-        return int(self._calls["PXISA_ChassisTrig_ClearAllRoutesAndReservations"](handle))
+        return int(self._calls["PXISA_ChassisTrig_ClearAllRoutesAndReservations"](_u32(handle, "the handle")))
 
     def initialize_service(self) -> int:
         return int(self._calls["QORPXI_ChassisTrig_InitializeService"]())

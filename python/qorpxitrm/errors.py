@@ -1,15 +1,18 @@
 """Result codes as Python exceptions and warnings.
 
 Names and meanings come from the public header's code list (through the
-generated ``_codes`` module). A code the list does not hold is one that the
-library passed up unchanged from an outside library (a router driver,
-another vendor's trigger manager, the PCI bridge or PXI query library).
+generated ``_codes`` module). Each code has a class of its own
+(``_code_classes``): ``TriggerError(-7)`` is a ``LineReservedByOther``, so
+a caller catches a refusal by its name. A code the list does not hold is
+one that the library passed up unchanged from an outside library (a router
+driver, another vendor's trigger manager, the PCI bridge or PXI query
+library); it raises TriggerError itself.
 """
 
 from __future__ import annotations
 
 import warnings
-from typing import Final
+from typing import Any, Final
 
 from ._codes import CODES
 
@@ -52,6 +55,14 @@ class TriggerError(Exception):
     call: str
     index: int | None
 
+    def __new__(cls, code: int, call: str = "", index: int | None = None, *rest: Any) -> TriggerError:
+        # The class of the code, for a code the header names.
+        if cls is TriggerError:
+            named = _error_class(code)
+            if named is not None:
+                cls = named
+        return super().__new__(cls)
+
     def __init__(self, code: int, call: str = "", index: int | None = None) -> None:
         text = _describe(code, call)
         if index is not None and index >= 0:
@@ -74,6 +85,13 @@ class TriggerWarning(UserWarning):
     name: str
     meaning: str
 
+    def __new__(cls, code: int, call: str = "", *rest: Any) -> TriggerWarning:
+        if cls is TriggerWarning:
+            named = _code_classes.BY_CODE.get(code)
+            if named is not None and issubclass(named, TriggerWarning):
+                cls = named
+        return super().__new__(cls)
+
     def __init__(self, code: int, call: str = "") -> None:
         super().__init__(_describe(code, call))
         self.code = code
@@ -89,3 +107,12 @@ def check(code: int, call: str, index: int | None = None) -> int:
     if code > 0:
         warnings.warn(TriggerWarning(code, call), stacklevel=3)
     return code
+
+
+def _error_class(code: int) -> type[TriggerError] | None:
+    named = _code_classes.BY_CODE.get(code)
+    return named if named is not None and issubclass(named, TriggerError) else None
+
+
+# Last: the classes derive from the two above.
+from . import _code_classes  # noqa: E402

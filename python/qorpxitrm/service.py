@@ -13,7 +13,7 @@ from typing import Final, NamedTuple, Union
 
 from . import _codes
 from ._library import Library, default_library
-from .errors import check
+from .errors import TriggerError, check
 
 __all__ = ["Chassis", "Line", "LineInfo", "LineSpec", "LineState", "RouteMode", "Service"]
 
@@ -33,6 +33,11 @@ _OPEN_PERSISTENT: Final = _value("kQorPxiTrm_OpenPersistent")
 _RESERVE: Final = _value("kQorPxiTrm_Reserve")
 _RELEASE: Final = _value("kQorPxiTrm_Release")
 
+_NOT_INITIALIZED: Final = next(value for name, value, _ in _codes.CODES if name == "kQorPxiTrm_ErrorNotInitialized")
+# The storage folder of the controller disk, which the service locks at
+# its start, below QOR_RT_ROOT (unset: the root of the file system).
+_STORAGE_FOLDER: Final = ("qor-rt", "system", "pxi")
+
 _INT32_MIN: Final = -(2**31)
 _INT32_MAX: Final = 2**31 - 1
 _UINT32_MAX: Final = 2**32 - 1
@@ -45,16 +50,6 @@ class LineState(enum.IntEnum):
     RESERVED = _value("kQorPxiTrm_LineStateReserved")
     DRIVEN = _value("kQorPxiTrm_LineStateDriven")
 
-    @classmethod
-    def _missing_(cls, value: object) -> LineState | None:
-        # Another vendor's library may answer a state of its own: it is
-        # kept as it came instead of failing the read.
-        if not isinstance(value, int):
-            return None
-        member = int.__new__(cls, value)
-        member._name_ = f"UNKNOWN_{value}"
-        member._value_ = value
-        return member
 
 
 class RouteMode(enum.IntEnum):
@@ -173,6 +168,9 @@ class Service:
                     # database failed): leave nothing half made.
                     self.library.stop_service()
                     self.library.finalize_service()
+                    missing = _missing_disk() if code == _NOT_INITIALIZED else ""
+                    if missing:
+                        raise TriggerError(code, f"{call}: {missing}")
                 check(code, call)
         except BaseException:
             with _ACTIVE_LOCK:
@@ -236,6 +234,22 @@ class Service:
 
     def _closed(self, chassis: Chassis) -> None:
         self._chassis.discard(chassis)
+
+
+def _missing_disk() -> str:
+    """What a start lacks when it has neither a simulated system
+    (QOR_SIM_SYSTEM) nor a controller disk with its storage folder, and how
+    to make a simulated one; empty when it has either."""
+    if os.environ.get("QOR_SIM_SYSTEM"):
+        return ""
+    root = os.environ.get("QOR_RT_ROOT") or os.sep
+    folder = os.path.join(root, *_STORAGE_FOLDER)
+    if os.path.isdir(folder):
+        return ""
+    return (f"no simulated system (QOR_SIM_SYSTEM is not set) and no controller disk ({folder} is not there); "
+            "to run on a simulated system, start the service inside "
+            "'with qorpxitrm.simulated_system(\"qor-3segment.json\"):' (or 'pxitrig --sim qor-3segment.json ...' "
+            "from the shell)")
 
 
 _ACTIVE: Final[dict[int, Service]] = {}
@@ -360,9 +374,15 @@ class Chassis:
         """The state of a line: line(2, 0), line("2.0") or line((2, 0))."""
         where = _line((bus, line) if line is not None else bus)
         code, state, source_bus, source_line, owner = self._library.get_line_information(
-            self.handle, where.bus, where.line, _LABEL_BUFFER_SIZE)
+            self.handle, where.bus, where.line)
         check(code, f"line information of {where}")
-        value = LineState(state)
+        try:
+            value = LineState(state)
+        except ValueError:
+            # Another vendor's library may answer a state the header does
+            # not name: said as it came, not made a member of the enum.
+            raise ValueError(f"line information of {where}: the library answered the line state {state}, which "
+                             f"the header does not name") from None
         source = Line(source_bus, source_line) if value == LineState.DRIVEN else None
         return LineInfo(value, source, _decoded(owner))
 

@@ -5,6 +5,7 @@ library, stand-ins and the source tree's example systems."""
 from __future__ import annotations
 
 import os
+import sys
 from collections.abc import Iterator
 from pathlib import Path
 
@@ -13,6 +14,9 @@ import pytest
 import qorpxitrm
 
 SOURCE_DIR = Path(__file__).resolve().parents[2]
+# The package's build tools (the header reader), which are not part of it.
+TOOLS_DIR = SOURCE_DIR / "python" / "tools"
+sys.path.insert(0, str(TOOLS_DIR))
 PACKAGE_DIR = Path(qorpxitrm.__file__).resolve().parent
 BUILD_DIR = PACKAGE_DIR.parents[1]
 

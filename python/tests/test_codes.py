@@ -12,9 +12,12 @@ from pathlib import Path
 
 import pytest
 
-from conftest import SOURCE_DIR, VENDOR_KEY
+import generate_codes
+import qorheader as _header
+import qorpxitrm
+from conftest import BUILD_DIR, PACKAGE_DIR, SOURCE_DIR, VENDOR_KEY
 from qorpxitrm import Service, SimulatedSystem, TriggerError, TriggerWarning, code_meaning, code_name
-from qorpxitrm import _codes, _header, _library
+from qorpxitrm import _code_classes, _codes, _library
 
 PRINT_TABLE_C = r"""
 #include <stdio.h>
@@ -91,7 +94,7 @@ def test_a_warning_code_does_not_raise(demo: tuple[SimulatedSystem, Service]) ->
         with warnings.catch_warnings(record=True) as caught:
             warnings.simplefilter("always")
             dave.reserve("2.4")
-        assert [type(item.message) for item in caught] == [TriggerWarning]
+        assert [type(item.message) for item in caught] == [qorpxitrm.FsNoMatch]
         message = caught[0].message
         assert isinstance(message, TriggerWarning)
         assert (message.code, message.name) == (warning, code_name(warning))
@@ -166,16 +169,17 @@ def test_an_error_survives_pickling_with_its_code_and_index() -> None:
     error = TriggerError(-7, "reserve 3.6 2.1", 1)
     copy = pickle.loads(pickle.dumps(error))
     assert (type(copy), copy.code, copy.name, copy.call, copy.index, str(copy)) == (
-        TriggerError, -7, "kPXISA_ErrorLineReservedByOther", "reserve 3.6 2.1", 1, str(error))
+        qorpxitrm.LineReservedByOther, -7, "kPXISA_ErrorLineReservedByOther", "reserve 3.6 2.1", 1, str(error))
 
 
-def test_a_line_state_no_name_is_known_for_is_kept() -> None:
+def test_a_line_state_the_header_does_not_name_is_an_error() -> None:
     from qorpxitrm import LineState
 
-    # Another vendor's library may answer a state of its own.
-    state = LineState(5)
-    assert (int(state), state.name) == (5, "UNKNOWN_5")
+    with pytest.raises(ValueError):
+        LineState(5)
+    # Asking made no member.
     assert [int(member) for member in LineState] == [0, 1, 2]
+    assert 5 not in LineState._value2member_map_
 
 
 def test_header_reader_reads_the_values_list() -> None:
@@ -184,3 +188,56 @@ def test_header_reader_reads_the_values_list() -> None:
     assert [(value.name, value.value, value.meaning) for value in table.values] == [
         ("kV_Size", 256, "bytes"), ("kV_None", -1, "none")]
     assert table.constants["kV_Size"] == 256 and table.constants["kV_None"] == -1
+
+
+def test_the_kept_code_modules_are_the_headers() -> None:
+    # Written by python/tools/generate_codes.py; a change of the header's
+    # codes, values or version needs it run again.
+    for name, text in generate_codes.texts(SOURCE_DIR / "include" / "qorpxitrm.h").items():
+        kept = SOURCE_DIR / "python" / "qorpxitrm" / name
+        assert kept.read_text(encoding="utf-8") == text, (
+            f"{kept} is not the header's: run python3 python/tools/generate_codes.py include/qorpxitrm.h "
+            "python/qorpxitrm")
+        assert (PACKAGE_DIR / name).read_text(encoding="utf-8") == text
+
+
+def test_the_version_is_the_librarys() -> None:
+    cache = (BUILD_DIR / "CMakeCache.txt").read_text()
+    match = re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(.*)$", cache, re.MULTILINE)
+    assert match is not None
+    assert qorpxitrm.__version__ == match.group(1)
+    major = _codes.CONSTANTS["QORPXITRM_VERSION_MAJOR"]
+    assert qorpxitrm.__version__ == f"{major}.{_codes.CONSTANTS['QORPXITRM_VERSION_MINOR']}." \
+                                    f"{_codes.CONSTANTS['QORPXITRM_VERSION_PATCH']}"
+    # The library this package loads carries the same major version.
+    assert Path(qorpxitrm.default_library().path).name.endswith(f".so.{major}") or \
+        qorpxitrm.default_library().path.endswith(".dll")
+
+
+def test_every_code_has_a_class_of_its_name(tmp_path: Path) -> None:
+    classes = set()
+    for value, name, _ in _compiled_table(tmp_path):
+        if value == 0:
+            continue
+        error = TriggerError(value, "a call") if value < 0 else TriggerWarning(value, "a call")
+        named = type(error)
+        assert named is not TriggerError and named is not TriggerWarning, name
+        assert named.CODE == value  # type: ignore[attr-defined]
+        assert getattr(qorpxitrm, named.__name__) is named
+        assert name.endswith(named.__name__.removeprefix("QorPxiTrm").removeprefix("Ini").removeprefix("Fs")
+                             .removeprefix("Db").removeprefix("PciBrd").removeprefix("Text")), (name, named)
+        classes.add(named)
+    assert len(classes) == len(_code_classes.__all__)
+    # A code of an outside library has none.
+    assert type(TriggerError(-4711)) is TriggerError
+
+
+def test_a_refusal_is_caught_by_its_name(demo: tuple[SimulatedSystem, Service]) -> None:
+    _, service = demo
+    with service.open(1, "alice") as alice, service.open(1, "bob") as bob:
+        alice.reserve("2.0")
+        with pytest.raises(qorpxitrm.LineReservedByOther) as refusal:
+            bob.reserve("2.0")
+        assert refusal.value.code == -7 and isinstance(refusal.value, TriggerError)
+        with pytest.raises(qorpxitrm.LineNotReserved):
+            bob.release("2.5")

@@ -1,9 +1,12 @@
-"""Reading the public header's result codes and named constants.
+"""Reading the public header's result codes and named constants: a build
+tool of the Python package, not a part of it.
 
 The header is the one place where the codes are written: its
 ``QORPXITRM_CODES`` list gives each code's constant name, value and meaning.
-The build runs this reader over the header and writes the package's
-``_codes.py`` from it, so that no second list of codes is kept by hand.
+``generate_codes.py`` runs this reader over the header and writes the
+package's ``qorpxitrm/_codes.py`` from it, so that no second list of codes
+is kept by hand; the file is kept in the source tree (the package imports
+without a build) and a test checks that it is the header's.
 """
 
 from __future__ import annotations
@@ -11,7 +14,7 @@ from __future__ import annotations
 import dataclasses
 import re
 
-__all__ = ["CodeEntry", "HeaderError", "HeaderTable", "parse_header", "module_text"]
+__all__ = ["CodeEntry", "HeaderError", "HeaderTable", "class_module_text", "module_text", "python_names", "parse_header"]
 
 
 class HeaderError(ValueError):
@@ -109,7 +112,7 @@ def parse_header(text: str) -> HeaderTable:
 def module_text(table: HeaderTable, source: str) -> str:
     """The Python module that carries the table into the package."""
     lines = [
-        f'"""Result codes and named constants of {source}, written by the build."""',
+        f'"""Result codes and named constants of {source}, written by tools/generate_codes.py."""',
         "",
         "from typing import Final",
         "",
@@ -130,5 +133,74 @@ def module_text(table: HeaderTable, source: str) -> str:
     lines.append("CONSTANTS: Final[dict[str, int]] = {")
     for name, number in sorted(table.constants.items()):
         lines.append(f"    {name!r}: {number},")
+    lines.append("}")
+    version = [table.constants.get(f"QORPXITRM_VERSION_{part}") for part in ("MAJOR", "MINOR", "PATCH")]
+    if None in version:
+        raise HeaderError("the header has no QORPXITRM_VERSION_MAJOR, _MINOR and _PATCH")
+    lines.append("")
+    lines.append("# The library's version, as the header's version macros give it.")
+    lines.append(f"VERSION = {'.'.join(str(part) for part in version)!r}")
+    return "\n".join(lines) + "\n"
+
+
+_NAME = re.compile(r"^k([A-Za-z0-9]+)_(Error|Warning|Success)([A-Za-z0-9]*)$")
+# The groups whose codes keep the name after "Error" alone: the standard's
+# and the library's own. The others (the libraries and helpers whose codes
+# the library passes up) keep their group in front: IniReadOnly.
+_PLAIN_GROUPS = ("PXISA", "QorPxiTrm")
+
+
+def python_names(table: HeaderTable) -> dict[int, str]:
+    """The Python class name of each error and warning code: the header's
+    name without its "k...Error" or "k...Warning" prefix (LineDriven); a
+    library's own code whose name the standard's codes already take gets
+    its group in front (QorPxiTrmInvalidParameter)."""
+    names: dict[int, str] = {}
+    taken: set[str] = set()
+    for group_first in (True, False):
+        for code in table.codes:
+            match = _NAME.match(code.name)
+            if code.value == 0 or match is None:
+                if code.value != 0 and group_first:
+                    raise HeaderError(f"{code.name} is not named k<Group>_Error... or k<Group>_Warning...")
+                continue
+            group, rest = match.group(1), match.group(3)
+            if (group == "PXISA") != group_first:
+                continue
+            name = rest if group in _PLAIN_GROUPS else group.removeprefix("Qor") + rest
+            if name in taken:
+                name = group + rest
+            if name in taken or not name.isidentifier():
+                raise HeaderError(f"no Python name for {code.name}")
+            taken.add(name)
+            names[code.value] = name
+    return names
+
+
+def class_module_text(table: HeaderTable, source: str) -> str:
+    """The Python module with one exception (or warning) class per code."""
+    names = python_names(table)
+    lines = [
+        '"' * 3 + f"One class per result code of {source}, written by tools/generate_codes.py:",
+        "catch a refusal by its name (except qorpxitrm.LineDriven)." + '"' * 3,
+        "",
+        "from typing import Final",
+        "",
+        "from .errors import TriggerError, TriggerWarning",
+        "",
+        "__all__ = [",
+    ]
+    ordered = [code for code in table.codes if code.value in names]
+    for code in ordered:
+        lines.append(f"    {names[code.value]!r},")
+    lines.append("]")
+    for code in ordered:
+        base = "TriggerWarning" if code.value > 0 else "TriggerError"
+        lines += ["", "", f"class {names[code.value]}({base}):",
+                  "    " + repr(f"{code.value} {code.name}: {code.meaning}."),
+                  "", f"    CODE = {code.value}"]
+    lines += ["", "", "# Every class above, by its code.", "BY_CODE: Final[dict[int, type[TriggerError] | type[TriggerWarning]]] = {"]
+    for code in ordered:
+        lines.append(f"    {code.value}: {names[code.value]},")
     lines.append("}")
     return "\n".join(lines) + "\n"
