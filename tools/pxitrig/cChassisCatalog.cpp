@@ -46,9 +46,11 @@ tChassisInfo describe(const qorqpxi::Chassis& a_Chassis)
         try {
             l_Bus = l_Slot.getU32Attribute(qorqpxi::Slot::kTriggerBus);
         } catch (const qorerr::Exception&) {
+            l_Info.m_SlotBuses.push_back(0);
             continue;
         }
         const int32_t l_Number = static_cast<int32_t>(l_Bus);
+        l_Info.m_SlotBuses.push_back(l_Number);
         if (l_Number != 0 && std::find(l_Info.m_Buses.begin(), l_Info.m_Buses.end(), l_Number) == l_Info.m_Buses.end()) {
             l_Info.m_Buses.push_back(l_Number);
         }

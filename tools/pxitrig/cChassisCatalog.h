@@ -18,6 +18,9 @@ struct tChassisInfo {
     std::string m_VendorName;     // the descriptor up to its first backslash
     std::string m_VendorLibrary;  // 0x1003, empty when absent
     std::vector<int32_t> m_Buses; // distinct non-zero slot attributes 0x2005, ascending
+    // The trigger bus (0x2005) of each slot in the query library's order,
+    // slot 1 first; 0 for a slot on none.
+    std::vector<int32_t> m_SlotBuses;
     bool m_IsMakers;              // manufacturer or descriptor vendor "Qor"
 };
 

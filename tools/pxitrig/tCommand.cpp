@@ -97,6 +97,22 @@ const tCommandEntry g_Commands[] = {
      "30 seconds later; until then that chassis is busy, and a command there\n"
      "waits for it (see --no-wait).\n",
      kOptionJson, 0, 0, true},
+    {"serve", "serve [--listen ADDRESS:PORT] [--token-file FILE]", "serve the trigger lines as a web page",
+     "Keeps the service initialised and serves a web page and a JSON interface\n"
+     "(under /api/) until Ctrl-C or SIGTERM, then finalises the service. The page\n"
+     "shows the present chassis, their segments with the slots on each, every\n"
+     "line (free, reserved, driven, stored for the next boot) and every route,\n"
+     "and reserves, releases, routes, unroutes, clears and reboots as a client\n"
+     "label chosen on it. It prints the address to open.\n"
+     "  --listen ADDRESS:PORT  where to listen (default 127.0.0.1:8080; ':0'\n"
+     "                  takes a free port of 127.0.0.1). Any address other than\n"
+     "                  loopback needs an access token.\n"
+     "  --token-file FILE  the access token is the first line of FILE; every\n"
+     "                  request but the page itself needs it. Without it, a\n"
+     "                  server on another address than loopback makes a random\n"
+     "                  token and prints it once.\n"
+     "A busy chassis is shown as busy instead of being waited for.\n",
+     kOptionServe, 0, 0, false},
     {"demo", "demo [--sim FILE]", "a guided session on the simulated PXI system",
      "Runs a short guided session, printing each command, its output and the\n"
      "matrix before and after: reservations by two clients and a refusal, a\n"
@@ -339,7 +355,8 @@ bool parseCommand(const std::vector<std::string>& a_Words, tCommand& a_rCommand,
         std::string l_Value;
         bool l_HasValue = false;
         const std::string l_Name = optionName(l_Word, l_Value, l_HasValue);
-        const bool l_NeedsValue = l_Name == "--label" || l_Name == "-l" || l_Name == "--mode";
+        const bool l_NeedsValue = l_Name == "--label" || l_Name == "-l" || l_Name == "--mode" ||
+                                  l_Name == "--listen" || l_Name == "--token-file";
         if (l_NeedsValue && !l_HasValue) {
             if (l_Index + 1 >= a_Words.size()) {
                 a_rError = "option " + l_Name + " needs a value";
@@ -366,6 +383,10 @@ bool parseCommand(const std::vector<std::string>& a_Words, tCommand& a_rCommand,
             a_rCommand.m_HasMode = true;
         } else if (l_Name == "--json" && takesOption(*l_pEntry, kOptionJson)) {
             a_rCommand.m_Json = true;
+        } else if (l_Name == "--listen" && takesOption(*l_pEntry, kOptionServe)) {
+            a_rCommand.m_Listen = l_Value;
+        } else if (l_Name == "--token-file" && takesOption(*l_pEntry, kOptionServe)) {
+            a_rCommand.m_TokenFile = l_Value;
         } else {
             const std::string l_Nearest = nearestOption(l_Name, optionsOf(*l_pEntry));
             a_rError = std::string(l_pEntry->m_pName) + " has no option " + l_Name +

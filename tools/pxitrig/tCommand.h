@@ -16,7 +16,8 @@ enum tOptionBits : unsigned {
     kOptionLabel = 1u << 0,      // --label LABEL
     kOptionPersistent = 1u << 1, // --persistent
     kOptionMode = 1u << 2,       // --mode N
-    kOptionJson = 1u << 3        // --json
+    kOptionJson = 1u << 3,       // --json
+    kOptionServe = 1u << 4       // --listen ADDRESS:PORT, --token-file FILE
 };
 
 struct tCommandEntry {
@@ -53,6 +54,8 @@ struct tCommand {
     int32_t m_Mode;
     bool m_Json;
     bool m_Help;                          // --help: print the command's help only
+    std::string m_Listen;                 // --listen, empty when not given
+    std::string m_TokenFile;              // --token-file, empty when not given
     std::string m_Text;                   // the words joined, for messages
 };
 

@@ -15,7 +15,7 @@ const tRunnerEntry g_Runners[] = {
     {"chassis", runChassis, true}, {"show", runShow, true},       {"reserve", runReserve, true},
     {"release", runRelease, true}, {"route", runRoute, true},     {"unroute", runUnroute, true},
     {"clear", runClear, true},     {"reboot", runReboot, true},   {"codes", runCodes, false},
-    {"help", runHelp, false},
+    {"help", runHelp, false},      {"serve", runServe, true},
 };
 
 } // namespace

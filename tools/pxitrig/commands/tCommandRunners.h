@@ -23,6 +23,7 @@ tOutcome runRoute(cTriggerService& a_Session, const tCommand& a_Command);
 tOutcome runUnroute(cTriggerService& a_Session, const tCommand& a_Command);
 tOutcome runClear(cTriggerService& a_Session, const tCommand& a_Command);
 tOutcome runReboot(cTriggerService& a_Session, const tCommand& a_Command);
+tOutcome runServe(cTriggerService& a_Session, const tCommand& a_Command);
 tOutcome runCodes(cTriggerService& a_Session, const tCommand& a_Command);
 tOutcome runHelp(cTriggerService& a_Session, const tCommand& a_Command);
 
