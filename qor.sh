@@ -6,6 +6,7 @@
 #                               package and the stand-ins below PREFIX (e.g. /usr/local)
 #   bash qor.sh bench           build and run the benchmarks
 #   bash qor.sh fuzz [SECONDS]  fuzz every reader, SECONDS per target (300)
+#   bash qor.sh screenshot      take docs/pxitrig-serve.png, the page of pxitrig serve
 #   bash qor.sh setup           install the Debian packages the project needs
 #   bash qor.sh --help          this text
 # The build's output goes to build/log/STAGE.log; the console shows each
@@ -27,6 +28,8 @@ LINUX_PACKAGES="build-essential cmake pkg-config libcjson-dev libboost-dev googl
 # The 32-bit Windows target: cross compilers, Wine (32-bit, architecture
 # i386) and dpkg-dev for unpacking Debian's cjson source package.
 WINDOWS_PACKAGES="g++-mingw-w64-i686 wine wine32:i386 dpkg-dev"
+# The browser tests of pxitrig serve: headless Chromium driven by selenium.
+WEB_TEST_PACKAGES="chromium chromium-driver python3-selenium"
 DEPS_DIR=$BUILD_ROOT/deps
 
 missing_packages() {
@@ -204,6 +207,18 @@ run_python_tests() {
     fi
 }
 
+# The tests of pxitrig serve (tests/web): its JSON interface over HTTP and its
+# page in headless Chromium, against build/$1, with Debian's python3.
+run_web_tests() {
+    local l_Result=0
+    QOR_BUILD="$BUILD_ROOT/$1" PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m pytest -q -p no:cacheprovider \
+        "$TOP/tests/web" "${@:2}" || l_Result=$?
+    if [ "$l_Result" != 0 ]; then
+        echo "web tests ($1) failed: pytest exit code $l_Result"
+        return 1
+    fi
+}
+
 run_ctest() {
     local l_Name=$1
     shift
@@ -284,6 +299,7 @@ setup_all() {
     prepare_windows_sources
     setup_linux
     setup_windows
+    apt_install $WEB_TEST_PACKAGES
     say "set-up: done; both targets' packages and sources are in place"
 }
 
@@ -408,6 +424,7 @@ cmd_test() {
     stage -f linux-build configure_and_build linux -DQORPXITRM_WERROR=ON
     stage linux-tests run_ctest linux
     stage python-tests run_python_tests linux
+    stage web-tests run_web_tests linux
     stage -f asan-build configure_and_build asan -DQORPXITRM_WERROR=ON -DQORPXITRM_SANITIZE=ON -DQORPXITRM_BUILD_BENCH=OFF
     stage asan-tests run_asan_tests
     stage tsan-stress run_tsan_stress
@@ -434,7 +451,31 @@ cmd_demo() {
     stage -f demo-build configure_and_build_target linux pxitrig
     [ -z "$RUN_STOPPED" ] || exit 1
     say "qor.sh demo: running ${BUILD_ROOT#$TOP/}/linux/bin/pxitrig demo"
-    "$BUILD_ROOT/linux/bin/pxitrig" demo "$@"
+    local l_Exit=0
+    "$BUILD_ROOT/linux/bin/pxitrig" demo "$@" || l_Exit=$?
+    say "qor.sh demo: the same system as a web page: ${BUILD_ROOT#$TOP/}/linux/bin/pxitrig --sim pxitrig-demo.json" \
+        "serve, then open http://127.0.0.1:8080/ in a browser (Ctrl-C stops the server)"
+    exit $l_Exit
+}
+
+# The README's picture of the page, taken by the browser test on the demo
+# system (tests/web/test_browser.py) and written to docs/pxitrig-serve.png.
+cmd_screenshot() {
+    stage -f setup setup_linux
+    stage -f web-setup apt_install $WEB_TEST_PACKAGES
+    stage -f screenshot-build configure_and_build_targets linux pxitrig qorpxitrm_quickclock
+    stage screenshot take_screenshot
+    verdict screenshot
+}
+
+configure_and_build_targets() {
+    configure "$1"
+    build "$@"
+}
+
+take_screenshot() {
+    QOR_SCREENSHOT="$TOP/docs/pxitrig-serve.png" run_web_tests linux -k screenshot
+    say "screenshot: docs/pxitrig-serve.png"
 }
 
 # A build of its own (build/install: no tests, no benchmarks, configured for
@@ -503,6 +544,7 @@ case "${1:-}" in
     install) shift; cmd_install "$@" ;;
     bench) shift; cmd_bench "$@" ;;
     fuzz) shift; cmd_fuzz "$@" ;;
+    screenshot) cmd_screenshot ;;
     -h | --help | help) usage ;;
     *) usage >&2; exit 2 ;;
 esac

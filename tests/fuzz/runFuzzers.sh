@@ -10,7 +10,7 @@ l_Seconds=$2
 l_Parallel=${3:-1}
 l_Top=$(cd "$(dirname "$0")/../.." && pwd)
 l_Work=$l_Build/fuzz-work
-l_Targets="ini jsondetail slotpath storedsettings identfile chassisdesc"
+l_Targets="ini jsondetail slotpath storedsettings identfile chassisdesc apirequest"
 rm -rf "$l_Work/artifacts" "$l_Work/logs"
 mkdir -p "$l_Work/artifacts" "$l_Work/logs"
 

@@ -74,7 +74,7 @@ TEST_P(FuzzCorpus, EveryKeptInputHoldsTheProperties)
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus,
                          ::testing::Values("ini", "jsondetail", "slotpath", "storedsettings", "identfile",
-                                           "chassisdesc"),
+                                           "chassisdesc", "apirequest"),
                          [](const ::testing::TestParamInfo<const char*>& a_Info) { return std::string(a_Info.param); });
 
 } // namespace

@@ -10,6 +10,7 @@ const tFuzzTargetEntry kFuzzTargets[] = {
     {"storedsettings", fuzzStoredSettings},
     {"identfile", fuzzIdentificationFile},
     {"chassisdesc", fuzzChassisDescriptions},
+    {"apirequest", fuzzApiRequest},
     {nullptr, nullptr},
 };
 

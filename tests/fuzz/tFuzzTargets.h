@@ -38,6 +38,10 @@ std::string fuzzIdentificationFile(const uint8_t* a_pData, size_t a_Size);
 // four files separated by lines "----").
 std::string fuzzChassisDescriptions(const uint8_t* a_pData, size_t a_Size);
 
+// The request decoder of pxitrig serve: a first line "METHOD TARGET", then
+// the body.
+std::string fuzzApiRequest(const uint8_t* a_pData, size_t a_Size);
+
 // Every target, ended by an entry with a null name.
 extern const tFuzzTargetEntry kFuzzTargets[];
 // The entry of that name, or null.
