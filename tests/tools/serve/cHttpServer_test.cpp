@@ -47,7 +47,7 @@ public:
         l_Address.m_Address = "127.0.0.1";
         std::string l_Error;
         EXPECT_TRUE(m_Server.listen(l_Address, l_Error)) << l_Error;
-        m_Thread = std::thread([this]() { m_Server.run(false); });
+        m_Thread = std::thread([this]() { m_Server.run(); });
     }
     ~tRunningServer()
     {

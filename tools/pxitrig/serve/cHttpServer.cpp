@@ -383,22 +383,25 @@ uint16_t cHttpServer::port() const
     return l_Error ? 0 : l_Endpoint.port();
 }
 
-int cHttpServer::run(bool a_StopOnSignals)
+void cHttpServer::catchStopSignals()
 {
     tImpl& l_Impl = *m_pImpl;
-    if (a_StopOnSignals) {
-        beast::error_code l_Ignored;
-        l_Impl.m_Signals.add(SIGINT, l_Ignored);
-        l_Impl.m_Signals.add(SIGTERM, l_Ignored);
-        tImpl* l_pImpl = m_pImpl.get();
-        l_Impl.m_Signals.async_wait([l_pImpl](beast::error_code a_Error, int a_Signal) {
-            if (!a_Error) {
-                l_pImpl->m_Signal = a_Signal;
-                l_pImpl->m_Stopping = true;
-                l_pImpl->m_Context.stop();
-            }
-        });
-    }
+    beast::error_code l_Ignored;
+    l_Impl.m_Signals.add(SIGINT, l_Ignored);
+    l_Impl.m_Signals.add(SIGTERM, l_Ignored);
+    tImpl* l_pImpl = m_pImpl.get();
+    l_Impl.m_Signals.async_wait([l_pImpl](beast::error_code a_Error, int a_Signal) {
+        if (!a_Error) {
+            l_pImpl->m_Signal = a_Signal;
+            l_pImpl->m_Stopping = true;
+            l_pImpl->m_Context.stop();
+        }
+    });
+}
+
+int cHttpServer::run()
+{
+    tImpl& l_Impl = *m_pImpl;
     l_Impl.accept();
     l_Impl.m_Context.run();
     return l_Impl.m_Signal;

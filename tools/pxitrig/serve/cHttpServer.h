@@ -60,10 +60,12 @@ public:
     // The port bound (the one chosen when 0 was asked for).
     uint16_t port() const;
 
-    // Serves until stop(), or until SIGINT or SIGTERM when a_StopOnSignals;
-    // a request being handled is finished first. Returns the signal's
-    // number, or 0 after stop().
-    int run(bool a_StopOnSignals);
+    // From now on SIGINT and SIGTERM stop run() (also one that comes before
+    // run() is called) instead of ending the process.
+    void catchStopSignals();
+    // Serves until stop() or a caught signal; a request being handled is
+    // finished first. Returns the signal's number, or 0 after stop().
+    int run();
     // From any thread.
     void stop();
 

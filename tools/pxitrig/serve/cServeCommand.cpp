@@ -82,6 +82,9 @@ int serveUntilStopped(cTriggerService& a_Service, const tCommand& a_Command)
         l_Err << "pxitrig: " << l_Error << "\n";
         return kExitCallFailed;
     }
+    // Before the address is printed: whoever reads it may stop the server
+    // at once.
+    l_Server.catchStopSignals();
     const uint16_t l_Port = l_Server.port();
     const tAccessPolicy l_Policy(l_Address, l_Port, l_Token);
     cTriggerApi l_Api(a_Service, l_Policy);
@@ -96,7 +99,7 @@ int serveUntilStopped(cTriggerService& a_Service, const tCommand& a_Command)
     }
     l_Out << "pxitrig serve: Ctrl-C (or SIGTERM) stops the server and finalises the service\n";
     l_Out.flush();
-    const int l_Signal = l_Server.run(true);
+    const int l_Signal = l_Server.run();
     l_Out << "pxitrig serve: stopped by " << signalName(l_Signal) << "; finalising the service\n";
     l_Out.flush();
     return kExitSuccess;
