@@ -70,7 +70,7 @@ STEPS: list[tuple[str, str, Any, int, dict[str, Any], dict[str, tuple[str, Optio
      200, {"code": 0}, {"2.0": ("reserved", "alice", None)}),
     ("unroute of a line nothing drives", "/api/chassis/1/unroute",
      {"label": "alice", "source": point("1.0"), "destination": point("2.0")},
-     409, {"error.explanation": "nothing drives 2.0"}, {"2.0": ("reserved", "alice", None)}),
+     409, {"error.explanation": "1.0 does not drive 2.0"}, {"2.0": ("reserved", "alice", None)}),
     ("release", "/api/chassis/1/release", {"label": "alice", "lines": lines("2.0")},
      200, {"result.released": lines("2.0")}, {"2.0": ("free", None, None)}),
     ("a persistent reservation", "/api/chassis/1/reserve", {"label": "carol", "persistent": True, "lines": lines("3.7")},
@@ -96,9 +96,11 @@ STEPS: list[tuple[str, str, Any, int, dict[str, Any], dict[str, tuple[str, Optio
     ("forwarded to the vendor's trigger manager", "/api/chassis/2/reserve",
      {"label": "dave", "persistent": True, "lines": lines("2.3")}, 200, {"code": 0}, {}),
     ("a chassis that is not present", "/api/chassis/9/reserve", {"label": "x", "lines": lines("1.0")},
-     404, {"error.message": "no chassis 9 is present; the present chassis are 1 and 2"}, {}),
+     404, {"error.message": "no chassis 9 is present; the present chassis are 1 and 2 ('pxitrig chassis' lists them)",
+           "error.rule": "chassis-missing"}, {}),
     ("a bus the chassis lacks", "/api/chassis/1/reserve", {"label": "x", "lines": lines("4.0")},
-     400, {"error.message": "chassis 1 has no trigger bus 4; its buses are 1, 2 and 3, each with lines 0 to 7"}, {}),
+     400, {"error.message": "chassis 1 has no trigger bus 4; its buses are 1, 2 and 3, each with lines 0 to 7",
+           "error.rule": "no-such-bus"}, {}),
     ("a line out of range", "/api/chassis/1/route", {"source": point("1.0"), "destination": point("2.8")},
      400, {"error.message": "there is no line 8 on bus 2; a trigger bus has lines 0 to 7"}, {}),
     ("a label over the library's limit", "/api/chassis/1/reserve", {"label": "x" * 256, "lines": lines("1.0")},
@@ -153,7 +155,7 @@ def test_reboot_keeps_only_what_is_stored(server: Server) -> None:
     assert stored["reservations"] == [{"owner": "c", "bus": 3, "line": 3}]
     answer = server.request("POST", "/api/reboot", {})
     assert answer.status == 200, answer.body
-    assert answer.json()["result"] == {"command": "reboot"}
+    assert answer.json()["result"] == {"format": 1, "command": "reboot"}
     shown = server.request("GET", "/api/chassis/1").json()
     assert line_state(shown, "1.1") == ("free", None, None)
     assert line_state(shown, "3.3") == ("reserved", "c", None)
@@ -175,9 +177,9 @@ def test_documents_have_the_members_of_pxitrig_json(server: Server, tmp_path: Pa
     assert shown.returncode == 0, shown.stderr
     assert without_format(server.request("GET", "/api/chassis/1").json()) == without_format(json.loads(shown.stdout))
     listed = json.loads(pxitrig(other, "chassis", "--json").stdout)
-    served = server.request("GET", "/api/chassis").json()["chassis"]
-    assert [{k: v for k, v in item.items() if k != "segments"} for item in served] == listed
-    assert served[0]["segments"] == [{"bus": 1, "slots": [1, 2, 3, 4, 5, 6]}, {"bus": 2, "slots": [7, 8, 9, 10, 11, 12]},
+    served = server.request("GET", "/api/chassis").json()
+    assert served == listed
+    assert served["chassis"][0]["segments"] == [{"bus": 1, "slots": [1, 2, 3, 4, 5, 6]}, {"bus": 2, "slots": [7, 8, 9, 10, 11, 12]},
                                      {"bus": 3, "slots": [13, 14, 15, 16, 17, 18]}]
 
 

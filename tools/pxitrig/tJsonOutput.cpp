@@ -64,6 +64,19 @@ cJSON* chassisObject(const tChassisInfo& a_Chassis)
     for (const int32_t l_Bus : a_Chassis.m_Buses) {
         cJSON_AddItemToArray(l_pBuses, cJSON_CreateNumber(l_Bus));
     }
+    // Which slots sit on which segment: which module can reach which lines.
+    cJSON* const l_pSegments = cJSON_AddArrayToObject(l_pChassis, "segments");
+    for (const int32_t l_Bus : a_Chassis.m_Buses) {
+        cJSON* const l_pSegment = cJSON_CreateObject();
+        cJSON_AddNumberToObject(l_pSegment, "bus", l_Bus);
+        cJSON* const l_pSlots = cJSON_AddArrayToObject(l_pSegment, "slots");
+        for (size_t l_Slot = 0; l_Slot < a_Chassis.m_SlotBuses.size(); ++l_Slot) {
+            if (a_Chassis.m_SlotBuses[l_Slot] == l_Bus) {
+                cJSON_AddItemToArray(l_pSlots, cJSON_CreateNumber(static_cast<double>(l_Slot + 1)));
+            }
+        }
+        cJSON_AddItemToArray(l_pSegments, l_pSegment);
+    }
     cJSON_AddBoolToObject(l_pChassis, "forwarded", a_Chassis.m_IsMakers ? 0 : 1);
     if (!a_Chassis.m_IsMakers) {
         cJSON_AddStringToObject(l_pChassis, "vendor", a_Chassis.m_VendorName.c_str());

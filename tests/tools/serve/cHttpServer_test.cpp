@@ -157,7 +157,7 @@ TEST(ServeHttp, RequestsWithinAndBeyondTheLimits)
         EXPECT_TRUE(l_Closed);
         EXPECT_EQ(l_Server.m_Handler.m_Calls.load(), l_Case.m_Handled ? 1 : 0);
         if (!l_Case.m_Handled) {
-            EXPECT_NE(l_Response.find("{\"error\":{\"kind\":\"request\""), std::string::npos);
+            EXPECT_NE(l_Response.find("{\"format\":1,\"error\":{\"kind\":\"request\""), std::string::npos);
         }
     }
 }

@@ -76,7 +76,7 @@ TEST(ServeRouting, EachTargetNamesItsResourceOrIsRefused)
 struct tBodyCase {
     tActionKind m_Kind;
     std::string m_Body;
-    const char* m_Reason; // a part of the reason; null: admitted
+    const char* m_Reason; // a part of the reason, or the rule of pxitrig's table; null: admitted
 };
 
 TEST(ServeDecoding, MalformedOrOutOfRangeBodiesAreRefusedWithTheReason)
@@ -110,13 +110,11 @@ TEST(ServeDecoding, MalformedOrOutOfRangeBodiesAreRefusedWithTheReason)
         {tActionKind::kReserve, R"({"lines":[{"bus":2,"line":0.5}]})", "whole number"},
         {tActionKind::kReserve, R"({"lines":[{"bus":"2","line":0}]})", "lines[0].bus is a number"},
         {tActionKind::kReserve, R"({"lines":[{"bus":4294967298,"line":0}]})", "whole number of 32 bits"},
-        // Lines outside the chassis, in the words of pxitrig.
-        {tActionKind::kReserve, R"({"lines":[{"bus":2,"line":0},{"bus":4,"line":0}]})",
-         "chassis 1 has no trigger bus 4; its buses are 1, 2 and 3, each with lines 0 to 7"},
-        {tActionKind::kReserve, R"({"lines":[{"bus":2,"line":8}]})",
-         "there is no line 8 on bus 2; a trigger bus has lines 0 to 7"},
-        {tActionKind::kRoute, R"({"source":{"bus":0,"line":0},"destination":{"bus":2,"line":0}})", "no trigger bus 0"},
-        {tActionKind::kRoute, R"({"source":{"bus":1,"line":0},"destination":{"bus":2,"line":-1}})", "no line -1"},
+        // Lines outside the chassis: the rules pxitrig explains them by.
+        {tActionKind::kReserve, R"({"lines":[{"bus":2,"line":0},{"bus":4,"line":0}]})", "no-such-bus"},
+        {tActionKind::kReserve, R"({"lines":[{"bus":2,"line":8}]})", "no-such-line"},
+        {tActionKind::kRoute, R"({"source":{"bus":0,"line":0},"destination":{"bus":2,"line":0}})", "no-such-bus"},
+        {tActionKind::kRoute, R"({"source":{"bus":1,"line":0},"destination":{"bus":2,"line":-1}})", "no-such-line"},
         // What an action needs.
         {tActionKind::kRoute, R"({"destination":{"bus":2,"line":0}})", "needs \"source\" and \"destination\""},
         {tActionKind::kUnroute, R"({"source":{"bus":1,"line":0}})", "needs \"destination\""},
@@ -124,7 +122,7 @@ TEST(ServeDecoding, MalformedOrOutOfRangeBodiesAreRefusedWithTheReason)
          "mode is 0 or 1, not 2"},
         {tActionKind::kUnroute, R"({"destination":{"bus":2,"line":0},"mode":0})", "unknown member \"mode\""},
         // Labels the library would not take as given.
-        {tActionKind::kClear, "{\"label\":\"" + l_Long + "\"}", "at most 255 characters, this one 256"},
+        {tActionKind::kClear, "{\"label\":\"" + l_Long + "\"}", "label-too-long"},
         {tActionKind::kClear, R"({"label":"ab\u0000cd"})", "NUL"},
         {tActionKind::kClear, std::string("{\"label\":\"ab\0cd\"}", 17), "NUL"},
     };
@@ -138,9 +136,29 @@ TEST(ServeDecoding, MalformedOrOutOfRangeBodiesAreRefusedWithTheReason)
         } else {
             EXPECT_FALSE(l_Admitted);
             EXPECT_EQ(l_Failure.m_Status, 400);
+            EXPECT_FALSE(l_Failure.m_Reason.empty());
+            if (std::string(l_Case.m_Reason).find_first_of(" \"") == std::string::npos && l_Failure.m_Rule == l_Case.m_Reason) {
+                continue;
+            }
             EXPECT_NE(l_Failure.m_Reason.find(l_Case.m_Reason), std::string::npos) << l_Failure.m_Reason;
         }
     }
+}
+
+TEST(ServeDecoding, ALineOutsideTheChassisNamesTheRuleAndItsFields)
+{
+    tApiAction l_Action;
+    tApiFailure l_Failure;
+    ASSERT_FALSE(decodeAction(tActionKind::kRoute, R"({"source":{"bus":1,"line":3},"destination":{"bus":5,"line":3}})",
+                              demoChassis(), l_Action, l_Failure));
+    EXPECT_EQ(l_Failure.m_Rule, "no-such-bus");
+    EXPECT_EQ(l_Failure.m_Fields["chassis"], "chassis 1");
+    EXPECT_EQ(l_Failure.m_Fields["bus"], "5");
+    EXPECT_NE(l_Failure.m_Reason.find("destination"), std::string::npos);
+    ASSERT_FALSE(decodeAction(tActionKind::kClear, "{\"label\":\"" + std::string(300, 'l') + "\"}", demoChassis(),
+                              l_Action, l_Failure));
+    EXPECT_EQ(l_Failure.m_Rule, "label-too-long");
+    EXPECT_EQ(l_Failure.m_Fields["labelLength"], "300");
 }
 
 TEST(ServeDecoding, AnEscapedBackslashBeforeU0000IsTextNotNul)

@@ -15,6 +15,8 @@
 #include <list>
 #include <optional>
 
+#include "tools/pxitrig/tJsonOutput.h"
+
 namespace nPxiTrig_1_0 {
 
 namespace net = boost::asio;
@@ -45,7 +47,8 @@ std::string errorBody(const std::string& a_Message)
         }
         l_Escaped += l_Char;
     }
-    return "{\"error\":{\"kind\":\"request\",\"message\":\"" + l_Escaped + "\"}}\n";
+    return "{\"format\":" + std::to_string(kJsonFormat) + ",\"error\":{\"kind\":\"request\",\"message\":\"" +
+           l_Escaped + "\"}}\n";
 }
 
 } // namespace

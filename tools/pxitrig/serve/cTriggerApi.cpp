@@ -11,7 +11,11 @@
 #include "tools/pxitrig/cLineMatrix.h"
 #include "tools/pxitrig/cStoredSettings.h"
 #include "tools/pxitrig/serve/tPageFiles.h"
+#include "tools/pxitrig/tCodeTable.h"
 #include "tools/pxitrig/tCommand.h"
+#include "tools/pxitrig/tExplanationTable.h"
+#include "tools/pxitrig/tJsonOutput.h"
+#include "tools/pxitrig/tRefusalFacts.h"
 
 namespace nPxiTrig_1_0 {
 
@@ -22,23 +26,19 @@ uint64_t nowMs()
     return nQORAPAL000::currentTime(nQORAPAL000::kMillisecond);
 }
 
-std::string printJson(const cJSON* a_pItem)
-{
-    char* l_pText = cJSON_Print(a_pItem);
-    std::string l_Text = l_pText != nullptr ? std::string(l_pText) + "\n" : std::string("null\n");
-    cJSON_free(l_pText);
-    return l_Text;
-}
-
-// The standard streams, to which the commands write, held in memory while a
-// command runs (one request at a time: the server has one thread).
+// The session's output and error streams, to which the commands write,
+// held in memory while a command runs (one request at a time: the server
+// has one thread).
 class tCapturedOutput {
 public:
-    tCapturedOutput() : m_pOut(std::cout.rdbuf(m_Out.rdbuf())), m_pErr(std::cerr.rdbuf(m_Err.rdbuf())) {}
+    tCapturedOutput(std::ostream& a_Out, std::ostream& a_Err)
+        : m_rOut(a_Out), m_rErr(a_Err), m_pOut(a_Out.rdbuf(m_Out.rdbuf())), m_pErr(a_Err.rdbuf(m_Err.rdbuf()))
+    {
+    }
     ~tCapturedOutput()
     {
-        std::cout.rdbuf(m_pOut);
-        std::cerr.rdbuf(m_pErr);
+        m_rOut.rdbuf(m_pOut);
+        m_rErr.rdbuf(m_pErr);
     }
     tCapturedOutput(const tCapturedOutput&) = delete;
     tCapturedOutput& operator=(const tCapturedOutput&) = delete;
@@ -47,6 +47,8 @@ public:
     std::string err() const { return m_Err.str(); }
 
 private:
+    std::ostream& m_rOut;
+    std::ostream& m_rErr;
     std::ostringstream m_Out;
     std::ostringstream m_Err;
     std::streambuf* m_pOut;
@@ -58,43 +60,58 @@ std::string lineWord(const tLinePoint& a_Point)
     return std::to_string(a_Point.m_Bus) + "." + std::to_string(a_Point.m_Line);
 }
 
-// The trigger bus segments of a chassis with the slots on each.
-cJSON* segmentsJson(const tChassisInfo& a_Chassis)
-{
-    cJSON* l_pSegments = cJSON_CreateArray();
-    for (const int32_t l_Bus : a_Chassis.m_Buses) {
-        cJSON* l_pSegment = cJSON_CreateObject();
-        cJSON_AddNumberToObject(l_pSegment, "bus", l_Bus);
-        cJSON* l_pSlots = cJSON_AddArrayToObject(l_pSegment, "slots");
-        for (size_t l_Slot = 0; l_Slot < a_Chassis.m_SlotBuses.size(); ++l_Slot) {
-            if (a_Chassis.m_SlotBuses[l_Slot] == l_Bus) {
-                cJSON_AddItemToArray(l_pSlots, cJSON_CreateNumber(static_cast<double>(l_Slot + 1)));
-            }
-        }
-        cJSON_AddItemToArray(l_pSegments, l_pSegment);
-    }
-    return l_pSegments;
-}
-
 tHttpResponse jsonAnswer(int a_Status, cJSON* a_pDocument)
 {
     tHttpResponse l_Answer;
     l_Answer.m_Status = a_Status;
-    l_Answer.m_Body = printJson(a_pDocument);
+    l_Answer.m_Body = printJson(a_pDocument, true) + "\n";
     cJSON_Delete(a_pDocument);
     return l_Answer;
 }
 
+// A member of the tool's documents, once: format leads every one of them.
+void addFormat(cJSON* a_pDocument)
+{
+    if (cJSON_GetObjectItemCaseSensitive(a_pDocument, "format") == nullptr) {
+        cJSON_AddNumberToObject(a_pDocument, "format", kJsonFormat);
+    }
+}
+
+// The words of a refusal of the decoder: those of pxitrig's table for the
+// rule it names, else its own reason.
+std::string reasonOf(const tApiFailure& a_Failure)
+{
+    const tRule* const l_pRule = a_Failure.m_Rule.empty() ? nullptr : cExplanationTable::builtIn().find(a_Failure.m_Rule);
+    if (l_pRule == nullptr) {
+        return a_Failure.m_Reason;
+    }
+    tFields l_Fields = cExplanationTable::commonFields();
+    for (const auto& l_Field : a_Failure.m_Fields) {
+        l_Fields[l_Field.first] = l_Field.second;
+    }
+    return cExplanationTable::format(l_pRule->m_Text, l_Fields);
+}
+
 } // namespace
 
-tHttpResponse refusal(int a_Status, const std::string& a_Kind, const std::string& a_Message)
+tHttpResponse refusal(int a_Status, const std::string& a_Kind, const std::string& a_Message, const std::string& a_Rule)
 {
-    cJSON* l_pDocument = cJSON_CreateObject();
-    cJSON_AddNumberToObject(l_pDocument, "format", kApiFormat);
-    cJSON* l_pError = cJSON_AddObjectToObject(l_pDocument, "error");
+    cJSON* l_pError = cJSON_CreateObject();
     cJSON_AddStringToObject(l_pError, "kind", a_Kind.c_str());
     cJSON_AddStringToObject(l_pError, "message", a_Message.c_str());
-    return jsonAnswer(a_Status, l_pDocument);
+    if (!a_Rule.empty()) {
+        cJSON_AddStringToObject(l_pError, "rule", a_Rule.c_str());
+    }
+    return jsonAnswer(a_Status, newStreamLine("error", l_pError));
+}
+
+tHttpResponse refusal(const tApiFailure& a_Failure)
+{
+    tHttpResponse l_Answer = refusal(a_Failure.m_Status, "request", reasonOf(a_Failure), a_Failure.m_Rule);
+    if (!a_Failure.m_Allow.empty()) {
+        l_Answer.m_Headers.emplace_back("Allow", a_Failure.m_Allow);
+    }
+    return l_Answer;
 }
 
 cTriggerApi::cTriggerApi(cTriggerService& a_Service, const tAccessPolicy& a_Policy)
@@ -142,11 +159,7 @@ tHttpResponse cTriggerApi::handle(const tHttpRequest& a_Request)
         break;
     }
     if (!l_Found) {
-        tHttpResponse l_Answer = refusal(l_Failure.m_Status, "request", l_Failure.m_Reason);
-        if (!l_Failure.m_Allow.empty()) {
-            l_Answer.m_Headers.emplace_back("Allow", l_Failure.m_Allow);
-        }
-        return l_Answer;
+        return refusal(l_Failure);
     }
     if (a_Request.m_Method == "POST") {
         // A changing request carries JSON: a form of another site cannot
@@ -202,7 +215,7 @@ tHttpResponse cTriggerApi::serveFile(const tApiRoute& a_Route) const
 tHttpResponse cTriggerApi::apiIndex() const
 {
     cJSON* l_pDocument = cJSON_CreateObject();
-    cJSON_AddNumberToObject(l_pDocument, "format", kApiFormat);
+    cJSON_AddNumberToObject(l_pDocument, "format", kJsonFormat);
     cJSON_AddStringToObject(l_pDocument, "tool", "pxitrig");
     cJSON_AddNumberToObject(l_pDocument, "serviceStartedMsAgo", static_cast<double>(busyWaitedMs()));
     cJSON* l_pResources = cJSON_AddArrayToObject(l_pDocument, "resources");
@@ -234,10 +247,10 @@ cTriggerApi::tCommandRun cTriggerApi::runCommand(const std::vector<std::string>&
     }
     std::string l_Err;
     {
-        const tCapturedOutput l_Capture;
+        const tCapturedOutput l_Capture(m_Service.out(), m_Service.errors());
         l_Run.m_Outcome = m_Service.execute(l_Command);
-        std::cout.flush();
-        std::cerr.flush();
+        m_Service.out().flush();
+        m_Service.errors().flush();
         l_Run.m_Result = l_Capture.out();
         l_Err = l_Capture.err();
     }
@@ -259,12 +272,12 @@ tHttpResponse cTriggerApi::answerCommand(const tCommandRun& a_Run, const std::st
     if (!a_Envelope && l_Success && cJSON_IsObject(l_pResult)) {
         l_pDocument = l_pResult;
         l_pResult = nullptr;
-        cJSON_AddNumberToObject(l_pDocument, "format", kApiFormat);
+        addFormat(l_pDocument);
     } else {
         // One line of 'pxitrig run --json': the command, its exit status and
         // code, its result and its failure.
         l_pDocument = cJSON_CreateObject();
-        cJSON_AddNumberToObject(l_pDocument, "format", kApiFormat);
+        cJSON_AddNumberToObject(l_pDocument, "format", kJsonFormat);
         cJSON_AddStringToObject(l_pDocument, "command", a_Command.c_str());
         cJSON_AddNumberToObject(l_pDocument, "exit", a_Run.m_Outcome.m_Exit);
         cJSON_AddNumberToObject(l_pDocument, "code", a_Run.m_Outcome.m_Code);
@@ -278,13 +291,18 @@ tHttpResponse cTriggerApi::answerCommand(const tCommandRun& a_Run, const std::st
     cJSON* l_pWarnings = nullptr;
     cJSON* l_pDiagnoses = nullptr;
     for (const std::string& l_Text : a_Run.m_Lines) {
+        // {"format": 1, KIND: VALUE}
         cJSON* l_pLine = cJSON_Parse(l_Text.c_str());
-        if (l_pLine == nullptr || l_pLine->child == nullptr || l_pLine->child->string == nullptr) {
+        cJSON* l_pMember = l_pLine != nullptr ? l_pLine->child : nullptr;
+        while (l_pMember != nullptr && (l_pMember->string == nullptr || std::string(l_pMember->string) == "format")) {
+            l_pMember = l_pMember->next;
+        }
+        if (l_pMember == nullptr) {
             cJSON_Delete(l_pLine);
             continue;
         }
-        const std::string l_Kind = l_pLine->child->string;
-        cJSON* l_pItem = cJSON_DetachItemViaPointer(l_pLine, l_pLine->child);
+        const std::string l_Kind = l_pMember->string;
+        cJSON* l_pItem = cJSON_DetachItemViaPointer(l_pLine, l_pMember);
         cJSON_Delete(l_pLine);
         cJSON** l_ppList = l_Kind == "note" ? &l_pNotes : l_Kind == "warning" ? &l_pWarnings
                                                       : l_Kind == "diagnosis" ? &l_pDiagnoses
@@ -315,8 +333,8 @@ tHttpResponse cTriggerApi::answerCommand(const tCommandRun& a_Run, const std::st
         // applies: how long since the service started, and the task's times.
         cJSON* l_pBusy = cJSON_AddObjectToObject(l_pDocument, "busy");
         cJSON_AddNumberToObject(l_pBusy, "waitedMs", static_cast<double>(busyWaitedMs()));
-        cJSON_AddNumberToObject(l_pBusy, "firstAttemptMs", kTaskFirstAttemptMs);
-        cJSON_AddNumberToObject(l_pBusy, "givesUpMs", kTaskGivesUpMs);
+        cJSON_AddNumberToObject(l_pBusy, "firstAttemptMs", kQorPxiTrm_StoredSettingsTaskFirstAttemptMs);
+        cJSON_AddNumberToObject(l_pBusy, "givesUpMs", kQorPxiTrm_StoredSettingsTaskGivesUpMs);
     }
     const int l_Status = l_Success                                  ? 200
                          : l_Busy                                   ? 503
@@ -335,51 +353,31 @@ const tChassisInfo* cTriggerApi::findChassis(uint32_t a_Number, tHttpResponse& a
     std::string l_Detail;
     if (!m_Catalog.read(l_Code, l_Detail)) {
         a_rAnswer = refusal(409, "refusal",
-                            "read the present chassis through the PXI query library: code " + std::to_string(l_Code));
+                            "read the present chassis through the PXI query library: " + describeCode(l_Code));
         return nullptr;
     }
     const tChassisInfo* l_pInfo = m_Catalog.find(std::to_string(a_Number));
     if (l_pInfo == nullptr) {
-        std::string l_Present;
-        const std::vector<tChassisInfo>& l_All = m_Catalog.chassis();
-        for (size_t l_Index = 0; l_Index < l_All.size(); ++l_Index) {
-            l_Present += (l_Index == 0 ? "" : l_Index + 1 == l_All.size() ? " and " : ", ") +
-                         std::to_string(l_All[l_Index].m_Number);
+        // In the words pxitrig gives when the open of such a chassis fails.
+        tApiFailure l_Failure;
+        l_Failure.m_Status = 404;
+        l_Failure.m_Rule = m_Catalog.chassis().empty() ? "no-chassis" : "chassis-missing";
+        std::vector<int32_t> l_Numbers;
+        for (const tChassisInfo& l_Chassis : m_Catalog.chassis()) {
+            l_Numbers.push_back(static_cast<int32_t>(l_Chassis.m_Number));
         }
-        a_rAnswer = refusal(404, "request",
-                            "no chassis " + std::to_string(a_Number) + " is present; " +
-                                (l_All.empty() ? std::string("the PXI query library reports no chassis")
-                                               : "the present chassis " + std::string(l_All.size() == 1 ? "is " : "are ") +
-                                                     l_Present));
+        l_Failure.m_Fields = {{"chassis", "chassis " + std::to_string(a_Number)},
+                              {"present", andList(l_Numbers)},
+                              {"presentVerb", l_Numbers.size() == 1 ? "is" : "are"}};
+        l_Failure.m_Reason = "no chassis " + std::to_string(a_Number);
+        a_rAnswer = refusal(l_Failure);
     }
     return l_pInfo;
 }
 
 tHttpResponse cTriggerApi::chassisList()
 {
-    const tCommandRun l_Run = runCommand({"chassis", "--json"});
-    if (l_Run.m_Outcome.m_Exit != kExitSuccess) {
-        return answerCommand(l_Run, "chassis", true);
-    }
-    cJSON* l_pList = cJSON_Parse(l_Run.m_Result.c_str());
-    int32_t l_Code = 0;
-    std::string l_Detail;
-    m_Catalog.read(l_Code, l_Detail);
-    // The slots of each segment, which the page shows beside the lines.
-    for (cJSON* l_pChassis = l_pList != nullptr ? l_pList->child : nullptr; l_pChassis != nullptr;
-         l_pChassis = l_pChassis->next) {
-        const cJSON* l_pNumber = cJSON_GetObjectItemCaseSensitive(l_pChassis, "number");
-        const tChassisInfo* l_pInfo =
-            cJSON_IsNumber(l_pNumber) ? m_Catalog.find(std::to_string(static_cast<uint32_t>(l_pNumber->valuedouble)))
-                                      : nullptr;
-        if (l_pInfo != nullptr) {
-            cJSON_AddItemToObject(l_pChassis, "segments", segmentsJson(*l_pInfo));
-        }
-    }
-    cJSON* l_pDocument = cJSON_CreateObject();
-    cJSON_AddNumberToObject(l_pDocument, "format", kApiFormat);
-    cJSON_AddItemToObject(l_pDocument, "chassis", l_pList != nullptr ? l_pList : cJSON_CreateArray());
-    return jsonAnswer(200, l_pDocument);
+    return answerCommand(runCommand({"chassis", "--json"}), "chassis", false);
 }
 
 tHttpResponse cTriggerApi::chassisLines(uint32_t a_Chassis)
@@ -404,12 +402,9 @@ tHttpResponse cTriggerApi::stored(uint32_t a_Chassis)
     cStoredSettings l_Stored;
     l_Stored.read(l_pInfo->m_Key);
     const cLineMatrix l_NoLines;
-    cJSON* l_pShow = cJSON_Parse(l_NoLines.renderJson(*l_pInfo, l_Stored).c_str());
-    cJSON* l_pDocument = cJSON_CreateObject();
-    cJSON_AddNumberToObject(l_pDocument, "format", kApiFormat);
-    cJSON_AddItemToObject(l_pDocument, "chassis", cJSON_DetachItemFromObjectCaseSensitive(l_pShow, "chassis"));
-    cJSON_AddItemToObject(l_pDocument, "stored", cJSON_DetachItemFromObjectCaseSensitive(l_pShow, "stored"));
-    cJSON_Delete(l_pShow);
+    cJSON* l_pDocument = l_NoLines.renderJson(*l_pInfo, l_Stored);
+    cJSON_DeleteItemFromObjectCaseSensitive(l_pDocument, "buses");
+    addFormat(l_pDocument);
     return jsonAnswer(200, l_pDocument);
 }
 
@@ -426,7 +421,8 @@ tHttpResponse cTriggerApi::action(const tApiRoute& a_Route, const std::string& a
     tApiAction l_Action;
     tApiFailure l_Failure;
     if (!decodeAction(a_Route.m_Action, a_Body, l_Shape, l_Action, l_Failure)) {
-        return refusal(l_Failure.m_Status, "request", l_Failure.m_Reason);
+        l_Failure.m_Fields["buses"] = andList(l_pInfo->m_Buses);
+        return refusal(l_Failure);
     }
     std::vector<std::string> l_Words = {actionName(l_Action.m_Kind), std::to_string(a_Route.m_Chassis)};
     for (const tLinePoint& l_Line : l_Action.m_Lines) {
@@ -460,7 +456,7 @@ tHttpResponse cTriggerApi::reboot(const std::string& a_Body)
 {
     tApiFailure l_Failure;
     if (!decodeReboot(a_Body, l_Failure)) {
-        return refusal(l_Failure.m_Status, "request", l_Failure.m_Reason);
+        return refusal(l_Failure);
     }
     const tCommandRun l_Run = runCommand({"reboot", "--json"});
     m_StartedMs = nowMs();

@@ -18,10 +18,6 @@
 
 namespace nPxiTrig_1_0 {
 
-// The version of the interface's documents; a change of a member's meaning
-// or a removed member raises it.
-const int kApiFormat = 1;
-
 class cTriggerApi : public iHttpHandler {
 public:
     // a_Service: started; its output and error streams are the process'
@@ -59,8 +55,12 @@ private:
     uint64_t m_StartedMs; // when the service was last started (tool's clock)
 };
 
-// A refusal of the interface itself: {"error": {"kind": KIND, "message": ...}}.
-tHttpResponse refusal(int a_Status, const std::string& a_Kind, const std::string& a_Message);
+// A refusal of the interface itself, shaped as the tool's error lines:
+// {"format": 1, "error": {"kind": KIND, "message": ..., "rule": ...}}.
+tHttpResponse refusal(int a_Status, const std::string& a_Kind, const std::string& a_Message,
+                      const std::string& a_Rule = std::string());
+// A refusal of the decoder, in the table's words where it names a rule.
+tHttpResponse refusal(const tApiFailure& a_Failure);
 
 } // namespace nPxiTrig_1_0
 

@@ -36,19 +36,6 @@ bool wrongMethod(tApiFailure& a_rFailure, const char* a_pAllow, const std::strin
     return false;
 }
 
-// "1", "1 and 2", "1, 2 and 3".
-std::string andList(const std::vector<int32_t>& a_Items)
-{
-    std::string l_Text;
-    for (size_t l_Index = 0; l_Index < a_Items.size(); ++l_Index) {
-        if (l_Index > 0) {
-            l_Text += l_Index + 1 == a_Items.size() ? " and " : ", ";
-        }
-        l_Text += std::to_string(a_Items[l_Index]);
-    }
-    return l_Text;
-}
-
 bool parseChassisNumber(const std::string& a_Text, uint32_t& a_rNumber)
 {
     if (a_Text.empty() || a_Text.size() > 10 || a_Text.find_first_not_of("0123456789") != std::string::npos) {
@@ -161,17 +148,16 @@ bool readPoint(const cJSON* a_pItem, const std::string& a_Name, const tChassisSh
         !readInteger(l_pLine, a_Name + ".line", a_rPoint.m_Line, a_rFailure)) {
         return false;
     }
-    // In the words pxitrig uses for the same request.
-    if (std::find(a_Chassis.m_Buses.begin(), a_Chassis.m_Buses.end(), a_rPoint.m_Bus) == a_Chassis.m_Buses.end()) {
-        return fail(a_rFailure, 400,
-                    "chassis " + std::to_string(a_Chassis.m_Number) + " has no trigger bus " +
-                        std::to_string(a_rPoint.m_Bus) + "; its buses are " + andList(a_Chassis.m_Buses) +
-                        ", each with lines 0 to 7");
-    }
-    if (a_rPoint.m_Line < 0 || a_rPoint.m_Line > 7) {
-        return fail(a_rFailure, 400,
-                    "there is no line " + std::to_string(a_rPoint.m_Line) + " on bus " +
-                        std::to_string(a_rPoint.m_Bus) + "; a trigger bus has lines 0 to 7");
+    // The rules pxitrig explains the library's refusal of such a line by.
+    const bool l_NoBus =
+        std::find(a_Chassis.m_Buses.begin(), a_Chassis.m_Buses.end(), a_rPoint.m_Bus) == a_Chassis.m_Buses.end();
+    if (l_NoBus || a_rPoint.m_Line < 0 || a_rPoint.m_Line > 7) {
+        fail(a_rFailure, 400, a_Name + " is not a line of chassis " + std::to_string(a_Chassis.m_Number));
+        a_rFailure.m_Rule = l_NoBus ? "no-such-bus" : "no-such-line";
+        a_rFailure.m_Fields = {{"chassis", "chassis " + std::to_string(a_Chassis.m_Number)},
+                               {"bus", std::to_string(a_rPoint.m_Bus)},
+                               {"line", std::to_string(a_rPoint.m_Line)}};
+        return false;
     }
     return true;
 }
@@ -186,8 +172,10 @@ bool readLabel(const cJSON* a_pItem, std::string& a_rLabel, tApiFailure& a_rFail
     }
     a_rLabel = a_pItem->valuestring;
     if (a_rLabel.size() > kMaxLabelBytes) {
-        return fail(a_rFailure, 400,
-                    "a client label has at most 255 characters, this one " + std::to_string(a_rLabel.size()));
+        fail(a_rFailure, 400, "label is longer than the library takes");
+        a_rFailure.m_Rule = "label-too-long";
+        a_rFailure.m_Fields = {{"labelLength", std::to_string(a_rLabel.size())}};
+        return false;
     }
     return true;
 }

@@ -6,8 +6,11 @@
 #define QORPXITRM_TOOLS_PXITRIG_SERVE_TAPIREQUEST_H
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "qorpxitrm.h"
 
 namespace nPxiTrig_1_0 {
 
@@ -31,11 +34,17 @@ struct tApiRoute {
     tActionKind m_Action = tActionKind::kReserve;
 };
 
-// A request refused by the decoder: the HTTP status and why, in words.
+// A request refused by the decoder: the HTTP status and why. Where the
+// request breaks a rule of pxitrig's table of refusals (a line the chassis
+// lacks, a label over the library's limit), the rule's id and fields, so
+// that the words are the ones pxitrig prints; m_Reason then names the
+// member at fault.
 struct tApiFailure {
     int m_Status = 400;
     std::string m_Reason;
     std::string m_Allow; // 405: the method the resource takes
+    std::string m_Rule;  // a rule of refusal-explanations.json, or empty
+    std::map<std::string, std::string> m_Fields;
 };
 
 // The facts about a chassis that the decoder checks lines against.
@@ -51,8 +60,8 @@ struct tLinePoint {
 };
 
 // The longest client label the library takes, and the most lines of one
-// reserve or release.
-const size_t kMaxLabelBytes = 255;
+// reserve or release (as pxitrig reserve takes).
+const size_t kMaxLabelBytes = static_cast<size_t>(kQorPxiTrm_ClientLabelMaxLength);
 const size_t kMaxLinesPerRequest = 64;
 
 struct tApiAction {
