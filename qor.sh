@@ -389,7 +389,7 @@ run_asan_tests() {
 # run on the simulated system; the Debian package's dependencies and its
 # pxitrig demo (tests/packaging/consumer_check.sh).
 packaging_check() {
-    apt_install dpkg-dev file lintian
+    apt_install dpkg-dev file lintian unzip
     if [ "$1" = linux ]; then
         bash "$TOP/tests/packaging/consumer_check.sh" linux "$BUILD_ROOT/linux" "$BUILD_ROOT/consumer-linux"
     else

@@ -111,9 +111,9 @@ get_property(l_ManPages GLOBAL PROPERTY QORPXITRM_MANPAGES)
 foreach(l_Page IN LISTS l_ManPages)
     get_filename_component(l_Name ${l_Page} NAME)
     string(REGEX MATCH "[0-9]$" l_Section ${l_Name})
-    if(WIN32)
-        install(FILES ${l_Page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${l_Section} COMPONENT tool)
-    else()
+    # Windows has no manual pages: the zip carries none (pxitrig --help and
+    # docs/pxitrig.md tell the same).
+    if(NOT WIN32)
         find_program(QORPXITRM_GZIP gzip REQUIRED)
         add_custom_command(OUTPUT ${l_Page}.gz
             COMMAND ${QORPXITRM_GZIP} -9 -n -f -k ${l_Page}
@@ -136,6 +136,12 @@ install(FILES
         ${CMAKE_SOURCE_DIR}/docs/pxitrig.md
         ${CMAKE_SOURCE_DIR}/docs/windows.md
     DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT docs)
+# The zip's top folder holds the licence and a short README.txt (Debian
+# packages carry the licence in their copyright file).
+if(WIN32)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/README.txt ${CMAKE_BINARY_DIR}/package/README.txt @ONLY)
+    install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/package/README.txt DESTINATION . COMPONENT docs)
+endif()
 
 # --- sim (optional) ------------------------------------------------------------
 
@@ -207,6 +213,7 @@ stand-ins of the outside libraries and example systems for a simulated PXI syste
     set(CPACK_ARCHIVE_FILE_NAME ${CPACK_PACKAGE_FILE_NAME})
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
     set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+    set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/windows/CompleteZip.cmake)
 else()
     # Debian packages split as the distribution splits a library: each
     # package is one CPack component group and carries the components named

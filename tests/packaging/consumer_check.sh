@@ -292,15 +292,36 @@ check_stripped_modules() {
     say "$l_Count modules stripped, each with its debug file beside it"
 }
 
+# check_zip_listing ZIP SYMBOLS_ZIP: the zip lists each folder and file once,
+# holds no Unix manual page and no debug file; the symbols zip holds the
+# debug files alone, under the same top folder.
+check_zip_listing() {
+    local l_Zip=$1 l_Symbols=$2 l_Twice l_Top
+    l_Top=$(basename "$l_Zip" .zip)/
+    l_Twice=$(unzip -Z1 "$l_Zip" | sort | uniq -d)
+    [ -z "$l_Twice" ] || fail "$(basename "$l_Zip") lists more than once:" $l_Twice
+    ! unzip -Z1 "$l_Zip" | grep -E '(^|/)man[0-9]?/|\.[1-9]$' || fail "$(basename "$l_Zip") holds a Unix manual page"
+    ! unzip -Z1 "$l_Zip" | grep -E '\.debug$' || fail "$(basename "$l_Zip") holds debug files"
+    ! unzip -Z1 "$l_Zip" | grep -vF "$l_Top" || fail "$(basename "$l_Zip") holds files outside $l_Top"
+    unzip -Z1 "$l_Symbols" | grep -qE '\.debug$' || fail "$(basename "$l_Symbols") holds no debug file"
+    ! unzip -Z1 "$l_Symbols" | grep -vE '/$|\.debug$' || fail "$(basename "$l_Symbols") holds more than debug files"
+    ! unzip -Z1 "$l_Symbols" | grep -vF "$l_Top" || fail "$(basename "$l_Symbols") holds files outside $l_Top"
+    say "$(unzip -Z1 "$l_Zip" | wc -l) entries, each once, no manual page, no debug file;" \
+        "$(unzip -Z1 "$l_Symbols" | grep -c '\.debug$') debug files in the symbols zip"
+}
+
 windows_check() {
-    local l_Toolchain=$4 l_Zip l_Prefix
+    local l_Toolchain=$4 l_Zip l_Symbols l_Prefix
     rm -rf "$WORK"
     mkdir -p "$WORK/pkgconfig"
     say "cpack -G ZIP"
-    (cd "$BUILD" && rm -f qorpxitrm-*-win32.zip && cpack -G ZIP >"$WORK/cpack.log" 2>&1) ||
+    (cd "$BUILD" && rm -f qorpxitrm-*-win32.zip qorpxitrm-*-win32-symbols.zip && cpack -G ZIP >"$WORK/cpack.log" 2>&1) ||
         { cat "$WORK/cpack.log" >&2; fail "cpack"; }
     l_Zip=$(ls "$BUILD"/qorpxitrm-*-win32.zip)
-    say "$(basename "$l_Zip")"
+    l_Symbols=${l_Zip%.zip}-symbols.zip
+    [ -f "$l_Symbols" ] || fail "no zip of symbols $(basename "$l_Symbols") beside $(basename "$l_Zip")"
+    say "$(basename "$l_Zip"), $(basename "$l_Symbols")"
+    check_zip_listing "$l_Zip" "$l_Symbols"
     # Unpacked, then moved: nothing may depend on where it was unpacked.
     mkdir -p "$WORK/unpacked" "$WORK/moved"
     (cd "$WORK/unpacked" && cmake -E tar xf "$l_Zip")
@@ -308,10 +329,9 @@ windows_check() {
     l_Prefix=$WORK/moved/$(basename "$l_Zip" .zip)
     for l_File in bin/qorpxitrm.dll bin/pxitrig.exe lib/libqorpxitrm.dll.a include/qorpxitrm.h \
                   lib/cmake/qorpxitrm/qorpxitrmConfig.cmake lib/pkgconfig/qorpxitrm.pc lib/qorpxitrm/sim/qorqpxi.dll \
-                  share/man/man1/pxitrig.1 share/qorpxitrm/examples/$SYSTEM share/doc/qorpxitrm/api.md; do
+                  LICENSE README.txt share/qorpxitrm/examples/$SYSTEM share/doc/qorpxitrm/api.md; do
         [ -f "$l_Prefix/$l_File" ] || fail "the zip lacks $l_File"
     done
-    check_stripped_modules "$l_Prefix"
 
     say "find_package(qorpxitrm) with the cross toolchain"
     cmake -S "$CONSUMER" -B "$WORK/cmake" -DCMAKE_TOOLCHAIN_FILE="$l_Toolchain" \
@@ -345,7 +365,11 @@ windows_check() {
     say "moved pxitrig.exe demo: $(tail -n 1 "$WORK/demo.log")"
     wineserver -k </dev/null >/dev/null 2>&1 || true
     trap - EXIT
-    echo "consumer-windows: 5 passed, 0 failed"
+    # The symbols zip, unpacked into the same place, puts each module's
+    # debug file beside it.
+    (cd "$WORK/moved" && cmake -E tar xf "$l_Symbols")
+    check_stripped_modules "$l_Prefix"
+    echo "consumer-windows: 6 passed, 0 failed"
 }
 
 case "$TARGET" in
