@@ -38,17 +38,18 @@ private:
     FILE* m_pFile;
 };
 
-// Leaves out of the document each record that holds a text cut at a NUL
-// (it stands for something the file does not say: a label cut to "car" may
-// be another client's), naming it in the diagnostic log. A cut text
-// outside a record makes the file unreadable.
+// Leaves out of the document each record (an object in an array) that
+// holds a text cut at a NUL (it stands for something the file does not say:
+// a label cut to "car" may be another client's), naming it in the
+// diagnostic log. A cut text outside a record is in no member the reader
+// uses, and stays.
 void leaveOutRecordsCutAtNul(const std::string& a_Text, cJSON* a_pRoot)
 {
     const std::vector<tTextCutAtNul> l_Cut = findTextsCutAtNul(a_Text, a_pRoot);
     std::vector<cJSON*> l_Removed;
     for (const tTextCutAtNul& l_Text : l_Cut) {
         if (l_Text.m_pArray == nullptr) {
-            QOR_THROW_CODE(jsonErrorsInvalidJSON);
+            continue;
         }
         bool l_Gone = false;
         for (cJSON* l_pRemoved : l_Removed) {

@@ -333,6 +333,8 @@ TEST_F(cBootPersistentStorage, NulInTheFile)
         {"a chassis key holding the escape",
          "{\"ChassisTriggerEntry\":[{\"ChassisID\":\"K\\u00001\"},{\"ChassisID\":\"K2\"}]}", false,
          "{\"ChassisTriggerEntry\":[{\"ChassisID\":\"K2\"}]}", "K\\\\u00001"},
+        {"a text outside any record", "{\"Note\":\"a\\u0000b\",\"ChassisTriggerEntry\":[]}", false,
+         "{\"Note\":\"a\",\"ChassisTriggerEntry\":[]}", nullptr},
         {"an escaped backslash before u0000 is no NUL",
          "{\"ChassisTriggerEntry\":[{\"ChassisID\":\"K\\\\u0000\"}]}", false,
          "{\"ChassisTriggerEntry\":[{\"ChassisID\":\"K\\\\u0000\"}]}", nullptr},
