@@ -17,6 +17,7 @@
 #include "qordynlib/qordynlib.h"
 #include "qorpxitrm.h"
 #include "support/tSimulatedSystem.h"
+#include "support/tTestRoot.h"
 #include "triggerrouter/QorSimRouter.h"
 
 namespace {
@@ -376,6 +377,53 @@ TEST_F(StoredSettings, ServiceOwnHandleIsAnUnknownHandleForEveryCall)
     ASSERT_EQ(0, QORPXI_ChassisTrig_InitializeService());
     ASSERT_EQ(0, PXISA_ChassisTrig_OpenChassis(1, "client", &l_Client));
     EXPECT_NE(std::string::npos, linesAndHardware(l_Client).find("stored<1.2"));
+}
+
+} // namespace
+
+namespace {
+
+// A stored label holding the escape \u0000 cannot be any client's (it would
+// be made again under the label cut at the NUL, which another client may
+// use): the start skips that reservation, names it in the diagnostic log,
+// and makes the rest of the stored settings again.
+TEST_F(StoredSettings, StoredLabelHoldingANulIsSkippedAtTheStart)
+{
+    m_System.root().writeFile(kStorageFile,
+                              std::string("{\"ChassisTriggerEntry\":[{\"ChassisID\":\"") + kOwnKey +
+                                  "\",\"Reservations\":[{\"ClientLabel\":\"car\\u0000ol\",\"Bus\":1,\"Line\":3},"
+                                  "{\"ClientLabel\":\"car\",\"Bus\":1,\"Line\":4}]}]}");
+    const std::string l_Log = m_System.root().pathOf("diagnostic.log");
+    nQorTest::setEnvironment("QORPXITRM_LOG", l_Log.c_str());
+    const int32_t l_Started = QORPXI_ChassisTrig_InitializeService();
+    nQorTest::setEnvironment("QORPXITRM_LOG", nullptr);
+    ASSERT_EQ(0, l_Started);
+    uint32_t l_Observer = 0;
+    ASSERT_EQ(0, PXISA_ChassisTrig_OpenChassis(1, "observer", &l_Observer));
+    struct tCase {
+        int32_t m_Line;
+        int32_t m_State;
+        const char* m_Owner;
+    };
+    const tCase l_Cases[] = {{3, 0, ""}, {4, 1, "car"}};
+    for (const tCase& l_Case : l_Cases) {
+        SCOPED_TRACE(l_Case.m_Line);
+        int32_t l_State = -1;
+        char l_Owner[256] = "";
+        EXPECT_EQ(0, PXISA_ChassisTrig_GetLineInformation(l_Observer, 1, l_Case.m_Line, &l_State, nullptr, nullptr,
+                                                          l_Owner));
+        EXPECT_EQ(l_Case.m_State, l_State);
+        EXPECT_STREQ(l_Case.m_Owner, l_Owner);
+    }
+    const std::string l_Text = m_System.root().exists("diagnostic.log") ? m_System.root().readFile("diagnostic.log")
+                                                                        : std::string();
+    EXPECT_NE(std::string::npos, l_Text.find("\"event\":\"stored record skipped\"")) << l_Text;
+    EXPECT_NE(std::string::npos, l_Text.find("car\\\\u0000ol")) << l_Text;
+    // The next save drops the skipped record and keeps the other.
+    uint32_t l_P = 0;
+    ASSERT_EQ(0, QORPXI_ChassisTrig_OpenChassis(kOwnKey, "P", &l_P, 1));
+    ASSERT_EQ(0, PXISA_ChassisTrig_SetReservation(l_P, 2, 2, 1));
+    EXPECT_EQ("car 1.4\nP 2.2\n", storedRecords());
 }
 
 } // namespace
