@@ -24,18 +24,16 @@ struct tStoredRouteRecord {
     int32_t m_Mode;
 };
 
-// What the library will apply for one chassis at its next start, read the
-// way the library reads it: member names without regard to case, the first
-// record of a line kept, routes of mode 1 skipped, the first entry of a
-// chassis key used.
+// What the library will apply for one chassis at its next start, read by
+// the library's own reader (see tLibraryFiles::storedSettingsOf).
 class cStoredSettings {
 public:
     // The storage file as the library names it.
     static const char* const kSystemPath;
 
     // Reads the entry of a_ChassisKey from the file. A missing file means
-    // nothing is stored; a file that cannot be read as the library would
-    // read it leaves the lists empty and a_rProblem set.
+    // nothing is stored; a file the library's reader refuses leaves the
+    // lists empty and the problem set.
     void read(const std::string& a_ChassisKey);
 
     const std::vector<tStoredReservationRecord>& reservations() const { return m_Reservations; }

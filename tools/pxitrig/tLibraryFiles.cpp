@@ -88,6 +88,38 @@ int32_t readStoredSettings()
     }
 }
 
+bool storedSettingsOf(const std::string& a_ChassisKey, std::vector<tStoredReservationRecord>& a_rReservations,
+                      std::vector<tStoredRouteRecord>& a_rRoutes, int32_t& a_rCode)
+{
+    using namespace nQORPXITRM_4_0_1;
+    a_rCode = 0;
+    try {
+        const cBootPersistentTriggerConfiguration l_Configuration(boost::make_shared<cBootPersistentTriggerEntryFactory>(),
+                                                                  boost::make_shared<cBootPersistentStorage>());
+        for (const boost::shared_ptr<iBootPersistentTriggerEntry>& l_Entry : l_Configuration.GetEntries()) {
+            if (a_ChassisKey != l_Entry->GetChassisID()) {
+                continue;
+            }
+            for (const tStoredReservation& l_Reservation : l_Entry->GetReservations()) {
+                a_rReservations.push_back({l_Reservation.clientLabel, l_Reservation.bus, l_Reservation.line});
+            }
+            for (const tStoredRoute& l_Route : l_Entry->GetRoutes()) {
+                a_rRoutes.push_back({l_Route.sourceBus, l_Route.sourceLine, l_Route.destinationBus,
+                                     l_Route.destinationLine, l_Route.routeMode});
+            }
+            break;
+        }
+        return true;
+    } catch (const qorerr::Exception& l_Error) {
+        a_rCode = l_Error.code();
+    } catch (const std::bad_alloc&) {
+        a_rCode = kQorPxiTrm_ErrorUnexpected;
+    }
+    a_rReservations.clear();
+    a_rRoutes.clear();
+    return false;
+}
+
 uint64_t descriptionFileLimit()
 {
     return nQorPxiDriverTools_1_0::cIniDocument::kMaxFileSize;

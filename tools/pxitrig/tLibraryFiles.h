@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/pxitrig/cStoredSettings.h"
+
 namespace nPxiTrig_1_0 {
 namespace nLibraryFiles {
 
@@ -30,6 +32,13 @@ uint64_t storageFileLimit();
 // it: 0 when the reader takes it (or there is none), else the code the
 // reader refuses it with (-52008, -52005, -52004, ...).
 int32_t readStoredSettings();
+
+// The settings stored for a_ChassisKey as the library's reader reads them:
+// the first entry of that key, the first record of each line, routes of
+// mode 1 left out. False with the code the reader refuses the file with;
+// no file holds nothing and is true.
+bool storedSettingsOf(const std::string& a_ChassisKey, std::vector<tStoredReservationRecord>& a_rReservations,
+                      std::vector<tStoredRouteRecord>& a_rRoutes, int32_t& a_rCode);
 
 // A chassis description file's largest size the library reads, in bytes.
 uint64_t descriptionFileLimit();
