@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -291,6 +292,20 @@ std::string formatNanoseconds(double a_Value)
 
 } // namespace
 
+namespace {
+
+// The machine's load average over the last minute, as the kernel gives it
+// (empty where it does not): clients need free cores to overlap their work.
+std::string loadAverage()
+{
+    std::ifstream l_File("/proc/loadavg");
+    std::string l_Load;
+    l_File >> l_Load;
+    return l_Load;
+}
+
+} // namespace
+
 uint32_t printConcurrencyTable(std::ostream& a_Out)
 {
     char l_Line[256];
@@ -303,6 +318,8 @@ uint32_t printConcurrencyTable(std::ostream& a_Out)
           << "x and 8 clients >= " << kEightClientsThroughput << "x one client's calls/s; with 4 clients p99.9 < "
           << formatNanoseconds(kFourClientsP999) << " and longest < " << formatNanoseconds(kFourClientsLongest)
           << "; with work, every client's share " << kLeastShare << "x to " << kMostShare << "x an equal share\n"
+          << "load average when the table began: " << (loadAverage().empty() ? "unknown" : loadAverage()) << " on "
+          << std::thread::hardware_concurrency() << " cores\n"
           << l_Line << std::string(118, '-') << "\n";
     uint32_t l_Checked = 0;
     uint32_t l_Missed = 0;
