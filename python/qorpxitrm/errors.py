@@ -12,7 +12,7 @@ library); it raises TriggerError itself.
 from __future__ import annotations
 
 import warnings
-from typing import Any, Final
+from typing import Any, Callable, Final
 
 from ._codes import CODES
 
@@ -54,8 +54,12 @@ class TriggerError(Exception):
     meaning: str
     call: str
     index: int | None
+    # Why the library refused, in the words pxitrig gives (the table of
+    # explanations), where the package can tell which rule it was; "".
+    explanation: str
+    rule: str
 
-    def __new__(cls, code: int, call: str = "", index: int | None = None, *rest: Any) -> TriggerError:
+    def __new__(cls, code: int, call: str = "", index: int | None = None, *rest: Any, **options: Any) -> TriggerError:
         # The class of the code, for a code the header names.
         if cls is TriggerError:
             named = _error_class(code)
@@ -63,19 +67,24 @@ class TriggerError(Exception):
                 cls = named
         return super().__new__(cls)
 
-    def __init__(self, code: int, call: str = "", index: int | None = None) -> None:
+    def __init__(self, code: int, call: str = "", index: int | None = None, explanation: str = "",
+                 rule: str = "") -> None:
         text = _describe(code, call)
         if index is not None and index >= 0:
             text += f" (line {index} of the request)"
+        if explanation:
+            text += f"; {explanation}"
         super().__init__(text)
         self.code = code
         self.name = code_name(code)
         self.meaning = code_meaning(code)
         self.call = call
         self.index = index
+        self.explanation = explanation
+        self.rule = rule
 
-    def __reduce__(self) -> tuple[type[TriggerError], tuple[int, str, int | None]]:
-        return (type(self), (self.code, self.call, self.index))
+    def __reduce__(self) -> tuple[type[TriggerError], tuple[int, str, int | None, str, str]]:
+        return (type(self), (self.code, self.call, self.index, self.explanation, self.rule))
 
 
 class TriggerWarning(UserWarning):
@@ -99,10 +108,15 @@ class TriggerWarning(UserWarning):
         self.meaning = code_meaning(code)
 
 
-def check(code: int, call: str, index: int | None = None) -> int:
-    """Raises TriggerError for an error code; a warning code is reported
-    as a TriggerWarning and does not raise. Returns the code."""
+def check(code: int, call: str, index: int | None = None,
+          explained: Callable[[int], tuple[str, str] | None] | None = None) -> int:
+    """Raises TriggerError for an error code, with the explanation that
+    EXPLAINED(code) gives as (rule, text) when it gives one; a warning code
+    is reported as a TriggerWarning and does not raise. Returns the code."""
     if code < 0:
+        found = explained(code) if explained is not None else None
+        if found is not None:
+            raise TriggerError(code, call, index, found[1], found[0])
         raise TriggerError(code, call, index)
     if code > 0:
         warnings.warn(TriggerWarning(code, call), stacklevel=3)

@@ -9,9 +9,9 @@ import re
 import threading
 import weakref
 from types import TracebackType
-from typing import Final, NamedTuple, Union
+from typing import Any, Final, NamedTuple, Union
 
-from . import _codes
+from . import _codes, _explanations
 from ._library import Library, default_library
 from .errors import TriggerError, check
 
@@ -28,6 +28,8 @@ def _value(name: str) -> int:
 
 # Values a caller passes or reads, as the header names them.
 _LABEL_BUFFER_SIZE: Final = _value("kQorPxiTrm_ClientLabelBufferSize")
+_LABEL_LIMIT: Final = _value("kQorPxiTrm_ClientLabelMaxLength")
+_LINES_PER_BUS: Final = _value("kQorPxiTrm_LinesPerBus")
 _OPEN_STANDARD: Final = _value("kQorPxiTrm_OpenStandard")
 _OPEN_PERSISTENT: Final = _value("kQorPxiTrm_OpenPersistent")
 _RESERVE: Final = _value("kQorPxiTrm_Reserve")
@@ -213,8 +215,9 @@ class Service:
             raise ValueError(f"the chassis number {number} is outside the unsigned 32-bit range")
         label_text = _text(label, "the client label")
         code, handle = self.library.open_chassis(number, label_text)
-        check(code, f"open chassis {number}")
-        return self._adopt(Chassis(self, handle, str(number), label_text, False))
+        check(code, f"open chassis {number}",
+              explained=lambda answered: _explain_open("open", answered, label_text, f"chassis {number}"))
+        return self._adopt(Chassis(self, handle, str(number), label_text, False, by_number=True))
 
     def open_key(self, key: str | bytes, label: str | bytes, persistent: bool = False) -> Chassis:
         """Opens the chassis named by its KEY for the client LABEL; with
@@ -225,7 +228,9 @@ class Service:
         label_text = _text(label, "the client label")
         options = _OPEN_PERSISTENT if persistent else _OPEN_STANDARD
         code, handle = self.library.open_chassis_by_id(key_text, label_text, options)
-        check(code, f"open chassis {_decoded(key_text)}")
+        check(code, f"open chassis {_decoded(key_text)}",
+              explained=lambda answered: _explain_open("openById", answered, label_text,
+                                                       f'chassis "{_decoded(key_text)}"', bool(persistent)))
         return self._adopt(Chassis(self, handle, _decoded(key_text), label_text, bool(persistent)))
 
     def _adopt(self, chassis: Chassis) -> Chassis:
@@ -252,6 +257,20 @@ def _missing_disk() -> str:
             "from the shell)")
 
 
+def _explain_open(request: str, code: int, label: bytes, chassis: str,
+                  persistent: bool = False) -> tuple[str, str] | None:
+    """The table's explanation of a refused open, from its label."""
+    facts: dict[str, bool | None] = {
+        "labelOneBlank": label == b" ",
+        "labelTooLong": len(label) > _LABEL_LIMIT,
+        "labelHasQuote": b'"' in label,
+        "labelEmpty": len(label) == 0,
+        "persistent": persistent,
+    }
+    fields = {"chassis": chassis, "labelLength": str(len(label))}
+    return _explanations.explain(request, code, facts, fields)
+
+
 _ACTIVE: Final[dict[int, Service]] = {}
 _ACTIVE_LOCK: Final = threading.Lock()
 
@@ -265,8 +284,12 @@ class Chassis:
     name: str
     persistent: bool
 
-    def __init__(self, service: Service, handle: int, name: str, label: bytes, persistent: bool) -> None:
+    def __init__(self, service: Service, handle: int, name: str, label: bytes, persistent: bool,
+                 by_number: bool = False) -> None:
         self.service = service
+        # Only the maker's own chassis opens by its number without being
+        # persistent; a chassis opened by its key may be another vendor's.
+        self._makers: bool | None = True if by_number else None
         self._library = service.library
         self._handle: int | None = handle
         self.name = name
@@ -313,6 +336,64 @@ class Chassis:
                  trace: TracebackType | None) -> None:
         self.close()
 
+    def _explainer(self, request: str, lines: list[Line], source: Line | None = None,
+                   destination: Line | None = None, twice: str | None = None, **known: bool | None) -> Any:
+        """What explains a refused request on LINES, as the table says:
+        the facts the package can tell, read from the request and, for its
+        destination, from the line information."""
+        def explained(code: int) -> tuple[str, str] | None:
+            try:
+                return self._explain(code, request, lines, source, destination, known, twice)
+            except (TriggerError, ValueError):
+                return None
+        return explained
+
+    def _explain(self, code: int, request: str, lines: list[Line], source: Line | None, destination: Line | None,
+                 known: dict[str, bool | None], twice: str | None) -> tuple[str, str] | None:
+        handle = self.handle
+        fields = {"chassis": f"chassis {self.name}" if self._makers else f'chassis "{self.name}"', "name": self.name,
+                  "label": f'"{self.label}"'}
+        if twice is not None:
+            fields["twice"] = twice
+        facts: dict[str, bool | None] = {"persistent": self.persistent, "makersChassis": self._makers,
+                                         "storedReservation": None, **known}
+        # The first line the chassis lacks: on a bus it does not have, or a
+        # number outside 0 to 7.
+        facts["busMissing"] = facts["lineOutOfRange"] = False
+        buses_present = True
+        for line in lines:
+            if not 0 <= line.line < _LINES_PER_BUS:
+                facts["lineOutOfRange"] = True
+                fields.update(bus=str(line.bus), line=str(line.line))
+                break
+            if self._library.get_line_information(handle, line.bus, 0)[0] < 0:
+                facts["busMissing"] = True
+                buses_present = False
+                fields.update(bus=str(line.bus), line=str(line.line))
+                break
+        if destination is not None:
+            fields["destination"] = str(destination)
+            answered, state, source_bus, source_line, owner = self._library.get_line_information(
+                handle, destination.bus, destination.line)
+            if answered == 0:
+                facts["lineFree"] = state == LineState.FREE
+                facts["lineOwn"] = state != LineState.FREE and owner == self._label
+                facts["lineDriven"] = state == LineState.DRIVEN
+                facts["sourceDrives"] = source is not None and state == LineState.DRIVEN and \
+                    (source_bus, source_line) == (source.bus, source.line)
+        if source is not None and destination is not None:
+            fields.update(source=str(source), sourceBus=str(source.bus), reverse=str(Line(source.bus, destination.line)))
+            facts["sameBus"] = source.bus == destination.bus
+            # Two buses that exist and differ: the chassis has two segments.
+            facts["singleSegment"] = False if buses_present and not facts["sameBus"] else None
+            answered, state, source_bus, source_line, _ = self._library.get_line_information(
+                handle, source.bus, destination.line)
+            facts["reverseRoute"] = answered == 0 and state == LineState.DRIVEN and \
+                (source_bus, source_line) == (destination.bus, destination.line)
+        elif request == "unroute":
+            facts["singleSegment"] = None
+        return _explanations.explain(request, code, facts, fields)
+
     def reserve(self, *lines: LineSpec) -> None:
         """Reserves the lines for this client: one line alone, several in
         one call that reserves all or none (TriggerError.index names the
@@ -323,11 +404,14 @@ class Chassis:
         handle = self.handle
         if len(parsed) == 1:
             check(self._library.set_reservation(handle, parsed[0].bus, parsed[0].line, _RESERVE),
-                  f"reserve {parsed[0]}")
+                  f"reserve {parsed[0]}", explained=self._explainer("reserve", parsed, twiceInARow=False))
             return
         code, failed = self._library.set_reservation_multiple(
             handle, [line.bus for line in parsed], [line.line for line in parsed])
-        check(code, "reserve " + " ".join(str(line) for line in parsed), failed)
+        twice = next((line for first, line in zip(parsed, parsed[1:]) if first == line), None)
+        check(code, "reserve " + " ".join(str(line) for line in parsed), failed,
+              explained=self._explainer("reserve", parsed, twiceInARow=twice is not None,
+                                        twice=str(twice) if twice is not None else None))
 
     def release(self, *lines: LineSpec) -> None:
         """Releases the lines, one call each, in order. On a refusal
@@ -339,7 +423,8 @@ class Chassis:
         handle = self.handle
         for index, line in enumerate(parsed):
             check(self._library.set_reservation(handle, line.bus, line.line, _RELEASE), f"release {line}",
-                  index if len(parsed) > 1 else None)
+                  index if len(parsed) > 1 else None,
+                  explained=self._explainer("release", [line], destination=line))
 
     def route(self, source: LineSpec, destination: LineSpec, mode: int = RouteMode.ONE_SOURCE) -> None:
         """Drives DESTINATION (reserved by this client) from SOURCE. Mode 0
@@ -352,11 +437,14 @@ class Chassis:
         mode = _int32(mode, "the route mode")
         handle = self.handle
         call = f"route {from_line} -> {to_line}"
+        explained = self._explainer("route", [from_line, to_line], from_line, to_line,
+                                    modeOne=mode == RouteMode.TWO_SOURCES)
         if mode == RouteMode.ONE_SOURCE:
-            check(self._library.set_route(handle, from_line.bus, from_line.line, to_line.bus, to_line.line), call)
+            check(self._library.set_route(handle, from_line.bus, from_line.line, to_line.bus, to_line.line), call,
+                  explained=explained)
         else:
             check(self._library.set_route_with_mode(handle, from_line.bus, from_line.line, to_line.bus,
-                                                    to_line.line, mode), f"{call} in mode {mode}")
+                                                    to_line.line, mode), f"{call} in mode {mode}", explained=explained)
 
     def unroute(self, destination: LineSpec, source: LineSpec | None = None) -> None:
         """Clears the route onto DESTINATION: whatever drives it, or only the
@@ -365,10 +453,12 @@ class Chassis:
         from_line = None if source is None else _line(source)
         handle = self.handle
         if from_line is None:
-            check(self._library.clear_route(handle, to_line.bus, to_line.line), f"unroute {to_line}")
+            check(self._library.clear_route(handle, to_line.bus, to_line.line), f"unroute {to_line}",
+                  explained=self._explainer("unroute", [to_line], destination=to_line, sourceGiven=False))
         else:
             check(self._library.clear_route_from(handle, from_line.bus, from_line.line, to_line.bus, to_line.line),
-                  f"unroute {from_line} -> {to_line}")
+                  f"unroute {from_line} -> {to_line}",
+                  explained=self._explainer("unroute", [from_line, to_line], from_line, to_line, sourceGiven=True))
 
     def line(self, bus: LineSpec | int, line: int | None = None) -> LineInfo:
         """The state of a line: line(2, 0), line("2.0") or line((2, 0))."""
