@@ -3,18 +3,16 @@
 // support.
 #include "support/tSimulatedSystem.h"
 
-#include <cjson/cJSON.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <system_error>
 #include <vector>
 
 #include "qorapal/tJsonStatus.h"
 #include "sim/qorpcibrd/QorSimPciBrd.h"
 #include "sim/qorqpxi/QorSimQpxi.h"
+#include "sim/qorsimdisk/QorSimDisk.h"
 
 namespace nQorTest {
 
@@ -35,61 +33,6 @@ bool looksLikeJson(const std::string& a_Text)
 {
     const size_t l_First = a_Text.find_first_not_of(" \t\r\n");
     return l_First != std::string::npos && a_Text[l_First] == '{';
-}
-
-// The text of a "lines" array (joined with line feeds, one after the last)
-// or of a "text" string; empty when the entry has neither.
-std::string contentOf(const cJSON* a_pEntry)
-{
-    const cJSON* l_pText = cJSON_GetObjectItemCaseSensitive(a_pEntry, "text");
-    if (cJSON_IsString(l_pText)) {
-        return l_pText->valuestring;
-    }
-    std::string l_Content;
-    const cJSON* l_pLines = cJSON_GetObjectItemCaseSensitive(a_pEntry, "lines");
-    const cJSON* l_pLine = nullptr;
-    cJSON_ArrayForEach(l_pLine, l_pLines)
-    {
-        if (cJSON_IsString(l_pLine)) {
-            l_Content += l_pLine->valuestring;
-            l_Content += '\n';
-        } else {
-            ADD_FAILURE() << "a \"lines\" entry is not a string";
-        }
-    }
-    return l_Content;
-}
-
-std::string stringMember(const cJSON* a_pObject, const char* a_pName)
-{
-    const cJSON* l_pValue = cJSON_GetObjectItemCaseSensitive(a_pObject, a_pName);
-    return cJSON_IsString(l_pValue) ? std::string(l_pValue->valuestring) : std::string();
-}
-
-// A system path ("C:\QOR-RT\...", "/qor-rt/...") as a path relative to the
-// root: drive letter and leading separators dropped, '\' turned into '/'.
-std::string relativeSystemPath(std::string a_Path)
-{
-    if (a_Path.size() >= 2 && a_Path[1] == ':') {
-        a_Path.erase(0, 2);
-    }
-    for (char& l_Char : a_Path) {
-        if (l_Char == '\\') {
-            l_Char = '/';
-        }
-    }
-    const size_t l_First = a_Path.find_first_not_of('/');
-    return l_First == std::string::npos ? std::string() : a_Path.substr(l_First);
-}
-
-void copyFromBin(const std::string& a_Module, const std::string& a_Destination)
-{
-    const std::filesystem::path l_Source = std::filesystem::path(tSimulatedSystem::binFolder()) / (a_Module + ".dll");
-    std::error_code l_Error;
-    std::filesystem::create_directories(std::filesystem::path(a_Destination).parent_path(), l_Error);
-    std::filesystem::copy_file(l_Source, a_Destination, std::filesystem::copy_options::overwrite_existing, l_Error);
-    EXPECT_FALSE(l_Error) << "cannot copy " << l_Source.string() << " to " << a_Destination << ": "
-                          << l_Error.message();
 }
 
 } // namespace
@@ -136,50 +79,22 @@ std::string tSimulatedSystem::examplePath(const std::string& a_Name)
 
 void tSimulatedSystem::build(const std::string& a_Json)
 {
-    m_SystemFile = m_Root.writeFile("qorsim/system.json", a_Json);
+    // The disk is built by the one library that builds every simulated
+    // disk, into the root QOR_RT_ROOT names; of the variables that point a
+    // process at it only QOR_SIM_SYSTEM is set here: the stand-in query
+    // library is the one of the bin folder, loaded below.
+    tQorSimDisk* l_pDisk = nullptr;
+    char l_Error[1024];
+    const int32_t l_Code = QorSimDisk_Create(m_Root.path().c_str(), 0, a_Json.c_str(), binFolder().c_str(), &l_pDisk,
+                                             l_Error, sizeof(l_Error));
+    EXPECT_LE(0, l_Code) << "cannot build the simulated disk: " << l_Error;
+    if (l_pDisk != nullptr) {
+        m_SystemFile = QorSimDisk_Path(l_pDisk, QORSIMDISK_SYSTEM_FILE);
+        QorSimDisk_Destroy(l_pDisk);
+    } else {
+        m_SystemFile = m_Root.pathOf("qorsim/system.json");
+    }
     setEnvironment(kSystemVariable, m_SystemFile.c_str());
-
-    cJSON* l_pRoot = cJSON_Parse(a_Json.c_str());
-    if (!cJSON_IsObject(l_pRoot)) {
-        ADD_FAILURE() << "the simulated system is not a JSON object";
-        cJSON_Delete(l_pRoot);
-        return;
-    }
-    const cJSON* l_pEntry = nullptr;
-    cJSON_ArrayForEach(l_pEntry, cJSON_GetObjectItemCaseSensitive(l_pRoot, "chassisDescriptions"))
-    {
-        const std::string l_File = stringMember(l_pEntry, "file");
-        EXPECT_FALSE(l_File.empty()) << "a chassis description without \"file\"";
-        m_Root.writeFile("qor-rt/system/pxi/chassis/" + l_File, contentOf(l_pEntry));
-    }
-    cJSON_ArrayForEach(l_pEntry, cJSON_GetObjectItemCaseSensitive(l_pRoot, "files"))
-    {
-        const std::string l_Path = relativeSystemPath(stringMember(l_pEntry, "path"));
-        EXPECT_FALSE(l_Path.empty()) << "a file without \"path\"";
-        m_Root.writeFile(l_Path, contentOf(l_pEntry));
-    }
-    cJSON_ArrayForEach(l_pEntry, cJSON_GetObjectItemCaseSensitive(l_pRoot, "routerDrivers"))
-    {
-        // "name", or {"name": installed name, "from": stand-in in the bin folder}.
-        std::string l_Name = cJSON_IsString(l_pEntry) ? std::string(l_pEntry->valuestring)
-                                                      : stringMember(l_pEntry, "name");
-        std::string l_From = cJSON_IsString(l_pEntry) ? l_Name : stringMember(l_pEntry, "from");
-        if (l_From.empty()) {
-            l_From = l_Name;
-        }
-        EXPECT_FALSE(l_Name.empty()) << "a router driver without name";
-        copyFromBin(l_From, m_Root.pathOf("qor-rt/system/pxi/drivers/" + l_Name + ".dll"));
-    }
-    std::string l_PciLibrary = "qorpcibrd";
-    const cJSON* l_pPci = cJSON_GetObjectItemCaseSensitive(l_pRoot, "pciBridge");
-    const cJSON* l_pLibrary = cJSON_GetObjectItemCaseSensitive(l_pPci, "library");
-    if (l_pLibrary != nullptr) {
-        l_PciLibrary = cJSON_IsString(l_pLibrary) ? l_pLibrary->valuestring : "";
-    }
-    if (!l_PciLibrary.empty()) {
-        copyFromBin(l_PciLibrary, m_Root.pathOf("qor-rt/system/qorpcibrd.dll"));
-    }
-    cJSON_Delete(l_pRoot);
 
     tJsonStatus l_Status;
     m_Qpxi = qordynlib::load("qorqpxi.dll", l_Status);

@@ -23,16 +23,12 @@ namespace nQorTest {
 //
 // Construction (failures are reported as test failures):
 //   1. a fresh root folder, set as QOR_RT_ROOT (tTestRoot);
-//   2. the system file copied to <root>/qorsim/system.json and named by
-//      QOR_SIM_SYSTEM;
-//   3. every "chassisDescriptions" entry written to
-//      <root>/qor-rt/system/pxi/chassis/<file>, every "files" entry to its
-//      path below the root;
-//   4. every "routerDrivers" entry copied from the build's bin folder
-//      (QOR_TEST_BIN) to <root>/qor-rt/system/pxi/drivers/<name>.dll;
-//   5. the PCI bridge stand-in ("pciBridge"."library", default "qorpcibrd")
-//      copied to <root>/qor-rt/system/qorpcibrd.dll;
-//   6. the stand-in "qorqpxi.dll" loaded by bare name (found through
+//   2. the controller disk built there from the system by the simulated
+//      disk library (sim/qorsimdisk/QorSimDisk.h: the system file, the
+//      description files, "files", the router drivers, the PCI bridge and
+//      the bare-name stand-ins, all from the build's bin folder
+//      QOR_TEST_BIN), and its system file named by QOR_SIM_SYSTEM;
+//   3. the stand-in "qorqpxi.dll" loaded by bare name (found through
 //      LD_LIBRARY_PATH or the program's folder) and reset, so that its
 //      counters, log and faults start empty; it stays loaded until the
 //      fixture ends, which keeps its state across the library's own loads.
