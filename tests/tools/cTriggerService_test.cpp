@@ -68,7 +68,9 @@ protected:
                                        l_Error))
                 << l_Error;
         }
-        ASSERT_TRUE(m_Disk.build("", l_Text.str(), nQorTest::tSimulatedSystem::binFolder(), l_Error) &&
+        bool l_Rebuilt = false;
+        ASSERT_TRUE(m_Disk.loadLibrary(nQorTest::tSimulatedSystem::binFolder(), l_Error) &&
+                    m_Disk.build("", l_Text.str(), nQorTest::tSimulatedSystem::binFolder(), l_Rebuilt, l_Error) &&
                     m_Disk.attach(l_Error))
             << l_Error;
         cTriggerService l_First(m_Library, &m_Disk, m_Out, m_Err);

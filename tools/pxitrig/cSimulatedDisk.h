@@ -1,6 +1,8 @@
 // The embedded default: a private controller disk built from a simulated
-// PXI system file, with the stand-ins of every outside library installed on
-// it and the environment that points the library at them. pxitrig tool.
+// PXI system file by the simulated disk library of the component sim
+// (sim/qorsimdisk/QorSimDisk.h, loaded at run time so that the tool runs
+// without it on a controller), the environment pointed at it, and the
+// bare-name stand-ins loaded from it. pxitrig tool.
 #ifndef QORPXITRM_TOOLS_PXITRIG_CSIMULATEDDISK_H
 #define QORPXITRM_TOOLS_PXITRIG_CSIMULATEDDISK_H
 
@@ -8,57 +10,50 @@
 #include <vector>
 
 #include "qordynlib/qordynlib.h"
+#include "sim/qorsimdisk/QorSimDisk.h"
 
 namespace nPxiTrig_1_0 {
 
-// Layout below the root (the folders of a controller, plus qorsim/):
-//   qorsim/system.json                 the system description (QOR_SIM_SYSTEM)
-//   qorsim/bin/                        stand-ins loaded by bare name: the PXI
-//                                      query library and every vendor library
-//                                      (chassis attribute 0x1003) found in the
-//                                      build's module folder
-//   qor-rt/system/pxi/                 always present (the storage file's folder)
-//   qor-rt/system/pxi/chassis/*.ini    "chassisDescriptions"
-//   qor-rt/system/pxi/drivers/*.dll    "routerDrivers"
-//   qor-rt/system/qorpcibrd.dll        "pciBridge"."library" (default qorpcibrd)
-//   any path of "files"                written only when the disk is new, as
-//                                      the first content of a controller's disk
+// The layout and the rules of the disk are the library's (QorSimDisk.h).
 // A disk kept in a folder of the user's (--root) is built again over itself
-// at each use: the description, the drivers and the stand-ins are refreshed;
-// the storage file and everything else the library wrote stays.
+// at each use.
 class cSimulatedDisk {
 public:
     cSimulatedDisk();
-    // Unloads the stand-ins and, for a temporary disk, removes its folder.
+    // Unloads the stand-ins, frees the disk (a temporary one is removed)
+    // and unloads the library.
     ~cSimulatedDisk();
     cSimulatedDisk(const cSimulatedDisk&) = delete;
     cSimulatedDisk& operator=(const cSimulatedDisk&) = delete;
 
-    // True when a_Root holds a disk built by this tool.
-    static bool isDisk(const std::string& a_Root);
+    // Loads the disk library from the stand-in folder a_StandIns. False
+    // when it is not there or cannot be loaded; a_rError then says that the
+    // simulated system's stand-ins are not installed and how to get them.
+    bool loadLibrary(const std::string& a_StandIns, std::string& a_rError);
+    bool hasLibrary() const { return m_pLibrary != nullptr; }
 
-    // Checks a simulated-system text before anything is built from it:
-    // valid JSON (else the line and column where it stops being JSON), an
-    // object, and the members the tool and the stand-ins read of the right
-    // JSON type (else the member, as "chassis[0].slots"). False with the
-    // cause in a_rError.
-    static bool checkSystem(const std::string& a_Text, std::string& a_rError);
+    // True when a_Root holds a disk built by the library.
+    // Requires: hasLibrary().
+    bool isDisk(const std::string& a_Root) const;
 
-    // The system text a disk of a_Root was built from; false when there is
-    // none.
-    static bool systemOf(const std::string& a_Root, std::string& a_rText);
+    // Reads a system file of the host (a regular file of at most
+    // QORSIMDISK_SYSTEM_MOST_BYTES) and checks its shape (QorSimDisk.h).
+    // False with the cause in a_rError. Requires: hasLibrary().
+    bool readSystem(const std::string& a_Path, std::string& a_rText, std::string& a_rError) const;
+    // Checks a system text's shape only. Requires: hasLibrary().
+    bool checkSystem(const std::string& a_Text, std::string& a_rError) const;
 
     // Builds the disk in a_Root, or in a fresh temporary folder when a_Root
-    // is empty. a_SystemText: the JSON description; empty to keep the one of
-    // an existing disk. a_BinFolder: where the stand-ins were built. False
-    // with a message when the description is not a JSON object or a file
-    // cannot be written.
-    bool build(const std::string& a_Root, const std::string& a_SystemText, const std::string& a_BinFolder,
-               std::string& a_rError);
+    // is empty. a_SystemText: the JSON description; empty to keep the one
+    // of an existing disk. a_rRebuilt: the disk held another system, now
+    // replaced. False with a message. Requires: hasLibrary().
+    bool build(const std::string& a_Root, const std::string& a_SystemText, const std::string& a_StandIns,
+               bool& a_rRebuilt, std::string& a_rError);
 
-    // Sets QOR_RT_ROOT and QOR_SIM_SYSTEM, puts qorsim/bin in front of the
-    // module search path, and loads the bare-name stand-ins from there, so
-    // that the library's loads by bare name find them on both targets.
+    // Sets the environment the library names (QOR_RT_ROOT, QOR_SIM_SYSTEM,
+    // the module search path), and loads the bare-name stand-ins from the
+    // disk, so that the trigger manager's loads by bare name find them on
+    // both targets.
     bool attach(std::string& a_rError);
 
     // Unloads and loads the bare-name stand-ins again: their state (a
@@ -66,18 +61,30 @@ public:
     // Requires: nothing else holds them (the service is finalised).
     bool reloadStandIns(std::string& a_rError);
 
-    // The root folder (native form).
-    const std::string& root() const { return m_Root; }
+    // Frees the disk now (a temporary one is removed); for an exit that
+    // cannot wait for the destructor.
+    void release();
+
+    // The root folder (native form); empty before build.
+    std::string root() const;
     bool isTemporary() const { return m_Temporary; }
 
 private:
     bool loadStandIns(std::string& a_rError);
     void unloadStandIns();
 
-    std::string m_Root;
-    bool m_Temporary;                        // the folder is removed at the end
-    std::vector<std::string> m_StandIns;     // bare names installed in qorsim/bin
-    std::vector<qordynlib::tModule> m_Loaded; // our loads of them
+    qordynlib::tModule m_pLibrary;            // the disk library, null until loaded
+    tQorSimDisk_ReadSystem m_pReadSystem;
+    tQorSimDisk_CheckSystem m_pCheckSystem;
+    tQorSimDisk_IsDisk m_pIsDisk;
+    tQorSimDisk_Create m_pCreate;
+    tQorSimDisk_Path m_pPath;
+    tQorSimDisk_StandIn m_pStandIn;
+    tQorSimDisk_Attach m_pAttach;
+    tQorSimDisk_Destroy m_pDestroy;
+    tQorSimDisk* m_pDisk;                     // null until built
+    bool m_Temporary;                         // the library removes the folder at the end
+    std::vector<qordynlib::tModule> m_Loaded; // our loads of the stand-ins
 };
 
 } // namespace nPxiTrig_1_0

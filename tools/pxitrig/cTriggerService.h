@@ -23,7 +23,9 @@ struct cJSON; // cjson/cJSON.h
 namespace nPxiTrig_1_0 {
 
 // Exit statuses of the tool.
-enum tExitStatus { kExitSuccess = 0, kExitCallFailed = 1, kExitUsage = 2 };
+// kExitNotInstalled: the simulated system's stand-ins (component sim) are
+// missing, for the demo and --sim alike.
+enum tExitStatus { kExitSuccess = 0, kExitCallFailed = 1, kExitUsage = 2, kExitNotInstalled = 3 };
 
 struct tOutcome {
     int m_Exit;     // tExitStatus

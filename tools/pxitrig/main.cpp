@@ -17,6 +17,7 @@
 
 #include "qorapal/tConsole.h"
 #include "qorapal/tFileLock.h"
+#include "qorapal/tFolderAccess.h"
 #include "tools/pxitrig/cDemo.h"
 #include "tools/pxitrig/cSimulatedDisk.h"
 #include "tools/pxitrig/cTriggerLibrary.h"
@@ -151,60 +152,33 @@ bool splitArguments(int a_Count, char** a_ppArguments, tGlobalOptions& a_rOption
     return true;
 }
 
-// The largest simulated-system file read, in bytes.
-const uintmax_t kMaxSystemBytes = 1024u * 1024u;
-
-bool readText(const fs::path& a_Path, std::string& a_rText)
-{
-    std::ifstream l_Stream(a_Path, std::ios::binary);
-    if (!l_Stream) {
-        return false;
-    }
-    std::ostringstream l_Content;
-    l_Content << l_Stream.rdbuf();
-    a_rText = l_Content.str();
-    return !l_Stream.bad();
-}
-
 // The system file given with --sim: a path, or a file of the example
 // systems' folder (share/qorpxitrm/examples of the installation or of the
-// build tree). False with where it looked, or why the file found cannot be
-// used.
-bool readSystem(const std::string& a_Name, const std::string& a_Examples, std::string& a_rText,
-                std::string& a_rError)
+// build tree), read (a regular file within the disk library's limit) and
+// checked by the disk library. False with where it looked, or why the file
+// found cannot be used.
+bool readSystem(const cSimulatedDisk& a_Disk, const std::string& a_Name, const std::string& a_Examples,
+                std::string& a_rText, std::string& a_rError)
 {
     std::error_code l_Error;
     const bool l_Bare = fs::path(a_Name).parent_path().empty();
     fs::path l_Found;
-    if (fs::is_regular_file(a_Name, l_Error)) {
-        l_Found = a_Name;
-    } else if (l_Bare && fs::is_regular_file(fs::path(a_Examples) / a_Name, l_Error)) {
-        l_Found = fs::path(a_Examples) / a_Name;
-    } else if (fs::is_directory(a_Name, l_Error)) {
+    if (fs::is_directory(a_Name, l_Error)) {
         a_rError = "--sim " + a_Name + ": a folder, not a simulated system file";
         return false;
+    } else if (fs::exists(fs::symlink_status(a_Name, l_Error))) {
+        l_Found = a_Name;
+    } else if (l_Bare && fs::exists(fs::path(a_Examples) / a_Name, l_Error)) {
+        l_Found = fs::path(a_Examples) / a_Name;
     } else {
         a_rError = "--sim " + a_Name + ": no such simulated system file; looked for " + a_Name +
                    " from the current folder" +
                    (l_Bare ? " and in the example systems' folder " + a_Examples : std::string());
         return false;
     }
-    // A system file is a few kilobytes; a larger one is not read at all.
-    const uintmax_t l_Size = fs::file_size(l_Found, l_Error);
-    if (l_Error || l_Size > kMaxSystemBytes) {
-        a_rError = "--sim " + l_Found.string() + ": " +
-                   (l_Error ? std::string("its size cannot be read")
-                            : "too large (" + std::to_string(l_Size) + " bytes; a simulated system file has at most " +
-                                  std::to_string(kMaxSystemBytes) + ")");
-        return false;
-    }
-    if (!readText(l_Found, a_rText)) {
-        a_rError = "--sim " + l_Found.string() + ": cannot be read";
-        return false;
-    }
     std::string l_Cause;
-    if (!cSimulatedDisk::checkSystem(a_rText, l_Cause)) {
-        a_rError = "--sim " + l_Found.string() + ": " + l_Cause;
+    if (!a_Disk.readSystem(l_Found.string(), a_rText, l_Cause)) {
+        a_rError = "--sim " + l_Cause;
         return false;
     }
     return true;
@@ -306,6 +280,33 @@ private:
     fs::path m_Folder;
 };
 
+// The --root folder of a simulated disk, made when missing. Nobody but the
+// user may write there (another could plant a link where the tool writes):
+// a new folder is closed to the others whatever the process' mask, an
+// existing one that others may write to is refused.
+bool prepareRootFolder(const std::string& a_Root, std::string& a_rError)
+{
+    std::error_code l_FsError;
+    const std::string l_Folder = fs::absolute(a_Root, l_FsError).make_preferred().string();
+    if (!fs::exists(l_Folder, l_FsError)) {
+        fs::create_directories(l_Folder, l_FsError);
+        nQORAPAL000::closeFolderToOthers(l_Folder.c_str());
+    }
+    bool l_Open = false;
+    if (!nQORAPAL000::isFolderOpenToOthers(l_Folder.c_str(), l_Open)) {
+        a_rError = "--root " + a_Root + ": cannot make or examine the folder";
+        return false;
+    }
+    if (l_Open) {
+        a_rError = "--root " + a_Root +
+                   ": other users may write to this folder (it belongs to another user, or its group or others "
+                   "have write permission), so they could plant links where the tool writes the disk; use a "
+                   "folder of your own, or take the others' write permission from it (chmod go-w)";
+        return false;
+    }
+    return true;
+}
+
 // The invocation parsed: the global options and the command.
 struct tInvocation {
     tGlobalOptions m_Options;
@@ -395,10 +396,12 @@ bool loadLibrary(const tGlobalOptions& a_Options, const tToolFolders& a_Folders,
 
 // Sets up the controller disk: the simulated one built (and locked for the
 // run when it is a --root folder), or QOR_RT_ROOT for the machine's own.
-// False with the failure printed.
+// False with the failure printed and a_rExit the tool's exit status.
 bool prepareDisk(const tInvocation& a_Invocation, const std::string& a_System, bool a_Simulated,
-                 const tToolFolders& a_Folders, nQORAPAL000::tFileLock& a_rDiskLock, cSimulatedDisk& a_rDisk)
+                 const tToolFolders& a_Folders, nQORAPAL000::tFileLock& a_rDiskLock, cSimulatedDisk& a_rDisk,
+                 int& a_rExit)
 {
+    a_rExit = kExitCallFailed;
     const tGlobalOptions& l_Options = a_Invocation.m_Options;
     std::error_code l_FsError;
     if (!a_Simulated) {
@@ -411,9 +414,15 @@ bool prepareDisk(const tInvocation& a_Invocation, const std::string& a_System, b
     }
     // A simulated disk in a folder of the user's is built (and rebuilt) by
     // each invocation: one at a time, for the whole run, so that no
-    // invocation builds a disk another one is using or building.
+    // invocation builds a disk another one is using or building. The lock
+    // file is the tool's first write there: the folder must be the user's
+    // own before it.
+    std::string l_Error;
     if (!l_Options.m_Root.empty()) {
-        fs::create_directories(l_Options.m_Root, l_FsError);
+        if (!prepareRootFolder(l_Options.m_Root, l_Error)) {
+            a_rExit = inputError(l_Error);
+            return false;
+        }
         const std::string l_LockPath =
             (fs::absolute(l_Options.m_Root, l_FsError) / "pxitrig.lock").make_preferred().string();
         const tHostPathScope l_HostPaths;
@@ -424,10 +433,19 @@ bool prepareDisk(const tInvocation& a_Invocation, const std::string& a_System, b
             return false;
         }
     }
-    std::string l_Error;
-    if (!a_rDisk.build(l_Options.m_Root, a_System, a_Folders.m_StandIns, l_Error) || !a_rDisk.attach(l_Error)) {
+    bool l_Rebuilt = false;
+    if (!a_rDisk.build(l_Options.m_Root, a_System, a_Folders.m_StandIns, l_Rebuilt, l_Error) ||
+        !a_rDisk.attach(l_Error)) {
         printError("disk", l_Error);
         return false;
+    }
+    if (l_Rebuilt) {
+        printNote("the controller disk " + l_Options.m_Root +
+                  " was built from another simulated system; its system description, chassis description "
+                  "files, router drivers and stand-ins are replaced by those of " +
+                  l_Options.m_Sim +
+                  "; its stored settings (C:\\QOR-RT\\SYSTEM\\pxi\\pxitriggers.json) and every other file "
+                  "on it stay");
     }
     return true;
 }
@@ -511,29 +529,28 @@ int runTool(int a_Count, char** a_ppArguments)
         return usageError(l_Error);
     }
     const bool l_Demo = l_Name == "demo";
-    if (l_Demo && !l_Options.m_Root.empty() && cSimulatedDisk::isDisk(l_Options.m_Root)) {
-        return usageError("the demo needs a controller disk of its own; the --root folder already holds one");
-    }
     // The library, the stand-ins and the examples are found in the build's
     // module folder or in an installed tree.
     const tToolFolders l_Folders =
         findToolFolders(a_Count > 0 ? a_ppArguments[0] : nullptr, cTriggerLibrary::kFileName);
+    // The simulated disk's library comes with the stand-ins: without them
+    // neither the demo nor --sim can run, and a --root folder is taken for
+    // a controller's disk.
+    if (!l_Disk.loadLibrary(l_Folders.m_StandIns, l_Error) && (l_Demo || l_Options.m_HasSim)) {
+        printError("install", l_Error);
+        return kExitNotInstalled;
+    }
+    const bool l_RootIsDisk = l_Disk.hasLibrary() && l_Disk.isDisk(l_Options.m_Root);
+    if (l_Demo && l_RootIsDisk) {
+        return usageError("the demo needs a controller disk of its own; the --root folder already holds one");
+    }
     std::string l_System;
     std::string l_SystemName;
     if (l_Options.m_HasSim) {
-        if (!readSystem(l_Options.m_Sim, l_Folders.m_Examples, l_System, l_Error)) {
+        if (!readSystem(l_Disk, l_Options.m_Sim, l_Folders.m_Examples, l_System, l_Error)) {
             return inputError(l_Error);
         }
         l_SystemName = l_Options.m_Sim;
-        std::string l_Before;
-        if (!l_Options.m_Root.empty() && cSimulatedDisk::systemOf(l_Options.m_Root, l_Before) && l_Before != l_System) {
-            printNote("the controller disk " + l_Options.m_Root +
-                      " was built from another simulated system; its system description, chassis description "
-                      "files, router drivers and stand-ins are replaced by those of " +
-                      l_Options.m_Sim +
-                      "; its stored settings (C:\\QOR-RT\\SYSTEM\\pxi\\pxitriggers.json) and every other file "
-                      "on it stay");
-        }
     } else if (l_Demo) {
         l_System = kDemoSystem;
         l_SystemName = "the built-in default (examples/pxitrig-demo.json)";
@@ -541,10 +558,10 @@ int runTool(int a_Count, char** a_ppArguments)
     if (!loadLibrary(l_Options, l_Folders, l_Library)) {
         return kExitCallFailed;
     }
-    const bool l_Simulated = l_Options.m_HasSim || l_Demo || cSimulatedDisk::isDisk(l_Options.m_Root);
+    const bool l_Simulated = l_Options.m_HasSim || l_Demo || l_RootIsDisk;
     nQORAPAL000::tFileLock l_DiskLock;
-    if (!prepareDisk(l_Invocation, l_System, l_Simulated, l_Folders, l_DiskLock, l_Disk)) {
-        return kExitCallFailed;
+    if (!prepareDisk(l_Invocation, l_System, l_Simulated, l_Folders, l_DiskLock, l_Disk, l_Exit)) {
+        return l_Exit;
     }
     return runSession(l_Invocation, l_Library, l_Simulated ? &l_Disk : nullptr, l_ScriptFile, l_SystemName);
 }
