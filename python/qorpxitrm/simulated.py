@@ -3,25 +3,27 @@ simulated-system file (the format of docs/simulated-system.md's "The system file
 section, the files of the examples folder), with the stand-ins of the
 outside libraries installed on it and the process pointed at them.
 
-The library finds its files below the folder named by QOR_RT_ROOT, and the
-stand-ins read the system file named by QOR_SIM_SYSTEM; both are read at
-call time, so they are set here. The PXI query library and other vendors'
-trigger managers are loaded by the library by bare name, which the system
-loader would look for along LD_LIBRARY_PATH, read only when the process
-started. Instead each of them is loaded here by its full path: the loader
-then finds the loaded module by its soname (its file name) when the library
-asks for the bare name. They are loaded without making their symbols
-global, so another vendor's PXISA_ChassisTrig_* calls never stand in for
-the library's own.
+The disk is built by the simulated disk library of the stand-in folder
+(libqorsimdisk.so, the same one the C tests, pxitrig and the benchmarks
+build their disks with), called through ctypes; its layout and rules are
+that library's. The trigger manager finds its files below the folder named
+by QOR_RT_ROOT, and the stand-ins read the system file named by
+QOR_SIM_SYSTEM; both are read at call time, so they are set here, as the
+library tells. The PXI query library and other vendors' trigger managers
+are loaded by the trigger manager by bare name, which the system loader
+would look for along LD_LIBRARY_PATH, read only when the process started.
+Instead each of them is loaded here from the disk by its full path: the
+loader then finds the loaded module by its soname (its file name) when the
+trigger manager asks for the bare name. They are loaded without making
+their symbols global, so another vendor's PXISA_ChassisTrig_* calls never
+stand in for the trigger manager's own.
 """
 
 from __future__ import annotations
 
 import contextlib
 import ctypes
-import json
 import os
-import shutil
 import tempfile
 import threading
 from collections.abc import Iterator
@@ -33,13 +35,19 @@ from ._library import package_path
 
 __all__ = ["SimulatedSystem", "simulated_system", "examples_folder", "stand_in_folder"]
 
-_SYSTEM_FILE: Final = Path("qorsim") / "system.json"
-_STAND_IN_FOLDER: Final = Path("qorsim") / "bin"
-_PXI_FOLDER: Final = Path("qor-rt") / "system" / "pxi"
-_QUERY_LIBRARY: Final = "qorqpxi.dll"
-_VENDOR_LIBRARY_ATTRIBUTE: Final = "0x1003"
-_ROOT_VARIABLE: Final = "QOR_RT_ROOT"
-_SYSTEM_VARIABLE: Final = "QOR_SIM_SYSTEM"
+_DISK_LIBRARY: Final = "libqorsimdisk.so"
+_ERROR_SIZE: Final = 2048
+
+# The results of the disk library (sim/qorsimdisk/QorSimDisk.h).
+_OK: Final = 0
+_ERROR_SYSTEM: Final = -1
+_ERROR_NO_SYSTEM: Final = -2
+_ERROR_STAND_IN: Final = -3
+_ERROR_REFUSED: Final = -4
+_TEMPORARY: Final = 1
+_ROOT: Final = 0
+_SYSTEM: Final = 1
+_STAND_IN_FOLDER: Final = 2
 
 
 def examples_folder() -> Path:
@@ -63,42 +71,72 @@ def _system_path(name: str | os.PathLike[str]) -> Path:
                             f"the examples in {examples_folder()})")
 
 
-def _content(entry: dict[str, Any]) -> bytes:
-    text = entry.get("text")
-    if isinstance(text, str):
-        return text.encode("utf-8")
-    lines = entry.get("lines")
-    if not isinstance(lines, list):
-        return b""
-    return b"".join(line.encode("utf-8") + b"\n" for line in lines if isinstance(line, str))
-
-
-def _relative_system_path(path: str) -> Path:
-    """A system path ("C:\\QOR-RT\\...", "/qor-rt/...") below the root."""
-    if len(path) >= 2 and path[1] == ":":
-        path = path[2:]
-    parts = [part for part in path.replace("\\", "/").split("/") if part]
-    if any(part == ".." for part in parts):
-        raise ValueError(f"the file path {path!r} leaves the controller disk")
-    return Path(*parts)
-
-
 def _ascii_lower(text: str) -> str:
     return "".join(chr(ord(char) + 32) if "A" <= char <= "Z" else char for char in text)
 
 
-def _write(path: Path, data: bytes) -> None:
-    path.parent.mkdir(parents=True, exist_ok=True)
-    path.write_bytes(data)
+def _relative_system_path(path: str) -> list[str]:
+    """A system path ("C:\\QOR-RT\\...", "/qor-rt/...") as components below the root."""
+    if len(path) >= 2 and path[1] == ":":
+        path = path[2:]
+    return [part for part in path.replace("\\", "/").split("/") if part and part != "."]
 
 
-def _copy_module(source: Path, target: Path) -> None:
-    if not source.is_file():
-        raise FileNotFoundError(f"no stand-in {source}")
-    target.parent.mkdir(parents=True, exist_ok=True)
-    # Removed first: a process that still maps the old file keeps its copy.
-    target.unlink(missing_ok=True)
-    shutil.copyfile(source, target)
+class _DiskLibrary:
+    """The simulated disk library of a stand-in folder, its calls typed."""
+
+    def __init__(self, stand_ins: Path) -> None:
+        path = stand_ins / _DISK_LIBRARY
+        if not path.is_file():
+            raise FileNotFoundError(f"the simulated system's stand-ins are not installed ({stand_ins} lacks "
+                                    f"{_DISK_LIBRARY}); install the Debian package qorpxitrm-sim, or the install "
+                                    f"component sim of a build")
+        library = ctypes.CDLL(str(path))
+        text, size = ctypes.c_char_p, ctypes.c_uint32
+        library.QorSimDisk_ReadSystem.argtypes = (text, ctypes.c_char_p, size, ctypes.POINTER(size), ctypes.c_char_p,
+                                                  size)
+        library.QorSimDisk_ReadSystem.restype = ctypes.c_int32
+        library.QorSimDisk_Create.argtypes = (text, size, text, text, ctypes.POINTER(ctypes.c_void_p),
+                                              ctypes.c_char_p, size)
+        library.QorSimDisk_Create.restype = ctypes.c_int32
+        library.QorSimDisk_Path.argtypes = (ctypes.c_void_p, size)
+        library.QorSimDisk_Path.restype = ctypes.c_char_p
+        library.QorSimDisk_StandIn.argtypes = (ctypes.c_void_p, size)
+        library.QorSimDisk_StandIn.restype = ctypes.c_char_p
+        library.QorSimDisk_Variable.argtypes = (ctypes.c_void_p, size, ctypes.POINTER(ctypes.c_char_p),
+                                                ctypes.POINTER(ctypes.c_char_p))
+        library.QorSimDisk_Variable.restype = ctypes.c_int32
+        library.QorSimDisk_Destroy.argtypes = (ctypes.c_void_p,)
+        library.QorSimDisk_Destroy.restype = None
+        self.calls = library
+
+    @staticmethod
+    def raise_for(code: int, error: bytes) -> None:
+        """The library's failure as the Python error it is."""
+        text = error.decode("utf-8", "replace")
+        if code in (_ERROR_SYSTEM,):
+            raise ValueError(text)
+        if code in (_ERROR_NO_SYSTEM, _ERROR_STAND_IN):
+            raise FileNotFoundError(text)
+        if code == _ERROR_REFUSED:
+            raise PermissionError(text)
+        raise OSError(text)
+
+    def read_system(self, path: Path) -> bytes:
+        """A system file, read as the library reads one (a regular file of
+        a bounded size)."""
+        error = ctypes.create_string_buffer(_ERROR_SIZE)
+        length = ctypes.c_uint32(0)
+        encoded = os.fsencode(path)
+        code = self.calls.QorSimDisk_ReadSystem(encoded, None, 0, ctypes.byref(length), error, _ERROR_SIZE)
+        if code != _OK:
+            self.raise_for(code, error.value)
+        buffer = ctypes.create_string_buffer(length.value + 1)
+        code = self.calls.QorSimDisk_ReadSystem(encoded, buffer, length.value + 1, ctypes.byref(length), error,
+                                                _ERROR_SIZE)
+        if code != _OK:
+            self.raise_for(code, error.value)
+        return buffer.raw[:length.value]
 
 
 def _dlclose() -> Any:
@@ -117,11 +155,18 @@ class SimulatedSystem:
     system_file: Path
     temporary: bool
 
-    def __init__(self, root: Path, temporary: bool) -> None:
-        self.root = root
-        self.system_file = root / _SYSTEM_FILE
+    def __init__(self, library: _DiskLibrary, disk: ctypes.c_void_p, temporary: bool) -> None:
+        self._library = library
+        self._disk: ctypes.c_void_p | None = disk
+        self.root = Path(os.fsdecode(library.calls.QorSimDisk_Path(disk, _ROOT)))
+        self.system_file = Path(os.fsdecode(library.calls.QorSimDisk_Path(disk, _SYSTEM)))
         self.temporary = temporary
+        self._stand_in_folder = Path(os.fsdecode(library.calls.QorSimDisk_Path(disk, _STAND_IN_FOLDER)))
         self._stand_in_names: list[str] = []
+        index = 0
+        while (name := library.calls.QorSimDisk_StandIn(disk, index)) is not None:
+            self._stand_in_names.append(os.fsdecode(name))
+            index += 1
         self._loaded: dict[str, ctypes.CDLL] = {}
 
     def __repr__(self) -> str:
@@ -133,7 +178,7 @@ class SimulatedSystem:
         is matched exactly, else without regard to ASCII case; one that does
         not exist keeps the spelling given."""
         path = self.root
-        for part in _relative_system_path(system_path).parts:
+        for part in _relative_system_path(system_path):
             if not (path / part).exists() and path.is_dir():
                 matches = sorted(entry.name for entry in path.iterdir() if _ascii_lower(entry.name) == _ascii_lower(part))
                 if matches:
@@ -153,66 +198,22 @@ class SimulatedSystem:
         self._unload()
         self._load()
 
-    def _build(self, text: bytes | None, stand_ins: Path) -> None:
-        new_disk = not self.system_file.is_file()
-        if text is None:
-            if new_disk:
-                raise FileNotFoundError(f"no simulated system on the disk {self.root} (give a system file)")
-            text = self.system_file.read_bytes()
-        try:
-            system = json.loads(text.decode("utf-8"))
-        except (UnicodeDecodeError, json.JSONDecodeError) as error:
-            raise ValueError(f"the simulated system is not JSON: {error}") from None
-        if not isinstance(system, dict):
-            raise ValueError("the simulated system is not a JSON object")
-
-        _write(self.system_file, text)
-        (self.root / _PXI_FOLDER).mkdir(parents=True, exist_ok=True)
-        for entry in _objects(system.get("chassisDescriptions")):
-            name = entry.get("file")
-            if isinstance(name, str) and name:
-                _write(self.root / _PXI_FOLDER / "chassis" / _relative_system_path(name), _content(entry))
-        if new_disk:
-            # The first content of a controller's disk: written once, then
-            # the library's to change.
-            for entry in _objects(system.get("files")):
-                path = entry.get("path")
-                if isinstance(path, str) and _relative_system_path(path).parts:
-                    _write(self.path(path), _content(entry))
-        for driver in system.get("routerDrivers") or []:
-            if isinstance(driver, str):
-                name, source = driver, driver
-            elif isinstance(driver, dict):
-                given_name, given_source = driver.get("name"), driver.get("from")
-                name = given_name if isinstance(given_name, str) else ""
-                source = given_source if isinstance(given_source, str) and given_source else name
-            else:
-                continue
-            if name:
-                _copy_module(stand_ins / f"{source}.dll", self.root / _PXI_FOLDER / "drivers" / f"{name}.dll")
-        bridge = system.get("pciBridge")
-        library: object = "qorpcibrd"
-        if isinstance(bridge, dict) and "library" in bridge:
-            library = bridge["library"] if isinstance(bridge["library"], str) else ""
-        if isinstance(library, str) and library:
-            _copy_module(stand_ins / f"{library}.dll", self.root / "qor-rt" / "system" / "qorpcibrd.dll")
-
-        # The libraries the library loads by bare name: the query library
-        # and the vendors' trigger managers that the stand-ins provide.
-        names = [_QUERY_LIBRARY]
-        for chassis in _objects(system.get("chassis")):
-            strings = chassis.get("strings")
-            vendor = strings.get(_VENDOR_LIBRARY_ATTRIBUTE) if isinstance(strings, dict) else None
-            if isinstance(vendor, str) and vendor and vendor not in names and (stand_ins / vendor).is_file():
-                names.append(vendor)
-        for name in names:
-            _copy_module(stand_ins / name, self.root / _STAND_IN_FOLDER / name)
-        self._stand_in_names = names
+    def _variables(self) -> dict[str, str]:
+        """The environment that points a process at the disk, as the disk
+        library tells it."""
+        variables: dict[str, str] = {}
+        name, value = ctypes.c_char_p(), ctypes.c_char_p()
+        index = 0
+        while self._library.calls.QorSimDisk_Variable(self._disk, index, ctypes.byref(name),
+                                                      ctypes.byref(value)) == _OK:
+            variables[os.fsdecode(name.value or b"")] = os.fsdecode(value.value or b"")
+            index += 1
+        return variables
 
     def _load(self) -> None:
         for name in self._stand_in_names:
             if name not in self._loaded:
-                self._loaded[name] = ctypes.CDLL(str(self.root / _STAND_IN_FOLDER / name))
+                self._loaded[name] = ctypes.CDLL(str(self._stand_in_folder / name))
 
     def _unload(self) -> None:
         dlclose = _dlclose()
@@ -221,13 +222,30 @@ class SimulatedSystem:
             if dlclose is not None:
                 dlclose(module._handle)
 
-
-def _objects(value: object) -> list[dict[str, Any]]:
-    return [item for item in value if isinstance(item, dict)] if isinstance(value, list) else []
+    def _destroy(self) -> None:
+        """Frees the disk; the library removes a temporary one."""
+        if self._disk is not None:
+            self._library.calls.QorSimDisk_Destroy(self._disk)
+            self._disk = None
 
 
 _ATTACHED_LOCK: Final = threading.Lock()
 _attached: SimulatedSystem | None = None
+
+
+def _create(library: _DiskLibrary, text: bytes | None, root: str | os.PathLike[str] | None,
+            stand_ins: Path) -> SimulatedSystem:
+    """The disk built by the library: in ROOT, or in a fresh folder of the
+    temporary folder."""
+    temporary = root is None
+    folder = os.fsencode(tempfile.gettempdir() if root is None else Path(root).absolute())
+    disk = ctypes.c_void_p()
+    error = ctypes.create_string_buffer(_ERROR_SIZE)
+    code = library.calls.QorSimDisk_Create(folder, _TEMPORARY if temporary else 0, text, os.fsencode(stand_ins),
+                                           ctypes.byref(disk), error, _ERROR_SIZE)
+    if code < 0:
+        library.raise_for(code, error.value)
+    return SimulatedSystem(library, disk, temporary)
 
 
 @contextlib.contextmanager
@@ -247,29 +265,22 @@ def simulated_system(system_file: str | os.PathLike[str] | None,
     One simulated system at a time: the environment it sets is the
     process's. Finalise the service inside the block."""
     global _attached
-    text = None if system_file is None else _system_path(system_file).read_bytes()
     stand_in_path = Path(stand_ins) if stand_ins is not None else stand_in_folder()
+    library = _DiskLibrary(stand_in_path)
+    text = None if system_file is None else library.read_system(_system_path(system_file))
     with _ATTACHED_LOCK:
         if _attached is not None:
             raise RuntimeError(f"a simulated system is already in use ({_attached.root})")
-        temporary = root is None
-        if root is None:
-            folder = Path(tempfile.mkdtemp(prefix="qorpxitrm-sim-"))
-        else:
-            folder = Path(root).absolute()
-            folder.mkdir(parents=True, exist_ok=True)
-        system = SimulatedSystem(folder, temporary)
-        saved = {name: os.environ.get(name) for name in (_ROOT_VARIABLE, _SYSTEM_VARIABLE)}
+        system = _create(library, text, root, stand_in_path)
+        variables = system._variables()
+        saved = {name: os.environ.get(name) for name in variables}
         try:
-            system._build(text, stand_in_path)
-            os.environ[_ROOT_VARIABLE] = str(folder)
-            os.environ[_SYSTEM_VARIABLE] = str(system.system_file)
+            os.environ.update(variables)
             system._load()
         except BaseException:
             _restore(saved)
             system._unload()
-            if temporary:
-                shutil.rmtree(folder, ignore_errors=True)
+            system._destroy()
             raise
         _attached = system
     try:
@@ -279,8 +290,7 @@ def simulated_system(system_file: str | os.PathLike[str] | None,
             _attached = None
             _restore(saved)
             system._unload()
-            if temporary:
-                shutil.rmtree(folder, ignore_errors=True)
+            system._destroy()
 
 
 def _restore(saved: dict[str, str | None]) -> None:
