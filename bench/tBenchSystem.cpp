@@ -5,12 +5,11 @@
 
 #include <cjson/cJSON.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -34,6 +33,7 @@ const char kSystemVariable[] = "QOR_SIM_SYSTEM";
 const char kRouterName[] = "qorsimrouter_null";
 const char kExample[] = "qor-3segment.json";
 const char kOwnDescriptionFile[] = "qorchassis-18.ini";
+const char kStoragePath[] = "C:\\QOR-RT\\SYSTEM\\pxi\\pxitriggers.json";
 
 const uint32_t kMostChassis = 4;
 
@@ -45,23 +45,6 @@ std::string environmentOr(const char* a_pName, const char* a_pDefault)
 {
     const char* l_pValue = std::getenv(a_pName);
     return (l_pValue != nullptr && l_pValue[0] != '\0') ? std::string(l_pValue) : std::string(a_pDefault);
-}
-
-std::filesystem::path makeUniqueFolder()
-{
-    static std::atomic<unsigned> s_Counter(0);
-    std::random_device l_Random;
-    const std::filesystem::path l_Temp = std::filesystem::temp_directory_path();
-    for (int l_Attempt = 0; l_Attempt < 100; ++l_Attempt) {
-        std::ostringstream l_Name;
-        l_Name << "qorpxitrm-bench-" << std::hex << l_Random() << '-' << s_Counter++;
-        const std::filesystem::path l_Candidate = l_Temp / l_Name.str();
-        std::error_code l_Error;
-        if (std::filesystem::create_directory(l_Candidate, l_Error)) {
-            return l_Candidate;
-        }
-    }
-    throw std::runtime_error("cannot create a folder in " + l_Temp.string());
 }
 
 // The example system with its chassis description naming the router
@@ -116,27 +99,6 @@ std::string withChassisCopies(const std::string& a_SystemText, uint32_t a_Count)
     cJSON_free(l_pPrinted);
     cJSON_Delete(l_pRoot);
     return l_Result;
-}
-
-// The lines of the chassis' own description file in the system text.
-std::string ownDescription(const std::string& a_SystemText)
-{
-    std::string l_Content;
-    cJSON* l_pRoot = cJSON_Parse(a_SystemText.c_str());
-    cJSON* l_pEntry = nullptr;
-    cJSON_ArrayForEach(l_pEntry, cJSON_GetObjectItemCaseSensitive(l_pRoot, "chassisDescriptions"))
-    {
-        cJSON* l_pLine = nullptr;
-        cJSON_ArrayForEach(l_pLine, cJSON_GetObjectItemCaseSensitive(l_pEntry, "lines"))
-        {
-            if (cJSON_IsString(l_pLine)) {
-                l_Content += l_pLine->valuestring;
-                l_Content += '\n';
-            }
-        }
-    }
-    cJSON_Delete(l_pRoot);
-    return l_Content;
 }
 
 // A description of another maker's model, as long as the chassis' own.
@@ -286,7 +248,7 @@ std::string storedSettingsText(const std::vector<tStoredEntry>& a_Entries)
 }
 
 tBenchSystem::tBenchSystem(uint32_t a_DescriptionFiles, const std::string& a_StoredSettings, uint32_t a_Chassis)
-    : m_Driver(nullptr)
+    : m_pDisk(nullptr), m_HadSearchPath(false), m_Driver(nullptr)
 {
     if (g_SystemText.empty()) {
         throw std::runtime_error("prepareProcess was not called");
@@ -294,35 +256,18 @@ tBenchSystem::tBenchSystem(uint32_t a_DescriptionFiles, const std::string& a_Sto
     if (a_Chassis < 1 || a_Chassis > kMostChassis) {
         throw std::runtime_error("a bench system has 1 to 4 chassis");
     }
-    m_Root = makeUniqueFolder().make_preferred().string();
-    const std::filesystem::path l_Root(m_Root);
-    const std::string l_SystemFile = (l_Root / "qorsim" / "system.json").string();
-    writeFileBytes(l_SystemFile, g_SystemTexts[a_Chassis - 1]);
-
-    const std::filesystem::path l_Chassis = l_Root / "qor-rt" / "system" / "pxi" / "chassis";
+    build(g_SystemTexts[a_Chassis - 1], g_BinFolder);
+    const std::filesystem::path l_Chassis = std::filesystem::path(m_Root) / "qor-rt" / "system" / "pxi" / "chassis";
     m_Descriptions.push_back((l_Chassis / kOwnDescriptionFile).string());
-    writeFileBytes(m_Descriptions.back(), ownDescription(g_SystemText));
     for (uint32_t l_Index = 1; l_Index < a_DescriptionFiles; ++l_Index) {
         char l_Name[64];
         std::snprintf(l_Name, sizeof(l_Name), "benchchassis-%04u.ini", static_cast<unsigned>(l_Index));
+        writeFile(std::string("/qor-rt/system/pxi/chassis/") + l_Name, otherDescription(l_Index));
         m_Descriptions.push_back((l_Chassis / l_Name).string());
-        writeFileBytes(m_Descriptions.back(), otherDescription(l_Index));
-    }
-
-    const std::filesystem::path l_Driver =
-        l_Root / "qor-rt" / "system" / "pxi" / "drivers" / (std::string(kRouterName) + ".dll");
-    std::error_code l_Error;
-    std::filesystem::create_directories(l_Driver.parent_path(), l_Error);
-    std::filesystem::copy_file(std::filesystem::path(g_BinFolder) / (std::string(kRouterName) + ".dll"), l_Driver,
-                               std::filesystem::copy_options::overwrite_existing, l_Error);
-    if (l_Error) {
-        throw std::runtime_error("cannot install the router driver: " + l_Error.message());
     }
     if (!a_StoredSettings.empty()) {
-        writeFileBytes(storagePath(), nQORAPAL000::toTextModeBytes(a_StoredSettings));
+        writeFile(kStoragePath, nQORAPAL000::toTextModeBytes(a_StoredSettings));
     }
-    setEnvironment(kRootVariable, m_Root.c_str());
-    setEnvironment(kSystemVariable, l_SystemFile.c_str());
     tJsonStatus l_Status;
     m_Driver = qordynlib::load(kRouterPath, l_Status);
     if (m_Driver == nullptr) {
@@ -330,13 +275,56 @@ tBenchSystem::tBenchSystem(uint32_t a_DescriptionFiles, const std::string& a_Sto
     }
 }
 
+tBenchSystem::tBenchSystem(const std::string& a_SystemText, const std::string& a_StandIns)
+    : m_pDisk(nullptr), m_HadSearchPath(false), m_Driver(nullptr)
+{
+    build(a_SystemText, a_StandIns);
+}
+
+void tBenchSystem::build(const std::string& a_SystemText, const std::string& a_StandIns)
+{
+    char l_Error[1024];
+    if (QorSimDisk_Create(nullptr, QORSIMDISK_TEMPORARY, a_SystemText.c_str(), a_StandIns.c_str(), &m_pDisk,
+                          l_Error, sizeof(l_Error)) < 0) {
+        throw std::runtime_error(std::string("cannot build the disk: ") + l_Error);
+    }
+    m_Root = QorSimDisk_Path(m_pDisk, QORSIMDISK_ROOT);
+    // The library names the module search path last; its value now is put
+    // back at the end.
+    const char* l_pName = nullptr;
+    const char* l_pValue = nullptr;
+    for (uint32_t l_Index = 0; QorSimDisk_Variable(m_pDisk, l_Index, &l_pName, &l_pValue) == QORSIMDISK_OK;
+         ++l_Index) {
+        if (std::strcmp(l_pName, kRootVariable) != 0 && std::strcmp(l_pName, kSystemVariable) != 0) {
+            m_SearchVariable = l_pName;
+        }
+    }
+    const char* l_pSearch = m_SearchVariable.empty() ? nullptr : std::getenv(m_SearchVariable.c_str());
+    m_HadSearchPath = l_pSearch != nullptr;
+    m_PreviousSearchPath = l_pSearch != nullptr ? l_pSearch : "";
+    QorSimDisk_Attach(m_pDisk);
+}
+
+void tBenchSystem::writeFile(const std::string& a_SystemPath, const std::string& a_Bytes)
+{
+    char l_Error[1024];
+    if (QorSimDisk_WriteFile(m_pDisk, a_SystemPath.c_str(), a_Bytes.data(), static_cast<uint32_t>(a_Bytes.size()),
+                             l_Error, sizeof(l_Error)) != QORSIMDISK_OK) {
+        throw std::runtime_error(l_Error);
+    }
+}
+
 tBenchSystem::~tBenchSystem()
 {
-    qordynlib::unload(m_Driver);
+    if (m_Driver != nullptr) {
+        qordynlib::unload(m_Driver);
+    }
     setEnvironment(kSystemVariable, nullptr);
     setEnvironment(kRootVariable, nullptr);
-    std::error_code l_Error;
-    std::filesystem::remove_all(m_Root, l_Error);
+    if (!m_SearchVariable.empty()) {
+        setEnvironment(m_SearchVariable.c_str(), m_HadSearchPath ? m_PreviousSearchPath.c_str() : nullptr);
+    }
+    QorSimDisk_Destroy(m_pDisk);
 }
 
 std::string tBenchSystem::storagePath() const

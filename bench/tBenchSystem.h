@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qordynlib/qordynlib.h"
+#include "sim/qorsimdisk/QorSimDisk.h"
 
 namespace nQorBench {
 
@@ -68,6 +69,11 @@ public:
     // the disk cannot be built.
     explicit tBenchSystem(uint32_t a_DescriptionFiles, const std::string& a_StoredSettings = std::string(),
                           uint32_t a_Chassis = 1);
+    // The disk of a_SystemText as the simulated disk library builds it from
+    // the stand-ins of a_StandIns, with nothing added and no driver loaded:
+    // the disk every builder of a simulated disk must agree on. Throws
+    // std::runtime_error when it cannot be built.
+    tBenchSystem(const std::string& a_SystemText, const std::string& a_StandIns);
     // Restores the environment and removes the disk.
     ~tBenchSystem();
     tBenchSystem(const tBenchSystem&) = delete;
@@ -81,9 +87,18 @@ public:
     std::string readStorageBytes() const;
 
 private:
+    // Builds the disk of a_SystemText and points the process at it.
+    void build(const std::string& a_SystemText, const std::string& a_StandIns);
+    // Writes a file at a system path of the disk.
+    void writeFile(const std::string& a_SystemPath, const std::string& a_Bytes);
+
+    tQorSimDisk* m_pDisk; // built by the simulated disk library, removed with it
     std::string m_Root;
+    std::string m_SearchVariable;     // the module search path's variable, as the library names it
+    std::string m_PreviousSearchPath; // its value before the disk was attached
+    bool m_HadSearchPath;
     std::vector<std::string> m_Descriptions;
-    qordynlib::tModule m_Driver; // our load of the installed router driver
+    qordynlib::tModule m_Driver; // our load of the installed router driver, null when none
 };
 
 // The bytes of a file, read in binary; empty when it cannot be read.
