@@ -18,6 +18,7 @@
 #include "tools/pxitrig/tExplanationTable.h"
 #include "tools/pxitrig/tJsonOutput.h"
 #include "tools/pxitrig/tLibraryFiles.h"
+#include "tools/pxitrig/tInterruption.h"
 
 namespace nPxiTrig_1_0 {
 
@@ -436,7 +437,7 @@ int32_t cTriggerService::waitWhileBusy(const tChassisRequest& a_Request, uint32_
     int32_t l_Code = kQorPxiTrm_ErrorNotInitialized;
     for (;;) {
         const uint64_t l_Now = nowMs();
-        if (l_Now >= l_Deadline) {
+        if (l_Now >= l_Deadline || interrupted()) {
             break;
         }
         if (l_Live) {
@@ -460,7 +461,9 @@ int32_t cTriggerService::waitWhileBusy(const tChassisRequest& a_Request, uint32_
         m_Err << "\r" << std::string(l_Width, ' ') << "\r";
         m_Err.flush();
     }
-    if (l_Code == kQorPxiTrm_ErrorNotInitialized) {
+    if (l_Code == kQorPxiTrm_ErrorNotInitialized && interrupted()) {
+        note("interrupted while waiting for " + l_Chassis + " after " + minutesAndSeconds(nowMs() - l_Begin));
+    } else if (l_Code == kQorPxiTrm_ErrorNotInitialized) {
         note("gave up waiting for " + l_Chassis + " after " + minutesAndSeconds(nowMs() - l_Begin));
     } else if (l_Live) {
         note(l_Chassis + " was busy for " + std::to_string((nowMs() - l_Begin + 500) / 1000) +
@@ -523,7 +526,8 @@ tOutcome cTriggerService::runScript(std::istream& a_Script, const std::string& a
     bool l_TooLong = false;
     unsigned long long l_Total = 0;
     m_Script = a_Name;
-    while (readBoundedLine(a_Script, kMaxScriptLineBytes, kMaxScriptBytes, l_Total, l_Line, l_TooLong)) {
+    while (!interrupted() &&
+           readBoundedLine(a_Script, kMaxScriptLineBytes, kMaxScriptBytes, l_Total, l_Line, l_TooLong)) {
         ++l_Number;
         m_ScriptLine = l_Number;
         m_Context = a_Name + ":" + std::to_string(l_Number);

@@ -28,6 +28,7 @@
 #include "tools/pxitrig/tEnvironment.h"
 #include "tools/pxitrig/tExplanationTable.h"
 #include "tools/pxitrig/tInstallLayout.h"
+#include "tools/pxitrig/tInterruption.h"
 #include "tools/pxitrig/tJsonOutput.h"
 
 namespace nPxiTrig_1_0 {
@@ -577,12 +578,19 @@ int main(int a_Count, char** a_ppArguments)
     // controller disk.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+    // Ctrl-C or SIGTERM ends a wait or a script at its next step; the tool
+    // then stops the service and removes its temporary disk (the locals of
+    // runTool) before it ends by the signal.
+    nPxiTrig_1_0::noteInterruptions();
+    int l_Exit = nPxiTrig_1_0::kExitCallFailed;
     try {
-        return nPxiTrig_1_0::runTool(a_Count, a_ppArguments);
+        l_Exit = nPxiTrig_1_0::runTool(a_Count, a_ppArguments);
     } catch (const std::exception& l_Exception) {
         nPxiTrig_1_0::printError("unexpected", std::string("unexpected failure: ") + l_Exception.what());
     } catch (...) {
         nPxiTrig_1_0::printError("unexpected", "unexpected failure");
     }
-    return nPxiTrig_1_0::kExitCallFailed;
+    std::cout.flush();
+    nPxiTrig_1_0::endAsInterrupted();
+    return l_Exit;
 }
