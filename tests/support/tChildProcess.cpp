@@ -9,7 +9,7 @@
 
 namespace nQorTest {
 
-tChildProcess::tChildProcess() noexcept : m_Process(0) {}
+tChildProcess::tChildProcess() noexcept : m_Process(0), m_EndingSignal(0) {}
 
 tChildProcess::~tChildProcess()
 {
@@ -45,6 +45,13 @@ void tChildProcess::kill()
     }
 }
 
+void tChildProcess::sendSignal(int a_Signal)
+{
+    if (m_Process != 0) {
+        ::kill(static_cast<pid_t>(m_Process), a_Signal);
+    }
+}
+
 int tChildProcess::wait()
 {
     if (m_Process == 0) {
@@ -54,6 +61,7 @@ int tChildProcess::wait()
     while (waitpid(static_cast<pid_t>(m_Process), &l_Status, 0) < 0) {
     }
     m_Process = 0;
+    m_EndingSignal = WIFSIGNALED(l_Status) ? WTERMSIG(l_Status) : 0;
     return WIFEXITED(l_Status) ? WEXITSTATUS(l_Status) : -1;
 }
 

@@ -22,11 +22,16 @@ public:
     bool start(const std::string& a_Program, const std::vector<std::string>& a_Arguments);
     // Ends the child at once (SIGKILL) and reaps it.
     void kill();
+    // Sends a_Signal (SIGTERM, SIGINT, ...) to the child, which runs on.
+    void sendSignal(int a_Signal);
     // Waits for the child to end; its exit code, or -1 when a signal ended it.
     int wait();
+    // The signal that ended the child at the last wait(); 0 when it exited.
+    int endingSignal() const { return m_EndingSignal; }
 
 private:
-    int m_Process; // 0 when none runs
+    int m_Process;      // 0 when none runs
+    int m_EndingSignal; // of the last wait
 };
 
 } // namespace nQorTest

@@ -15,6 +15,8 @@
 #include "qorapal/qorerr.h"
 #include "qorapal/tFileSystem.h"
 #include "qordynlib/qordynlib.h"
+#include "qorapal/tJsonStatus.h"
+#include "sim/qorqpxi/QorSimQpxi.h"
 #include "support/tSimulatedSystem.h"
 #include "support/tStatusAssert.h"
 
@@ -119,6 +121,35 @@ TEST(tSimulatedSystem, ReplacedSystemIsSeenByTheNextSession)
     EXPECT_EQ(1u, l_Before.getChassis().size());
     const qorqpxi::Session l_After(l_Library);
     EXPECT_EQ(2u, l_After.getChassis().size());
+}
+
+} // namespace
+
+namespace {
+
+// A long session does not grow the stand-in's call log without bound: past
+// its bound the newest calls stay, the log says that older ones were
+// dropped, and the counters still count every call.
+TEST(tSimulatedSystem, CallLogKeepsTheNewestCallsWithinItsBound)
+{
+    const tSimulatedSystem l_System("qor-3segment.json");
+    typedef void(QORSIM_QPXI_CALL * tClose)(uint32_t);
+    tJsonStatus l_Status;
+    const qordynlib::tModule l_Module = qordynlib::findLoaded("qorqpxi.dll");
+    ASSERT_TRUE(l_Module != nullptr);
+    const tClose l_pClose = qordynlib::symbolAs<tClose>(l_Module, "qorqpxi_close", l_Status);
+    ASSERT_TRUE(l_pClose != nullptr);
+    const uint32_t l_Calls = 3u * QORSIM_QPXI_LOG_MOST_BYTES / 16u; // about three bounds of lines
+    for (uint32_t l_Call = 0; l_Call < l_Calls; ++l_Call) {
+        l_pClose(1000000u + l_Call);
+    }
+    const std::string l_Log = l_System.qpxiCallLog();
+    EXPECT_LE(l_Log.size(), static_cast<size_t>(QORSIM_QPXI_LOG_MOST_BYTES));
+    EXPECT_GE(l_Log.size(), static_cast<size_t>(QORSIM_QPXI_LOG_MOST_BYTES / 2));
+    EXPECT_EQ(0u, l_Log.find("(earlier calls dropped)\n"));
+    const std::string l_Last = "qorqpxi_close(" + std::to_string(1000000u + l_Calls - 1u) + ")\n";
+    EXPECT_EQ(l_Log.size() - l_Last.size(), l_Log.rfind(l_Last));
+    EXPECT_EQ(l_Calls, l_System.qpxiCallCount("qorqpxi_close"));
 }
 
 } // namespace
