@@ -26,6 +26,9 @@
 #endif
 #endif
 
+/* The most bytes the call log holds (1 MiB). */
+#define QORSIM_QPXI_LOG_MOST_BYTES (1024u * 1024u)
+
 /* Codes the stand-in answers on its own. */
 #define QORSIM_QPXI_BAD_HANDLE (-380700)        /* handle or container never opened, closed, or of the wrong kind */
 #define QORSIM_QPXI_NOT_FOUND (-380701)         /* no chassis, slot or device with that number or address */
@@ -64,8 +67,10 @@ typedef uint32_t(QORSIM_QPXI_CALL* tQorSimQpxi_OpenContainerCount)(void);
 typedef uint32_t(QORSIM_QPXI_CALL* tQorSimQpxi_UnknownCloseCount)(void);
 /* Every call received since the last Reset, one line each ended by a line
  * feed: "qorqpxi_name(arguments)=result" with decimal values, "=code" for a
- * failed call. Copies at most a_Size - 1 characters and a NUL; returns the
- * full length. */
+ * failed call. The log holds at most QORSIM_QPXI_LOG_MOST_BYTES: past that
+ * the oldest calls are dropped (half the bound at once) and the log begins
+ * with the line "(earlier calls dropped)"; the counters keep every call.
+ * Copies at most a_Size - 1 characters and a NUL; returns the full length. */
 typedef uint32_t(QORSIM_QPXI_CALL* tQorSimQpxi_GetCallLog)(char* a_pBuffer, uint32_t a_Size);
 
 #if defined(QORSIM_QPXI_COMPILE)

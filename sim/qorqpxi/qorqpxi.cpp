@@ -39,6 +39,11 @@ struct tSimDeviceAddress {
 
 #define QORSIM_QPXI_ENTRY extern "C" QORSIM_QPXI_EXPORT
 
+namespace {
+// The first line of a call log whose oldest calls were dropped.
+const std::string kDroppedCalls = "(earlier calls dropped)\n";
+} // namespace
+
 QORSIM_QPXI_ENTRY uint32_t QORSIM_QPXI_CALL qorqpxi_openPXISession(uint32_t, tSimJsonStatus*);
 QORSIM_QPXI_ENTRY uint32_t QORSIM_QPXI_CALL qorqpxi_openChassisByNumber(uint32_t, uint32_t, tSimJsonStatus*);
 QORSIM_QPXI_ENTRY uint32_t QORSIM_QPXI_CALL qorqpxi_openSlotByNumber(uint32_t, uint32_t, tSimJsonStatus*);
@@ -514,11 +519,19 @@ public:
 private:
     void finish(const std::string& a_Result)
     {
-        m_rState.m_Log += m_Line + ")";
+        std::string& l_rLog = m_rState.m_Log;
+        l_rLog += m_Line + ")";
         if (!a_Result.empty()) {
-            m_rState.m_Log += "=" + a_Result;
+            l_rLog += "=" + a_Result;
         }
-        m_rState.m_Log += "\n";
+        l_rLog += "\n";
+        // A long session (a script of many lines) keeps the newest calls:
+        // the oldest half goes at once, so that dropping costs little per
+        // call, and the log says that calls were dropped.
+        if (l_rLog.size() > QORSIM_QPXI_LOG_MOST_BYTES) {
+            const size_t l_Cut = l_rLog.find('\n', l_rLog.size() - QORSIM_QPXI_LOG_MOST_BYTES / 2);
+            l_rLog = kDroppedCalls + (l_Cut == std::string::npos ? std::string() : l_rLog.substr(l_Cut + 1));
+        }
     }
 
     bool applyFaults(std::vector<tFault>& a_rFaults, const tTarget& a_Target)
