@@ -211,13 +211,21 @@ linux_check() {
     cmake --install "$BUILD" --prefix "$l_Prefix" --component sim >>"$WORK/install.log"
 
     # As the README says: a plain install leaves out the stand-ins, and the
-    # demo then stops, naming the stand-in it could not copy.
+    # demo and --sim then stop with exit status 3, saying that the stand-ins
+    # are not installed and how to get them.
     cmake --install "$BUILD" --prefix "$WORK/prefix-nosim" >>"$WORK/install.log"
-    if env -u QOR_RT_ROOT -u QOR_SIM_SYSTEM "$WORK/prefix-nosim/bin/pxitrig" demo >"$WORK/nosim.log" 2>&1 ||
-        ! grep -q 'cannot copy .*/qorsimrouter.dll' "$WORK/nosim.log"; then
-        cat "$WORK/nosim.log" >&2
-        fail "pxitrig demo without the component sim did not stop at the missing stand-ins"
-    fi
+    local l_Status
+    for l_Command in "demo" "--sim qor-3segment.json chassis"; do
+        l_Status=0
+        # shellcheck disable=SC2086 # the command's words
+        env -u QOR_RT_ROOT -u QOR_SIM_SYSTEM "$WORK/prefix-nosim/bin/pxitrig" $l_Command >"$WORK/nosim.log" 2>&1 ||
+            l_Status=$?
+        if [ "$l_Status" != 3 ] || ! grep -q "the simulated system's stand-ins are not installed" "$WORK/nosim.log" ||
+            ! grep -q 'qorpxitrm-sim' "$WORK/nosim.log" || ! grep -q -- '--component sim' "$WORK/nosim.log"; then
+            cat "$WORK/nosim.log" >&2
+            fail "pxitrig $l_Command without the component sim did not say that the stand-ins are missing (exit $l_Status)"
+        fi
+    done
     rm -rf "$WORK/prefix-nosim"
 
     say "find_package(qorpxitrm)"

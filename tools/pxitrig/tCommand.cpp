@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "sim/qorsimdisk/QorSimDisk.h"
 
 namespace nPxiTrig_1_0 {
 
@@ -259,8 +260,10 @@ std::string generalHelp()
               "  --sim FILE      run on the simulated PXI system described by FILE (a path,\n"
               "                  or the name of a file of share/qorpxitrm/examples, found\n"
               "                  beside the tool's folder in the installation or the build\n"
-              "                  tree): a private controller disk is built from it and the\n"
-              "                  library is pointed at the stand-ins of every outside library\n"
+              "                  tree; a regular file of at most "
+           << (QORSIMDISK_SYSTEM_MOST_BYTES >> 20) << " MiB): a private\n"
+              "                  controller disk is built from it and the library is\n"
+              "                  pointed at the stand-ins of every outside library\n"
               "  --root DIR      keep the controller disk in DIR instead of a temporary\n"
               "                  folder, so that stored settings survive between\n"
               "                  invocations; a DIR built before needs no --sim again\n"
