@@ -222,7 +222,8 @@ TEST(cControllerDisk, RefusesWhatIsNotARegularFileAtAPlaceItWrites)
             const tBuild l_Build(l_Root.path(), 0, l_System.c_str());
             EXPECT_EQ(QORSIMDISK_ERROR_REFUSED, l_Build.m_Code) << l_Build.m_Error;
             EXPECT_EQ(nullptr, l_Build.m_pDisk);
-            EXPECT_NE(std::string::npos, std::string(l_Build.m_Error).find(fs::path(l_Root.pathOf(l_pPlace)).string()))
+            EXPECT_NE(std::string::npos,
+                      std::string(l_Build.m_Error).find(fs::path(l_Root.pathOf(l_pPlace)).make_preferred().string()))
                 << l_Build.m_Error;
             EXPECT_TRUE(nQorTest::isStillHostile(l_Root, l_pPlace, l_Kind));
             EXPECT_FALSE(l_Guard.fired()) << "the build waited on the FIFO";
