@@ -69,7 +69,7 @@ QORSIMDISK_EXPORT int32_t QORSIMDISK_CALL QorSimDisk_ReadSystem(const char* a_pP
             throw nQorSimDisk::tDiskError(QORSIMDISK_ERROR_ARGUMENT, "no path or no length given");
         }
         const std::string l_Text =
-            nQorSimDisk::readHostFile(a_pPath, QORSIMDISK_SYSTEM_MOST_BYTES, "system file");
+            nQorSimDisk::readHostFile(a_pPath, QORSIMDISK_SYSTEM_MOST_BYTES, "simulated system file");
         *a_pLength = static_cast<uint32_t>(l_Text.size());
         if (a_pBuffer == nullptr) {
             return QORSIMDISK_OK;

@@ -74,8 +74,8 @@
 #define QORSIMDISK_ERROR_WRITE (-5)      /* a folder or file cannot be created, read or written */
 #define QORSIMDISK_ERROR_ARGUMENT (-6)   /* a null pointer where one is needed */
 
-/* The largest system file read (4 MiB): the example systems are a few KB. */
-#define QORSIMDISK_SYSTEM_MOST_BYTES (4u * 1024u * 1024u)
+/* The largest system file read (1 MiB): the example systems are a few KB. */
+#define QORSIMDISK_SYSTEM_MOST_BYTES (1024u * 1024u)
 
 /* Flags of QorSimDisk_Create. */
 #define QORSIMDISK_TEMPORARY 1u /* a_pRoot is the folder to make a fresh disk folder in (null or empty: the

@@ -219,7 +219,7 @@ bool cControllerDisk::build(const char* a_pSystem, const std::string& a_StandIns
     const bool l_New = !isDisk(m_Root);
     std::string l_Before;
     if (!l_New) {
-        l_Before = readHostFile(m_SystemFile, QORSIMDISK_SYSTEM_MOST_BYTES, "system file");
+        l_Before = readHostFile(m_SystemFile, QORSIMDISK_SYSTEM_MOST_BYTES, "simulated system file");
     }
     if (a_pSystem == nullptr && l_New) {
         throw tDiskError(QORSIMDISK_ERROR_NO_SYSTEM, "no simulated system on the disk " + m_Root);

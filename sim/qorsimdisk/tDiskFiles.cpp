@@ -154,22 +154,26 @@ void makeDiskFolder(const std::string& a_Root, const std::string& a_Relative)
 std::string readHostFile(const std::string& a_Path, uint64_t a_MostBytes, const char* a_What)
 {
     const tRootScope l_HostPaths((std::string()));
+    const auto l_TooLarge = [&](uint64_t a_Size) {
+        return tDiskError(QORSIMDISK_ERROR_REFUSED, a_Path + ": too large (" + std::to_string(a_Size) + " bytes; a " +
+                                                        a_What + " has at most " + std::to_string(a_MostBytes) + ")");
+    };
     nQORAPAL000::clearFileFailure();
     FILE* l_pFile = nQORAPAL000::openRegularFileForReading(a_Path.c_str(), a_MostBytes);
     if (l_pFile == nullptr) {
         switch (nQORAPAL000::lastFileFailure()) {
         case nQORAPAL000::kFileMissing:
-            throw tDiskError(QORSIMDISK_ERROR_NO_SYSTEM, std::string("no such ") + a_What + " " + a_Path);
+            throw tDiskError(QORSIMDISK_ERROR_NO_SYSTEM, a_Path + ": no such file");
         case nQORAPAL000::kFileNotRegular:
             throw tDiskError(QORSIMDISK_ERROR_REFUSED,
-                             "the " + std::string(a_What) + " " + a_Path +
-                                 " is not a regular file (a folder, a FIFO, a device or a link to one)");
-        case nQORAPAL000::kFileTooLarge:
-            throw tDiskError(QORSIMDISK_ERROR_REFUSED, "the " + std::string(a_What) + " " + a_Path + " is larger than " +
-                                                           std::to_string(a_MostBytes) + " bytes, the most read");
+                             a_Path + ": not a regular file (a folder, a FIFO, a device or a link to one)");
+        case nQORAPAL000::kFileTooLarge: {
+            std::error_code l_Error;
+            const uintmax_t l_Size = fs::file_size(a_Path, l_Error);
+            throw l_TooLarge(l_Error ? a_MostBytes + 1u : static_cast<uint64_t>(l_Size));
+        }
         default:
-            throw tDiskError(QORSIMDISK_ERROR_WRITE, std::string("cannot read the ") + a_What + " " + a_Path +
-                                                         ": " + lastCause());
+            throw tDiskError(QORSIMDISK_ERROR_WRITE, a_Path + ": cannot be read: " + lastCause());
         }
     }
     // The file may grow while it is read: no more than the limit is taken.
@@ -182,11 +186,10 @@ std::string readHostFile(const std::string& a_Path, uint64_t a_MostBytes, const 
     const bool l_Failed = std::ferror(l_pFile) != 0;
     std::fclose(l_pFile);
     if (l_Bytes.size() > a_MostBytes) {
-        throw tDiskError(QORSIMDISK_ERROR_REFUSED, "the " + std::string(a_What) + " " + a_Path + " is larger than " +
-                                                       std::to_string(a_MostBytes) + " bytes, the most read");
+        throw l_TooLarge(l_Bytes.size());
     }
     if (l_Failed) {
-        throw tDiskError(QORSIMDISK_ERROR_WRITE, std::string("cannot read the ") + a_What + " " + a_Path);
+        throw tDiskError(QORSIMDISK_ERROR_WRITE, a_Path + ": cannot be read");
     }
     return l_Bytes;
 }

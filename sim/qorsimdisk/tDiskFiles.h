@@ -43,8 +43,9 @@ void makeDiskFolder(const std::string& a_Root, const std::string& a_Relative);
 
 // The bytes of a regular file of the host of at most a_MostBytes; throws
 // ERROR_NO_SYSTEM when it is missing, ERROR_REFUSED when it is not a
-// regular file or is larger, ERROR_WRITE when it cannot be read. a_What
-// names the file in the error ("the system file", "the stand-in").
+// regular file or is larger, ERROR_WRITE when it cannot be read; each
+// error begins with the path. a_What names the kind of file in the error
+// ("simulated system file", "stand-in").
 std::string readHostFile(const std::string& a_Path, uint64_t a_MostBytes, const char* a_What);
 
 } // namespace nQorSimDisk

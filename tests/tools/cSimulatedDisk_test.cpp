@@ -82,13 +82,13 @@ TEST(cSimulatedDisk, RefusesInputsItCannotUseSafely)
              fs::resize_file(l_Path, 10ull * 1000 * 1000 * 1000);
              return std::vector<std::string>{"--sim", l_Path, "chassis"};
          },
-         2, "larger than 4194304 bytes"},
+         2, "huge.json: too large (10000000000 bytes; a simulated system file has at most 1048576)"},
         {"a FIFO as system file",
          [&]() {
              nQorTest::makeHostile(l_Work, "fifo.json", nQorTest::kHostileFifo, 0);
              return std::vector<std::string>{"--sim", l_Work.pathOf("fifo.json"), "chassis"};
          },
-         2, "is not a regular file"},
+         2, "fifo.json: not a regular file"},
         {"a --root folder others may write to",
          [&]() {
              const std::string l_Root = l_Work.makeFolder("open");

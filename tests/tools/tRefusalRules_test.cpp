@@ -173,8 +173,10 @@ TEST_F(tRefusalRules, TheLibraryAnswersTheCodeOfTheRuleTheToolNames)
         SCOPED_TRACE(std::string(l_Case.m_pSystem) + ": " + l_Case.m_pRequest);
         cSimulatedDisk l_Disk;
         std::string l_Error;
-        ASSERT_TRUE(l_Disk.build("", readExample(l_Case.m_pSystem), nQorTest::tSimulatedSystem::binFolder(),
-                                 l_Error) &&
+        bool l_Rebuilt = false;
+        ASSERT_TRUE(l_Disk.loadLibrary(nQorTest::tSimulatedSystem::binFolder(), l_Error) &&
+                    l_Disk.build("", readExample(l_Case.m_pSystem), nQorTest::tSimulatedSystem::binFolder(),
+                                 l_Rebuilt, l_Error) &&
                     l_Disk.attach(l_Error))
             << l_Error;
         std::ostringstream l_Out;

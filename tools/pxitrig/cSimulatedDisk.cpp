@@ -115,7 +115,11 @@ bool cSimulatedDisk::readSystem(const std::string& a_Path, std::string& a_rText,
         return false;
     }
     a_rText.assign(l_Buffer.data(), l_Length);
-    return checkSystem(a_rText, a_rError);
+    if (!checkSystem(a_rText, a_rError)) {
+        a_rError = a_Path + ": " + a_rError;
+        return false;
+    }
+    return true;
 }
 
 bool cSimulatedDisk::checkSystem(const std::string& a_Text, std::string& a_rError) const

@@ -38,7 +38,8 @@ public:
 
     // Reads a system file of the host (a regular file of at most
     // QORSIMDISK_SYSTEM_MOST_BYTES) and checks its shape (QorSimDisk.h).
-    // False with the cause in a_rError. Requires: hasLibrary().
+    // False with the cause in a_rError, which begins with the path.
+    // Requires: hasLibrary().
     bool readSystem(const std::string& a_Path, std::string& a_rText, std::string& a_rError) const;
     // Checks a system text's shape only. Requires: hasLibrary().
     bool checkSystem(const std::string& a_Text, std::string& a_rError) const;

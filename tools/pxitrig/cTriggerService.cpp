@@ -16,9 +16,9 @@
 #include "tools/pxitrig/commands/tCommandRunners.h"
 #include "tools/pxitrig/tCodeTable.h"
 #include "tools/pxitrig/tExplanationTable.h"
+#include "tools/pxitrig/tInterruption.h"
 #include "tools/pxitrig/tJsonOutput.h"
 #include "tools/pxitrig/tLibraryFiles.h"
-#include "tools/pxitrig/tInterruption.h"
 
 namespace nPxiTrig_1_0 {
 

@@ -359,7 +359,9 @@ TEST(cControllerDisk, ReadsOnlyARegularSystemFileUpToTheLimit)
         if (l_Case.m_Code == QORSIMDISK_OK) {
             EXPECT_EQ(l_Case.m_Size, l_Length);
         } else {
-            EXPECT_NE(std::string::npos, std::string(l_Error).find("larger than 4194304 bytes")) << l_Error;
+            EXPECT_NE(std::string::npos, std::string(l_Error).find(": too large (" + std::to_string(l_Case.m_Size) +
+                                                                    " bytes; a simulated system file has at most 1048576)"))
+                << l_Error;
         }
     }
     for (const nQorTest::tHostileKind l_Kind : nQorTest::hostileKinds()) {
