@@ -129,6 +129,8 @@ endforeach()
 
 install(FILES
         ${CMAKE_SOURCE_DIR}/README.md
+        ${CMAKE_SOURCE_DIR}/docs/getting-started.md
+        ${CMAKE_SOURCE_DIR}/docs/first-route.svg
         ${CMAKE_SOURCE_DIR}/docs/api.md
         ${CMAKE_SOURCE_DIR}/docs/json-output.md
         ${CMAKE_SOURCE_DIR}/docs/persistent-settings.md
