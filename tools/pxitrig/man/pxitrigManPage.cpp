@@ -168,7 +168,9 @@ void writeReference(std::ostream& a_Out, const tInstalledFolders& a_Folders)
            "the storage file of the settings stored for the next boot (below QOR_RT_ROOT: "
            "qor-rt/system/pxi/pxitriggers.json); the tool reads it and never writes it");
     tagged(a_Out, "C:\\QOR-RT\\SYSTEM\\pxi\\pxitriggers.lock",
-           "the lock file that the one running service of a controller disk holds");
+           "the lock of the one running service of a controller disk: on Windows this lock file, open without "
+           "sharing and holding the service's process id; on Linux the storage folder itself is locked (flock) "
+           "and no lock file is made");
     tagged(a_Out, "/qor-rt/system/pxi/chassis/",
            "the description folder: one INI file for each kind of the maker's chassis, naming its trigger router "
            "driver in c:\\qor-rt\\system\\PXI\\drivers\\");
