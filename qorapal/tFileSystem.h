@@ -2,6 +2,8 @@
 // creation, the crash-safe replace and directory search. Platform layer;
 // backends in posix/ and win32/. Every path given here is a system path
 // (Windows or rooted form) and is mapped below QOR_RT_ROOT by the backend.
+// The system calls of the files written go through the table of
+// tSystemCalls.h, which tests replace.
 #ifndef QORPXITRM_QORAPAL_TFILESYSTEM_H
 #define QORPXITRM_QORAPAL_TFILESYSTEM_H
 
@@ -97,8 +99,8 @@ enum tReplaceResult {
                         // a power cut perhaps the old ones
 };
 // Puts the runs, one after another and as given (no text translation), in
-// a_Path's place: written to a_Path + a_TempSuffix, created fresh (what was
-// at that name is removed first and never written through), flushed to the
+// a_Path's place: written to a_Path + a_TempSuffix, created fresh (anything
+// found at that name is removed, never written through), flushed to the
 // medium, then renamed over a_Path in one atomic step, and the folder
 // flushed. The folder is opened first, once: its spelling as given is
 // tried before it is looked for, so give a_Path as the disk spells it
