@@ -210,3 +210,44 @@ TEST_F(RequestAllocations, PersistentRequestsAllocateAboutTheTextAndListNoFolder
 }
 
 } // namespace
+
+namespace {
+
+// With many stored entries, a persistent request prints only the entry it
+// changed and writes the file as pieces: what a save allocates stays a
+// small part of the file, however large the file is (before, the whole text
+// was assembled and turned into its stored form at every save).
+TEST(PersistentSaveAllocations, StayFarBelowTheFileOfManyEntries)
+{
+    tFaultBench l_Bench;
+    std::string l_Stored = "{\"ChassisTriggerEntry\":[";
+    for (int l_Entry = 0; l_Entry < 300; ++l_Entry) {
+        l_Stored += std::string(l_Entry > 0 ? "," : "") + "{\"ChassisID\":\"PXIeChassis(ABSENT-" +
+                    std::to_string(l_Entry) + ", Qor, QorChassis-18)\",\"Reservations\":[";
+        for (int l_Line = 0; l_Line < 8; ++l_Line) {
+            l_Stored += std::string(l_Line > 0 ? "," : "") + "{\"ClientLabel\":\"Stored Client\",\"Bus\":1,\"Line\":" +
+                        std::to_string(l_Line) + "}";
+        }
+        l_Stored += "]}";
+    }
+    l_Stored += "]}";
+    l_Bench.system().root().writeFile("qor-rt/system/pxi/pxitriggers.json", l_Stored);
+    ASSERT_EQ(0, QORPXI_ChassisTrig_InitializeService());
+    uint32_t l_Persistent = 0;
+    ASSERT_EQ(0, QORPXI_ChassisTrig_OpenChassis(kOwnKey1, "Client P", &l_Persistent, 1));
+    const tCounts l_Cost = perRun([&] {
+        return PXISA_ChassisTrig_SetReservation(l_Persistent, 1, 5, 1) |
+               PXISA_ChassisTrig_SetReservation(l_Persistent, 1, 5, 0);
+    }, "persistent reserve and release among 300 stored entries");
+    const uint64_t l_FileSize = l_Bench.storedSettings().size();
+    ASSERT_GT(l_FileSize, 200000u);
+    const uint64_t kSaves = 2;
+    EXPECT_LE(l_Cost.m_Bytes, kSaves * 8192u) << "file of " << l_FileSize << " bytes";
+    EXPECT_LE(l_Cost.m_Allocations, kSaves * 20u);
+    std::printf("persistent reserve and release among 300 entries: %llu allocations, %llu bytes, file %llu bytes\n",
+                static_cast<unsigned long long>(l_Cost.m_Allocations),
+                static_cast<unsigned long long>(l_Cost.m_Bytes), static_cast<unsigned long long>(l_FileSize));
+    QORPXI_ChassisTrig_FinalizeService();
+}
+
+} // namespace
