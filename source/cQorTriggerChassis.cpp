@@ -29,7 +29,6 @@ cQorTriggerChassis::cQorTriggerChassis(cTriggerRouterWrapper* a_pRouter,
     : iTriggerChassis(a_Identifier, a_Configuration, a_Status),
       m_RoutingEnabled(false),
       m_TriggerBuses(),
-      m_Lines(nullptr),
       m_Lock(a_Status),
       m_Constructed(false),
       m_Router(a_pRouter),
@@ -45,30 +44,19 @@ cQorTriggerChassis::cQorTriggerChassis(cTriggerRouterWrapper* a_pRouter,
     }
     m_RoutingEnabled = ChassisCanRoute(m_TriggerBuses.size(), m_Identifier->m_Manufacturer, m_Router != nullptr);
 
-    // The line arrays come from the platform allocator, like every block
-    // of the library; the states are built in place.
+    // The line states, and room for a different owner on every line, so
+    // that taking a line never allocates. (The library's own operator new
+    // takes the blocks from the platform allocator.)
     const size_t l_Segments = m_TriggerBuses.size();
-    if (l_Segments > 0) {
-        void* l_pBlock = nQORAPAL000::allocate(l_Segments * sizeof(tSegmentLines), a_Status);
-        if (l_pBlock == nullptr) {
-            return;
-        }
-        m_Lines = static_cast<tSegmentLines*>(l_pBlock);
-        for (size_t l_Segment = 0; l_Segment < l_Segments; ++l_Segment) {
-            for (int32_t l_Line = 0; l_Line < kLinesPerSegment; ++l_Line) {
-                new (&m_Lines[l_Segment][l_Line]) tLineState();
-            }
-        }
-        // Room for a different owner on every line, so that taking a line
-        // never allocates.
-        if (!QOR_CATCH_INTO(a_Status, [&] {
-                nQORAPAL000::tLockHolder l_Hold(m_Lock); // no other thread knows the object yet
-                m_HeldLabels.reserve(l_Segments * kLinesPerSegment);
-                m_RequestLines.reserve(l_Segments * kLinesPerSegment);
-            })) {
-            FreeLines();
-            return;
-        }
+    if (l_Segments > 0 && !QOR_CATCH_INTO(a_Status, [&] {
+            nQORAPAL000::tLockHolder l_Hold(m_Lock); // no other thread knows the object yet
+            m_Lines.resize(l_Segments);
+            m_HeldLabels.reserve(l_Segments * kLinesPerSegment);
+            m_RequestLines.reserve(l_Segments * kLinesPerSegment);
+        })) {
+        nQORAPAL000::tLockHolder l_Hold(m_Lock);
+        m_Lines.clear();
+        return;
     }
 
     if (m_RoutingEnabled) {
@@ -88,21 +76,6 @@ cQorTriggerChassis::~cQorTriggerChassis()
         Close();
         Shutdown();
     }
-    FreeLines();
-}
-
-void cQorTriggerChassis::FreeLines()
-{
-    if (m_Lines == nullptr) {
-        return;
-    }
-    for (size_t l_Segment = 0; l_Segment < m_TriggerBuses.size(); ++l_Segment) {
-        for (int32_t l_Line = 0; l_Line < kLinesPerSegment; ++l_Line) {
-            m_Lines[l_Segment][l_Line].~tLineState();
-        }
-    }
-    nQORAPAL000::release(m_Lines);
-    m_Lines = nullptr;
 }
 
 void cQorTriggerChassis::SetOwner(tLineState& a_State, const tClientLabel& a_Label) noexcept
@@ -219,7 +192,7 @@ void cQorTriggerChassis::Shutdown()
     // the client no later line to come back for; one that failed leaves its
     // lines, and each later line of the client asks again.
     nQORAPAL000::tLockHolder l_Hold(m_Lock);
-    for (size_t l_Segment = 0; m_Lines != nullptr && l_Segment < m_TriggerBuses.size(); ++l_Segment) {
+    for (size_t l_Segment = 0; !m_Lines.empty() && l_Segment < m_TriggerBuses.size(); ++l_Segment) {
         for (int32_t l_Line = 0; l_Line < kLinesPerSegment; ++l_Line) {
             if (m_Lines[l_Segment][l_Line].m_Owner != nullptr) {
                 tStatus l_ClearStatus;
@@ -574,7 +547,7 @@ void cQorTriggerChassis::ClearLinesOfClient(const tClientLabel& a_Label, bool a_
     nQORAPAL000::tLockHolder l_Hold(m_Lock);
     std::vector<std::pair<size_t, int32_t> >& l_Lines = m_RequestLines;
     l_Lines.clear();
-    for (size_t l_Segment = 0; m_Lines != nullptr && l_Segment < m_TriggerBuses.size(); ++l_Segment) {
+    for (size_t l_Segment = 0; !m_Lines.empty() && l_Segment < m_TriggerBuses.size(); ++l_Segment) {
         for (int32_t l_Line = 0; l_Line < kLinesPerSegment; ++l_Line) {
             if (m_Lines[l_Segment][l_Line].IsOwnedBy(a_Label)) {
                 l_Lines.push_back(std::make_pair(l_Segment, l_Line));

@@ -17,6 +17,7 @@
 #define QORPXITRM_SOURCE_CQORTRIGGERCHASSIS_H
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -91,7 +92,7 @@ public:
     // Whether the label may reserve (a_Reserve 1) or release (0) the line;
     // records -5, -7, -4, -6 or -3 (other reserve values). Requires: m_Lock.
     void CheckReservationChange(const tClientLabel& a_Label, int32_t a_Reserve, size_t a_Segment, int32_t a_Line,
-                                tStatus& a_Status) const;
+                                tStatus& a_Status) const QOR_REQUIRES(m_Lock);
 
     bool IsRoutingEnabled() const { return m_RoutingEnabled; }
     bool IsConstructed() const { return m_Constructed; }
@@ -101,7 +102,7 @@ public:
     const std::vector<uint32_t>& GetTriggerBuses() const { return m_TriggerBuses; }
 
 private:
-    typedef tLineState tSegmentLines[8];
+    typedef std::array<tLineState, 8> tSegmentLines;
 
     // Driver open into m_RouterHandle with the identifier's descriptor text.
     void OpenRouter(tStatus& a_Status);
@@ -112,7 +113,6 @@ private:
     void ReserveLines(const tClientLabel& a_Label, int32_t a_Count, const int32_t* a_pBuses, const int32_t* a_pLines,
                       bool a_Persistent, int32_t* a_pFailedIndex, tStatus& a_Status);
     void ClearLinesOfClient(const tClientLabel& a_Label, bool a_Persistent, tStatus& a_Status);
-    void FreeLines() QOR_REQUIRES(m_Lock);
     // The owner of a line changes: the label is counted in m_HeldLabels (no
     // count change on the shared label unless it is the client's first or
     // last line). Requires: m_Lock. Never allocates: the table holds room
@@ -130,8 +130,8 @@ private:
 
     bool m_RoutingEnabled;
     std::vector<uint32_t> m_TriggerBuses;  // position = segment index
-    // One array of 8 per segment, platform allocator; null until built.
-    tSegmentLines* m_Lines QOR_PT_GUARDED_BY(m_Lock);
+    // One array of 8 per segment; empty until built.
+    std::vector<tSegmentLines> m_Lines QOR_GUARDED_BY(m_Lock);
     mutable nQORAPAL000::tLock m_Lock;     // re-entrant; also around the route driver calls
     std::vector<tHeldLabel> m_HeldLabels QOR_GUARDED_BY(m_Lock); // the owners of m_Lines
     // The (segment, line) pairs of the request being served; room for every
