@@ -327,7 +327,9 @@ tHttpResponse cTriggerApi::answerCommand(const tCommandRun& a_Run, const std::st
     if (l_pDiagnoses != nullptr) {
         cJSON_AddItemToObject(l_pDocument, "diagnoses", l_pDiagnoses);
     }
-    const bool l_Busy = a_Run.m_Outcome.m_Code == kQorPxiTrm_ErrorNotInitialized;
+    // -52003 from a started service: a chassis still busy; from a service
+    // whose reboot failed: a refusal like any other.
+    const bool l_Busy = a_Run.m_Outcome.m_Code == kQorPxiTrm_ErrorNotInitialized && m_Service.started();
     if (l_Busy) {
         // Another vendor's chassis whose stored settings a background task
         // applies: how long since the service started, and the task's times.

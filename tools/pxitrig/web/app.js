@@ -152,7 +152,13 @@ async function act(a_Number, a_Action) {
     }
     l_Body.destination = point(l_Selected[l_Selected.length - 1]);
   }
-  const l_Answer = await request("POST", "/api/chassis/" + a_Number + "/" + a_Action, l_Body);
+  let l_Answer;
+  try {
+    l_Answer = await request("POST", "/api/chassis/" + a_Number + "/" + a_Action, l_Body);
+  } catch (l_Error) {
+    showMessage("error", "no answer from the server: " + l_Error.message);
+    return;
+  }
   if (l_Answer.status === 200) {
     showMessage("ok", "done: " + l_Answer.document.command);
     gState.selection.set(a_Number, []);
@@ -174,6 +180,8 @@ async function reboot() {
     }
     await readChassis();
     await refresh();
+  } catch (l_Error) {
+    showMessage("error", "no answer from the server: " + l_Error.message);
   } finally {
     l_Button.disabled = false;
   }
