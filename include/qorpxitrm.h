@@ -442,8 +442,13 @@ QORPXITRM_EXPORT int32_t QORPXITRM_CALL QORPXI_ChassisTrig_ClearRoute(uint32_t a
  * Returns:
  *   kQorPxiTrm_Success               the service is initialised (or already was)
  *   kQorPxiTrm_ErrorNotInitialized   the service could not start and stays
- *                                    uninitialised (PXI query library missing,
- *                                    malformed storage file, ...)
+ *                                    uninitialised: another service runs on
+ *                                    this controller disk (it holds the lock
+ *                                    of the storage folder), the storage
+ *                                    folder cannot be locked (missing, not a
+ *                                    folder, not readable), the PXI query
+ *                                    library is missing, the storage file is
+ *                                    malformed, ...
  *   kQorPxiTrm_ErrorUnexpected       memory ran out while creating the
  *                                    description database; the service is
  *                                    initialised nevertheless */
