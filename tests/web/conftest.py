@@ -8,7 +8,7 @@ from pathlib import Path
 
 import pytest
 
-from serve_harness import QUICKCLOCK, TOOL, Server
+from serve_harness import STOPPED, QUICKCLOCK, TOOL, Server
 
 
 def pytest_configure(config: pytest.Config) -> None:
@@ -25,4 +25,4 @@ def server(tmp_path: Path) -> Iterator[Server]:
         yield running
     finally:
         status, out, errors = running.stop()
-        assert status == 0, out + errors
+        assert status == STOPPED, out + errors

@@ -22,6 +22,9 @@ TOOL = Path(os.environ.get("QOR_PXITRIG", BUILD_DIR / "bin" / "pxitrig"))
 QUICKCLOCK = Path(os.environ.get("QOR_QUICKCLOCK", BUILD_DIR / "bin" / "libqorpxitrm_quickclock.so"))
 START_SECONDS = 30
 REQUEST_SECONDS = 10
+# How a server stopped with Ctrl-C ends: like every pxitrig command, it
+# finalises the service and then ends by the signal.
+STOPPED = -signal.SIGINT
 
 
 class Answer:
@@ -100,6 +103,12 @@ class Server:
         its output."""
         if self.process.poll() is None:
             self.process.send_signal(how)
+        return self.wait()
+
+    def wait(self) -> tuple[int, str, str]:
+        """Waits for the end of a server that was told to stop (a second
+        Ctrl-C would end it at once); its exit status and the rest of its
+        output."""
         out, errors = self.process.communicate(timeout=START_SECONDS)
         return self.process.returncode, "".join(self.lines) + out, errors
 

@@ -10,7 +10,7 @@ import shutil
 import sys
 from pathlib import Path
 
-from serve_harness import Server
+from serve_harness import STOPPED, Server
 
 
 def main() -> int:
@@ -39,7 +39,7 @@ def main() -> int:
             running.kill()
         else:
             status, out, errors = running.stop()
-            assert status == 0, out + errors
+            assert status == STOPPED, out + errors
     print("1 passed, 0 failed")
     return 0
 

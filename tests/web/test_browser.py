@@ -24,7 +24,7 @@ from selenium.webdriver.remote.webdriver import WebDriver
 from selenium.webdriver.remote.webelement import WebElement
 from selenium.webdriver.support.ui import WebDriverWait
 
-from serve_harness import TOOL, Server, cell
+from serve_harness import STOPPED, TOOL, Server, cell
 
 WAIT_SECONDS = 10
 # The busy chassis: the quick clock's task starts after 3 s and tries for 18 s.
@@ -136,7 +136,7 @@ def server(tmp_path: Path) -> Iterator[Server]:
         yield running
     finally:
         status, out, errors = running.stop()
-        assert status == 0, out + errors
+        assert status == STOPPED, out + errors
 
 
 def test_the_page_shows_the_demo_systems_two_chassis(browser: WebDriver, server: Server) -> None:
@@ -269,7 +269,7 @@ def test_the_busy_chassis_of_the_other_vendor_is_shown_busy_then_usable(browser:
         assert act(browser, 2, "reserve", "1.3") == "done: reserve 2 1.3 --label dave --persistent"
     finally:
         status, out, errors = running.stop()
-    assert status == 0, out + errors
+    assert status == STOPPED, out + errors
 
 
 def test_screenshot_of_the_demo_system(browser: WebDriver, server: Server, tmp_path: Path) -> None:

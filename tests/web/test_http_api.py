@@ -15,7 +15,7 @@ from typing import Any, Optional
 
 import pytest
 
-from serve_harness import REQUEST_SECONDS, TOOL, Server, cell, pxitrig, storage_file
+from serve_harness import STOPPED, REQUEST_SECONDS, TOOL, Server, cell, pxitrig, storage_file
 
 DEMO_KEY = "PXIeChassis(QC18-000123, Qor, QorChassis-18)"
 
@@ -258,7 +258,7 @@ def test_a_token_file_guards_everything_but_the_page(tmp_path: Path) -> None:
         assert running.request("POST", "/api/chassis/1/reserve", {"lines": lines("1.0")}, token=token).status == 200
     finally:
         status, out, errors = running.stop()
-    assert status == 0, errors
+    assert status == STOPPED, errors
     assert out.count(token) == 1, "the token is printed once, in the address"
 
 
@@ -274,7 +274,7 @@ def test_another_address_than_loopback_needs_a_token(tmp_path: Path) -> None:
         assert running.request("GET", "/api/chassis", token=token).status == 200
     finally:
         status, _, errors = running.stop()
-    assert status == 0, errors
+    assert status == STOPPED, errors
 
 
 def test_many_slow_connections_do_not_keep_a_normal_request_out(server: Server) -> None:
@@ -308,11 +308,12 @@ def test_ctrl_c_during_a_request_finalises_and_keeps_the_storage_file(tmp_path: 
                            b"\r\nContent-Type: application/json\r\nContent-Length: " + str(len(body)).encode() +
                            b"\r\n\r\n" + body)
         running.process.send_signal(signal.SIGINT)
+        status, out, errors = running.wait()
         connection.close()
     finally:
-        status, out, errors = running.stop()
-    assert status == 0, errors
-    assert "stopped by SIGINT; finalising the service" in out
+        running.kill()
+    assert status == STOPPED, errors
+    assert "pxitrig serve: stopped; finalising the service" in out
     stored = json.loads(storage_file(root).read_text())
     assert stored, "the storage file is whole JSON"
     # The next service on the disk starts from it.
@@ -323,10 +324,12 @@ def test_ctrl_c_during_a_request_finalises_and_keeps_the_storage_file(tmp_path: 
     assert "problem" not in document["stored"]
 
 
-def test_sigterm_stops_the_server_too(server: Server) -> None:
-    status, out, _ = server.stop(signal.SIGTERM)
-    assert status == 0
-    assert "stopped by SIGTERM" in out
+def test_sigterm_stops_the_server_too(tmp_path: Path) -> None:
+    running = Server(tmp_path / "disk")
+    assert running.request("GET", "/api/chassis").status == 200
+    status, out, _ = running.stop(signal.SIGTERM)
+    assert status == -signal.SIGTERM, "the tool ends as the signal asked, after finalising"
+    assert "pxitrig serve: stopped; finalising the service" in out
 
 
 def test_the_listen_address_is_checked(tmp_path: Path) -> None:

@@ -5,13 +5,12 @@
 #include "tools/pxitrig/serve/cHttpServer.h"
 
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http.hpp>
 
 #include <chrono>
-#include <csignal>
 #include <list>
 #include <optional>
 
@@ -109,12 +108,13 @@ class tSession;
 
 struct cHttpServer::tImpl : std::enable_shared_from_this<cHttpServer::tImpl> {
     tImpl(iHttpHandler& a_Handler, const tHttpLimits& a_Limits)
-        : m_Handler(a_Handler), m_Limits(a_Limits), m_Acceptor(m_Context), m_Signals(m_Context)
+        : m_Handler(a_Handler), m_Limits(a_Limits), m_Acceptor(m_Context), m_StopTimer(m_Context)
     {
     }
 
     void accept();
     void sessionEnded();
+    void checkStop();
     // At the limit: drops the connection that has waited longest for its
     // request (an idle or slow client). False when every one is being
     // answered.
@@ -124,12 +124,13 @@ struct cHttpServer::tImpl : std::enable_shared_from_this<cHttpServer::tImpl> {
     iHttpHandler& m_Handler;
     tHttpLimits m_Limits;
     tTcp::acceptor m_Acceptor;
-    net::signal_set m_Signals;
+    net::steady_timer m_StopTimer;
+    bool (*m_pStop)() = nullptr;
+    uint32_t m_StopEveryMs = 0;
     size_t m_Open = 0;
     std::list<std::weak_ptr<tSession>> m_Sessions; // in the order accepted
     bool m_AcceptPaused = false;
     bool m_Stopping = false;
-    int m_Signal = 0;
 };
 
 namespace {
@@ -344,7 +345,7 @@ cHttpServer::~cHttpServer()
     m_pImpl->m_Stopping = true;
     beast::error_code l_Ignored;
     m_pImpl->m_Acceptor.close(l_Ignored);
-    m_pImpl->m_Signals.cancel(l_Ignored);
+    m_pImpl->m_StopTimer.cancel();
 }
 
 bool cHttpServer::listen(const tListenAddress& a_Address, std::string& a_rError)
@@ -386,28 +387,36 @@ uint16_t cHttpServer::port() const
     return l_Error ? 0 : l_Endpoint.port();
 }
 
-void cHttpServer::catchStopSignals()
+void cHttpServer::tImpl::checkStop()
 {
-    tImpl& l_Impl = *m_pImpl;
-    beast::error_code l_Ignored;
-    l_Impl.m_Signals.add(SIGINT, l_Ignored);
-    l_Impl.m_Signals.add(SIGTERM, l_Ignored);
-    tImpl* l_pImpl = m_pImpl.get();
-    l_Impl.m_Signals.async_wait([l_pImpl](beast::error_code a_Error, int a_Signal) {
+    if (m_pStop == nullptr || m_Stopping) {
+        return;
+    }
+    if (m_pStop()) {
+        m_Stopping = true;
+        m_Context.stop();
+        return;
+    }
+    m_StopTimer.expires_after(std::chrono::milliseconds(m_StopEveryMs));
+    m_StopTimer.async_wait([this](beast::error_code a_Error) {
         if (!a_Error) {
-            l_pImpl->m_Signal = a_Signal;
-            l_pImpl->m_Stopping = true;
-            l_pImpl->m_Context.stop();
+            checkStop();
         }
     });
 }
 
-int cHttpServer::run()
+void cHttpServer::stopWhen(bool (*a_pStop)(), uint32_t a_EveryMs)
+{
+    m_pImpl->m_pStop = a_pStop;
+    m_pImpl->m_StopEveryMs = a_EveryMs;
+}
+
+void cHttpServer::run()
 {
     tImpl& l_Impl = *m_pImpl;
     l_Impl.accept();
+    l_Impl.checkStop();
     l_Impl.m_Context.run();
-    return l_Impl.m_Signal;
 }
 
 void cHttpServer::stop()

@@ -60,12 +60,12 @@ public:
     // The port bound (the one chosen when 0 was asked for).
     uint16_t port() const;
 
-    // From now on SIGINT and SIGTERM stop run() (also one that comes before
-    // run() is called) instead of ending the process.
-    void catchStopSignals();
-    // Serves until stop() or a caught signal; a request being handled is
-    // finished first. Returns the signal's number, or 0 after stop().
-    int run();
+    // run() also ends once a_pStop answers true, asked every a_EveryMs
+    // between requests (the tool's note of Ctrl-C or SIGTERM).
+    void stopWhen(bool (*a_pStop)(), uint32_t a_EveryMs);
+    // Serves until stop() or the stop check; a request being handled is
+    // finished first.
+    void run();
     // From any thread.
     void stop();
 

@@ -1,7 +1,6 @@
 // Running pxitrig serve. pxitrig tool.
 #include "tools/pxitrig/serve/cServeCommand.h"
 
-#include <csignal>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -10,6 +9,7 @@
 #include "tools/pxitrig/serve/cTriggerApi.h"
 #include "tools/pxitrig/serve/tAccessPolicy.h"
 #include "tools/pxitrig/serve/tListenAddress.h"
+#include "tools/pxitrig/tInterruption.h"
 
 namespace nPxiTrig_1_0 {
 
@@ -40,10 +40,8 @@ bool readToken(const std::string& a_Path, std::string& a_rToken, std::string& a_
     return true;
 }
 
-const char* signalName(int a_Signal)
-{
-    return a_Signal == SIGINT ? "SIGINT" : a_Signal == SIGTERM ? "SIGTERM" : "a signal";
-}
+// How often the server looks whether Ctrl-C or SIGTERM arrived.
+const uint32_t kStopCheckMs = 100;
 
 } // namespace
 
@@ -82,9 +80,11 @@ int serveUntilStopped(cTriggerService& a_Service, const tCommand& a_Command)
         l_Err << "pxitrig: " << l_Error << "\n";
         return kExitCallFailed;
     }
-    // Before the address is printed: whoever reads it may stop the server
-    // at once.
-    l_Server.catchStopSignals();
+    // Ctrl-C and SIGTERM are noted by the tool from its start on (so also
+    // one right after the address is printed); the server stops at the
+    // next look, and the tool finalises the service and then ends as the
+    // signal asked.
+    l_Server.stopWhen(interrupted, kStopCheckMs);
     const uint16_t l_Port = l_Server.port();
     const tAccessPolicy l_Policy(l_Address, l_Port, l_Token);
     cTriggerApi l_Api(a_Service, l_Policy);
@@ -99,8 +99,8 @@ int serveUntilStopped(cTriggerService& a_Service, const tCommand& a_Command)
     }
     l_Out << "pxitrig serve: Ctrl-C (or SIGTERM) stops the server and finalises the service\n";
     l_Out.flush();
-    const int l_Signal = l_Server.run();
-    l_Out << "pxitrig serve: stopped by " << signalName(l_Signal) << "; finalising the service\n";
+    l_Server.run();
+    l_Out << "pxitrig serve: stopped; finalising the service\n";
     l_Out.flush();
     return kExitSuccess;
 }

@@ -4,7 +4,7 @@
 
 #include <cjson/cJSON.h>
 
-#include <iostream>
+#include <ostream>
 #include <sstream>
 
 #include "qorapal/tTime.h"
@@ -57,7 +57,7 @@ private:
 
 std::string lineWord(const tLinePoint& a_Point)
 {
-    return std::to_string(a_Point.m_Bus) + "." + std::to_string(a_Point.m_Line);
+    return lineName(a_Point.m_Bus, a_Point.m_Line);
 }
 
 tHttpResponse jsonAnswer(int a_Status, cJSON* a_pDocument)
