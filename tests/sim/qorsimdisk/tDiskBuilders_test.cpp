@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "bench/tBenchSystem.h"
@@ -46,6 +47,10 @@ std::string readBytes(const fs::path& a_Path)
 tTree readTree(const std::string& a_Root)
 {
     tTree l_Tree;
+    std::error_code l_Error;
+    if (!fs::is_directory(a_Root, l_Error)) {
+        return l_Tree; // nothing built: every file shows as missing
+    }
     for (const fs::directory_entry& l_Entry : fs::recursive_directory_iterator(a_Root)) {
         const std::string l_Relative = l_Entry.path().lexically_relative(a_Root).generic_string();
         if (kMadeWhileRunning.count(l_Relative) != 0) {
@@ -150,6 +155,12 @@ TEST(tDiskBuilders, EveryBuilderMakesTheSameDisk)
         l_Builders["python"] = [&](tTree& a_rTree, std::string& a_rSkip) {
             if (!fs::is_regular_file(fs::path(QOR_PYTHON_PACKAGE) / "qorpxitrm" / "simulated.py")) {
                 a_rSkip = "no Python package built in " QOR_PYTHON_PACKAGE;
+                return false;
+            }
+            if (QOR_SANITIZED) {
+                // Its libraries load only into programs built with the
+                // sanitizer, which python3 is not.
+                a_rSkip = "a sanitized build";
                 return false;
             }
             const std::string l_Root = l_Work.pathOf("python-" + l_Case);
