@@ -144,8 +144,10 @@ void writeReference(std::ostream& a_Out, const tInstalledFolders& a_Folders)
     tagged(a_Out, "1", "a call of the library failed (the code's constant and meaning are printed), the library "
                        "could not be loaded, or the controller disk could not be set up");
     tagged(a_Out, "2", "a usage error, or a fault of the tool's own inputs (a --sim file, a script, a --root "
-                       "that is a file); run exits with 2 when any line is a usage error, else with 1 when a call "
+                       "that is a file or a folder other users may write to); run exits with 2 when any line is a usage error, else with 1 when a call "
                        "failed on any line");
+    tagged(a_Out, "3", "the demo or --sim without the simulated system's stand-ins (the package qorpxitrm-sim, "
+                       "or the install component sim, is not installed)");
 
     a_Out << ".SH ENVIRONMENT\n";
     tagged(a_Out, "QOR_RT_ROOT", "the folder below which the library places every absolute path it uses (the "
