@@ -260,7 +260,7 @@ run_ctest_retrying() {
             return 1
         fi
         l_Retried=$(sed 's/^[0-9]*://' "$l_Failed")
-        say "$l_Name: Wine lost a test process; running again the failed tests:" $l_Retried
+        say "$l_Name: running the failed tests once more (Wine now and then loses a process):" $l_Retried
         ctest --test-dir "$l_Build" --output-on-failure -j "$JOBS" --rerun-failed || l_Result=$?
     fi
     if [ -n "$l_Retried" ] && [ -f "$l_Record" ]; then
