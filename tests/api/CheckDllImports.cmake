@@ -3,9 +3,11 @@
 #   cmake -DOBJDUMP=<objdump> -DMODULES=<file;file...> [-DFOLDER=<dir>] -P CheckDllImports.cmake
 # MODULES (the library) may import system DLLs only. FOLDER adds every .dll
 # and .exe in that folder (stand-ins, test programs, tools); those may also
-# import the DLLs built in that folder, which are checked themselves.
+# import Windows' own sockets DLLs (pxitrig serve) and the DLLs built in that
+# folder, which are checked themselves.
 cmake_minimum_required(VERSION 3.25)
 set(l_SystemDlls kernel32.dll msvcrt.dll ntdll.dll advapi32.dll user32.dll)
+set(l_SocketDlls ws2_32.dll mswsock.dll)
 
 if(NOT MODULES)
     message(FATAL_ERROR "no modules given")
@@ -53,7 +55,7 @@ foreach(l_Module IN LISTS MODULES)
     check("${l_Module}" ${l_SystemDlls})
 endforeach()
 foreach(l_Module IN LISTS l_FolderModules)
-    check("${l_Module}" ${l_SystemDlls} ${l_FolderDlls})
+    check("${l_Module}" ${l_SystemDlls} ${l_SocketDlls} ${l_FolderDlls})
 endforeach()
 if(l_Failures)
     string(REPLACE ";" "\n" l_Text "${l_Failures}")
