@@ -1,12 +1,15 @@
 // The tool's wait for a busy chassis, against the library itself: the
 // library's task keeps another vendor's chassis busy for its real 30 s,
-// while the tool's own clock (this program's time base) runs a thousand
-// times faster, so that the tool's bound of 3 minutes after the start is
-// reached in a fraction of a second.
+// while on the tool's own clock (this program's time base) each of the
+// tool's sleeps passes at once, so that the tool's bound of 3 minutes after
+// the start is reached in a fraction of a second. The rest of that clock
+// runs at the real rate: a loaded machine that slows the start by some
+// milliseconds moves the tool's figures by as much, not by seconds.
 #include "tools/pxitrig/cTriggerService.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -29,17 +32,17 @@ namespace {
 
 using namespace nPxiTrig_1_0;
 
-uint64_t g_StartMs = 0;
+std::atomic<uint64_t> g_SleptMs(0);
 
 uint64_t fastTicks()
 {
-    const uint64_t l_Now = nQORAPAL000::nTimeBackend::systemTickMilliseconds();
-    return g_StartMs + (l_Now - g_StartMs) * 1000;
+    return nQORAPAL000::nTimeBackend::systemTickMilliseconds() + g_SleptMs.load();
 }
 
-void shortSleep(uint32_t)
+void shortSleep(uint32_t a_Milliseconds)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    g_SleptMs += a_Milliseconds;
+    std::this_thread::yield();
 }
 
 tCommand command(const std::string& a_Line)
@@ -98,13 +101,11 @@ protected:
 
 TEST_F(cBusyChassis, GivesUpWaitingThreeMinutesAfterTheStartWithTheRefusal)
 {
-    g_StartMs = nQORAPAL000::nTimeBackend::systemTickMilliseconds();
     nQORAPAL000::setTickSource(fastTicks);
     nQORAPAL000::setSleepFunction(shortSleep);
     cTriggerService l_Service(m_Library, &m_Disk, m_Out, m_Err);
     int32_t l_Code = 0;
-    // From before the start: the start itself counts (a millisecond of it
-    // is a second on this clock).
+    // From before the start: the start itself counts.
     const uint64_t l_Begin = nQORAPAL000::currentTime(nQORAPAL000::kMillisecond);
     ASSERT_TRUE(l_Service.start(l_Code));
     const tOutcome l_Outcome = l_Service.execute(command("show 1"));
@@ -146,8 +147,9 @@ TEST_F(cBusyChassis, AWaitBegunLateGivesUpAtTheTasksEndAfterTheStart)
     nQORAPAL000::setSleepFunction(virtualSleep);
     struct tLateWait {
         uint64_t m_BeginAfterStartMs;
+        const char* m_pWaited; // the time waited as the note gives it
     };
-    const tLateWait l_Waits[] = {{0}, {120000}, {170000}};
+    const tLateWait l_Waits[] = {{0, "3:02"}, {120000, "1:02"}, {170000, "0:12"}};
     for (const tLateWait& l_Wait : l_Waits) {
         SCOPED_TRACE(l_Wait.m_BeginAfterStartMs);
         cTriggerService l_Service(m_Library, &m_Disk, m_Out, m_Err);
@@ -163,12 +165,14 @@ TEST_F(cBusyChassis, AWaitBegunLateGivesUpAtTheTasksEndAfterTheStart)
         // Start + 3 min + 2 s, to within one poll.
         EXPECT_GE(l_Ended, uint64_t(kQorPxiTrm_StoredSettingsTaskGivesUpMs) + 2000u);
         EXPECT_LE(l_Ended, uint64_t(kQorPxiTrm_StoredSettingsTaskGivesUpMs) + 2000u + kQorPxiTrm_StoredSettingsTaskRetryMs);
+        EXPECT_NE(std::string::npos,
+                  m_Err.str().find(std::string("gave up waiting for chassis 1 after ") + l_Wait.m_pWaited + "\n"))
+            << m_Err.str();
     }
 }
 
 TEST_F(cBusyChassis, WithoutWaitingRefusesAtOnce)
 {
-    g_StartMs = nQORAPAL000::nTimeBackend::systemTickMilliseconds();
     nQORAPAL000::setTickSource(fastTicks);
     nQORAPAL000::setSleepFunction(shortSleep);
     cTriggerService l_Service(m_Library, &m_Disk, m_Out, m_Err);
