@@ -380,8 +380,16 @@ verdict() {
 
 # --- what the stages run -------------------------------------------------------
 
+# intercept_tls_get_addr=0: the runtime of GCC 12 and clang 14 takes a
+# library's thread-local block that malloc happened to place 16 bytes into
+# a page for an old glibc's block header and reads its start and size from
+# the bytes before it; the leak check then ends in "Tracer caught signal
+# 11" after the test passed (the tests that load the library with dlopen,
+# now and then). The leak check still reaches those blocks through the
+# thread's block table, which is on the heap.
 run_asan_tests() {
-    ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 run_ctest asan
+    ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        run_ctest asan
 }
 
 # The installed packages as a user meets them: examples/consumer built against
