@@ -313,9 +313,10 @@ void cQorTriggerChassis::ReserveLines(const tClientLabel& a_Label, int32_t a_Cou
             }
             return;
         }
-        const std::pair<size_t, int32_t> l_Pair(l_Segment, a_pLines[l_Index]);
-        l_Repeated = l_Repeated || (!l_Lines.empty() && l_Lines.back() == l_Pair);
-        l_Lines.push_back(l_Pair);
+        const int32_t l_Line = a_pLines[l_Index];
+        l_Repeated = l_Repeated
+                     || (!l_Lines.empty() && l_Lines.back().first == l_Segment && l_Lines.back().second == l_Line);
+        l_Lines.emplace_back(l_Segment, l_Line);
     }
     if (l_Repeated) {
         QOR_SET_STATUS(a_Status, kPXISA_ErrorInvalidParameter);
