@@ -204,6 +204,15 @@ bool removeFileDurably(const char* a_Path) noexcept
     }
 }
 
+bool putBackFile(const char* a_Path, const char* a_TempSuffix, bool a_Existed, const tBytes* a_pRuns,
+                 size_t a_Count) noexcept
+{
+    if (!a_Existed) {
+        return removeFileDurably(a_Path);
+    }
+    return replaceFileDurably(a_Path, a_TempSuffix, a_pRuns, a_Count) == kReplaced;
+}
+
 bool writeTextFileSafely(const char* a_Path, const char* a_TempSuffix, const std::string& a_Text) noexcept
 {
     try {

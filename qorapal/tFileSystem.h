@@ -68,11 +68,6 @@ bool createFileExclusive(const char* a_Path, uint32_t& a_rError) noexcept;
 // the stream can never reach another file. Null on failure (errno EEXIST
 // when something is there).
 FILE* createNewFile(const char* a_Path) noexcept;
-// Lets a_From take a_To's place in one atomic step and returns only once
-// that step is on the medium: rename followed by a flush of the folder on
-// POSIX, MoveFileEx with replace-existing and write-through on Windows.
-// False when the replace failed or could not be flushed.
-bool replaceFile(const char* a_From, const char* a_To) noexcept;
 
 // The system path spelled as the disk spells it: every component that
 // exists in the spelling the disk holds, so that later calls on the path
@@ -98,6 +93,15 @@ enum tReplaceResult {
                         // medium: a_Path holds the new bytes now, and after
                         // a power cut perhaps the old ones
 };
+// Lets a_From take a_To's place in one atomic step and returns only once
+// that step is on the medium: rename followed by a flush of the folder on
+// POSIX, MoveFileEx with replace-existing and write-through on Windows
+// (then the folder entries of the system-call table, as after every
+// replace, which the system makes no calls for). kReplacedNotDurable when
+// the rename was made and only its flush failed: the caller puts the old
+// content back (putBackFile).
+tReplaceResult replaceFile(const char* a_From, const char* a_To) noexcept;
+
 // Puts the runs, one after another and as given (no text translation), in
 // a_Path's place: written to a_Path + a_TempSuffix, created fresh (anything
 // found at that name is removed, never written through), flushed to the
@@ -110,6 +114,15 @@ tReplaceResult replaceFileDurably(const char* a_Path, const char* a_TempSuffix, 
 // Removes a_Path and puts the removal on the medium (its folder flushed).
 // False when either failed.
 bool removeFileDurably(const char* a_Path) noexcept;
+
+// After a replace of a_Path that answered kReplacedNotDurable: what a_Path
+// held before is put back with the same durable replace (the runs, through
+// a_Path + a_TempSuffix), or, when a_Existed is false, a_Path is removed
+// durably, so that the file agrees with the caller's refusal. False when
+// that failed too: a_Path may then hold the refused content, and the
+// caller says so.
+bool putBackFile(const char* a_Path, const char* a_TempSuffix, bool a_Existed, const tBytes* a_pRuns,
+                 size_t a_Count) noexcept;
 
 // a_Text in text mode through replaceFileDurably. False on any failure;
 // a_Path is then unchanged, unless the rename was made and only its flush

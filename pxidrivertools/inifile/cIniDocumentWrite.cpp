@@ -1,11 +1,13 @@
 // Writing an INI document as text and saving it to its file, directly or
-// through a temporary file renamed over the target. Driver tools.
+// through a temporary file renamed over the target (the old content put
+// back when the rename cannot be put on the medium). Driver tools.
 #include "pxidrivertools/inifile/cIniDocument.h"
 
 #include <cerrno>
 #include <cstring>
 #include <new>
 
+#include "qorapal/tDiagnosticLog.h"
 #include "qorapal/tFileSystem.h"
 
 namespace nQorPxiDriverTools_1_0 {
@@ -38,6 +40,27 @@ std::string folderOf(const std::string& a_Path)
     }
     return std::string();
 }
+
+// Reads the rest of the stream into a_rBytes; false on a read error or
+// beyond the largest file a document reads.
+bool readWhole(FILE* a_pFile, std::string& a_rBytes)
+{
+    char l_Chunk[cIniDocument::kReadChunkSize];
+    for (;;) {
+        const size_t l_Read = std::fread(l_Chunk, 1, sizeof(l_Chunk), a_pFile);
+        a_rBytes.append(l_Chunk, l_Read);
+        if (a_rBytes.size() > cIniDocument::kMaxFileSize) {
+            return false;
+        }
+        if (l_Read < sizeof(l_Chunk)) {
+            return std::ferror(a_pFile) == 0;
+        }
+    }
+}
+
+// The put-back's temporary file: beside the target, in the family of the
+// safe save's own names.
+const char* const kPutBackSuffix = "$$.TMP";
 
 } // namespace
 
@@ -174,9 +197,18 @@ int cIniDocument::saveSafely(const char* a_Path) noexcept
         // existing file must open for update; a missing one must be
         // creatable. The creation is exclusive so that a file whose status
         // cannot be read is never truncated by the check.
+        // The existing file's bytes are kept: when the rename cannot be put
+        // on the medium they are put back, so that a save reported as
+        // failed leaves the file as it was.
+        std::string l_OldBytes;
         FILE* l_pTarget = nQORAPAL000::openFile(a_Path, "r+b");
-        if (l_pTarget != nullptr) {
+        const bool l_Existed = l_pTarget != nullptr;
+        if (l_Existed) {
+            const bool l_Read = readWhole(l_pTarget, l_OldBytes);
             std::fclose(l_pTarget);
+            if (!l_Read) {
+                return kIniNotWritable;
+            }
         } else {
             nQORAPAL000::tFileStatus l_FileStatus;
             uint32_t l_Error = 0;
@@ -227,11 +259,26 @@ int cIniDocument::saveSafely(const char* a_Path) noexcept
             return l_Result;
         }
         // One atomic step, so the disk never holds neither file.
-        if (!nQORAPAL000::replaceFile(l_TempPath.c_str(), a_Path)) {
+        switch (nQORAPAL000::replaceFile(l_TempPath.c_str(), a_Path)) {
+        case nQORAPAL000::kReplaced:
+            return kIniOk;
+        case nQORAPAL000::kNotReplaced:
             nQORAPAL000::removeFile(l_TempPath.c_str());
             return kIniNotWritable;
+        case nQORAPAL000::kReplacedNotDurable:
+            break;
         }
-        return kIniOk;
+        // The new file is in place but may not survive a power cut: the
+        // failure is answered only once the old content is back.
+        const nQORAPAL000::tBytes l_Old = {l_OldBytes.data(), l_OldBytes.size()};
+        if (!nQORAPAL000::putBackFile(a_Path, kPutBackSuffix, l_Existed, &l_Old, 1)) {
+            nQORAPAL000::logDiagnosticEvent(
+                "INI file holds a refused save",
+                std::string("a save of ") + a_Path + " could not be put on the medium after its rename (-13), and "
+                "what the file held before could not be put back on the medium either: the file may hold the "
+                "document whose save was reported as failed");
+        }
+        return kIniNotWritable;
     } catch (const std::bad_alloc&) {
         return kIniOutOfMemory;
     }

@@ -565,10 +565,10 @@ bool flushFolder(const std::string& a_Folder) noexcept
 
 } // namespace
 
-bool replaceFile(const char* a_From, const char* a_To) noexcept
+tReplaceResult replaceFile(const char* a_From, const char* a_To) noexcept
 {
     if (a_From == nullptr || a_To == nullptr) {
-        return false;
+        return kNotReplaced;
     }
     try {
         std::string l_From = mapPath(a_From);
@@ -582,14 +582,14 @@ bool replaceFile(const char* a_From, const char* a_To) noexcept
         // is on the medium only once its folder is flushed; success is
         // reported only then.
         if (!systemCalls().replaceFile(l_From.c_str(), l_To.c_str())) {
-            return false;
+            return kNotReplaced;
         }
-        return flushFolder(l_Folder);
+        return flushFolder(l_Folder) ? kReplaced : kReplacedNotDurable;
     } catch (const std::bad_alloc&) {
         errno = ENOMEM; // for lastFileFailure
-        return false;
+        return kNotReplaced;
     } catch (...) {
-        return false;
+        return kNotReplaced;
     }
 }
 

@@ -445,18 +445,36 @@ FILE* createNewFile(const char* a_Path) noexcept
     }
 }
 
-bool replaceFile(const char* a_From, const char* a_To) noexcept
+tReplaceResult replaceFile(const char* a_From, const char* a_To) noexcept
 {
     if (a_From == nullptr || a_To == nullptr) {
-        return false;
+        return kNotReplaced;
     }
     try {
-        return systemCalls().replaceFile(mapPath(a_From).c_str(), mapPath(a_To).c_str());
+        const std::string l_To = mapPath(a_To);
+        const size_t l_Slash = l_To.find_last_of('\\');
+        // Found before the move: once the name is replaced nothing may fail
+        // for want of memory.
+        const std::string l_Folder = l_Slash == std::string::npos ? std::string(".\\") : l_To.substr(0, l_Slash + 1);
+        // Written through: the move is on the medium when the call returns.
+        if (!systemCalls().replaceFile(mapPath(a_From).c_str(), l_To.c_str())) {
+            return kNotReplaced;
+        }
+        // The folder entries as after every replace (the durable replace
+        // makes the same calls), so that a replace ends the same way on
+        // every target; the system's own entries do nothing here.
+        const tNativeHandle l_Handle = systemCalls().openFolder(l_Folder.c_str());
+        if (l_Handle == kNoHandle) {
+            return kReplacedNotDurable;
+        }
+        const bool l_Flushed = systemCalls().flushFolder(l_Handle);
+        systemCalls().closeFolder(l_Handle);
+        return l_Flushed ? kReplaced : kReplacedNotDurable;
     } catch (const std::bad_alloc&) {
         errno = ENOMEM;
-        return false;
+        return kNotReplaced;
     } catch (...) {
-        return false;
+        return kNotReplaced;
     }
 }
 

@@ -182,15 +182,14 @@ bool cBootPersistentStorage::PutBack(const std::string& a_Path) noexcept
     try {
         switch (m_OnDisk) {
         case kOnDiskNoFile:
-            return nQORAPAL000::removeFileDurably(a_Path.c_str());
+            return nQORAPAL000::putBackFile(a_Path.c_str(), kTempSuffix, false, nullptr, 0);
         case kOnDiskText: {
             std::vector<nQORAPAL000::tBytes> l_Runs;
             l_Runs.reserve(m_OnDiskText.size());
             for (const tStoredText& l_Piece : m_OnDiskText) {
                 l_Runs.push_back(nQORAPAL000::tBytes{l_Piece->data(), l_Piece->size()});
             }
-            return nQORAPAL000::replaceFileDurably(a_Path.c_str(), kTempSuffix, l_Runs.data(), l_Runs.size()) ==
-                   nQORAPAL000::kReplaced;
+            return nQORAPAL000::putBackFile(a_Path.c_str(), kTempSuffix, true, l_Runs.data(), l_Runs.size());
         }
         case kOnDiskUnknown:
             break;

@@ -365,7 +365,7 @@ TEST_F(tFileSystemFixture, RenameNeverReplacesButReplaceDoes)
     EXPECT_FALSE(m_Root.exists("dir/a.txt"));
     EXPECT_EQ("A", m_Root.readFile("dir/c.txt"));
 
-    EXPECT_TRUE(replaceFile("/dir/c.txt", "/dir/b.txt"));
+    EXPECT_EQ(kReplaced, replaceFile("/dir/c.txt", "/dir/b.txt"));
     EXPECT_FALSE(m_Root.exists("dir/c.txt"));
     EXPECT_EQ("A", m_Root.readFile("dir/b.txt"));
 

@@ -21,6 +21,7 @@
 #include "support/tHostileFiles.h"
 #include "support/tPowerCutModel.h"
 #include "support/tStatusAssert.h"
+#include "support/tSystemCallFaults.h"
 #include "support/tTestRoot.h"
 #include "qorpxitrm.h"
 
@@ -939,6 +940,81 @@ TEST_F(cIniFileTest, SafeSaveFailsWhenEveryTemporaryNameExists)
     EXPECT_STATUS_OK(l_Retry);
     EXPECT_EQ("[S]\r\nk = \"new\"\r\n", m_Root.readFile("ini/target.ini"));
     EXPECT_EQ(1000u, filesInFolder().size());
+}
+
+// The folder flush after the rename fails: the save answers -13 (the rename
+// not made good) only once the old content is back, so the file agrees with
+// the failure; when the put-back fails too, the diagnostic log names the
+// file. The same on every target: the write-through move of Windows is
+// followed by the folder entries of the system-call table, as every replace.
+TEST_F(cIniFileTest, SafeSaveWhoseRenameCannotBeFlushedPutsTheOldFileBack)
+{
+    struct tCase {
+        const char* m_Name;
+        const char* m_Old;   // null: no file before the save
+        uint32_t m_Failures; // failing folder flushes: the save's, then the put-back's
+        const char* m_After; // null: no file after the save
+        bool m_Logged;
+    };
+    const tCase kCases[] = {
+        {"the old file is put back", "[S]\r\nk=old\r\n", 1, "[S]\r\nk=old\r\n", false},
+        {"a file that was not there is removed", nullptr, 1, nullptr, false},
+        // Its rename is made, only not put on the medium: the old bytes for
+        // now, perhaps the new ones after a power cut.
+        {"the put-back's flush fails too", "[S]\r\nk=old\r\n", 2, "[S]\r\nk=old\r\n", true},
+    };
+    for (const tCase& l_Case : kCases) {
+        SCOPED_TRACE(l_Case.m_Name);
+        std::filesystem::remove_all(m_Root.pathOf("ini"));
+        std::filesystem::create_directories(m_Root.pathOf("ini"));
+        if (l_Case.m_Old != nullptr) {
+            m_Root.writeFile("ini/target.ini", l_Case.m_Old);
+        }
+        const std::string l_Log = m_Root.pathOf("diagnostic.log");
+        std::filesystem::remove(l_Log);
+        nQorTest::setEnvironment("QORPXITRM_LOG", l_Log.c_str());
+
+        cIniDocument l_Document;
+        ASSERT_EQ(nQorPxiDriverTools_1_0::kIniOk, l_Document.setValue("S", "k", "new", '"'));
+        int l_Result = 0;
+        {
+            nQorTest::tSystemCallsOverride l_Restore;
+            nQorTest::failWriteStep(nQorTest::kStepFlushFolder, l_Case.m_Failures);
+            l_Result = l_Document.save("/ini/target.ini");
+            nQorTest::failWriteStep(nQorTest::kStepNone);
+        }
+        nQorTest::setEnvironment("QORPXITRM_LOG", nullptr);
+
+        EXPECT_EQ(nQorPxiDriverTools_1_0::kIniNotWritable, l_Result);
+        if (l_Case.m_After != nullptr) {
+            EXPECT_EQ(l_Case.m_After, m_Root.readFile("ini/target.ini"));
+            EXPECT_EQ(std::vector<std::string>{"target.ini"}, filesInFolder());
+        } else {
+            EXPECT_EQ(std::vector<std::string>{}, filesInFolder());
+        }
+        const std::string l_Text = m_Root.exists("diagnostic.log") ? m_Root.readFile("diagnostic.log") : "";
+        EXPECT_EQ(l_Case.m_Logged, l_Text.find("/ini/target.ini") != std::string::npos) << l_Text;
+        // Not recorded as saved: the document's path stays as it was.
+        EXPECT_EQ("", l_Document.getPath());
+
+        // Through cIniFile the same failure is a write that failed.
+        cIniFile l_Ini;
+        tStatus l_Open; // fails where there is no file
+        l_Ini.open("/ini/target.ini", 0, l_Open);
+        tStatus l_Status;
+        l_Ini.clear(l_Status);
+        l_Ini.setString("S", "k", "other", l_Status);
+        tStatus l_Save;
+        const std::string l_Before = m_Root.exists("ini/target.ini") ? m_Root.readFile("ini/target.ini") : "";
+        {
+            nQorTest::tSystemCallsOverride l_Restore;
+            nQorTest::failWriteStep(nQorTest::kStepFlushFolder, 1);
+            l_Ini.save(l_Save);
+            nQorTest::failWriteStep(nQorTest::kStepNone);
+        }
+        EXPECT_STATUS_CODE(l_Save, kNotStored);
+        EXPECT_EQ(l_Before, m_Root.exists("ini/target.ini") ? m_Root.readFile("ini/target.ini") : "");
+    }
 }
 
 #ifndef _WIN32
