@@ -9,8 +9,13 @@
 // out indefinitely. A waiter that has waited kPatience becomes overdue:
 // while any waiter is overdue, a thread that does not yet hold the lock
 // waits beside it (on m_Served) instead of taking the lock, and the overdue
-// waiters, queued in the mutex itself, get it in their turn. A wait is so
-// bounded by kPatience plus one hold of each other waiter. Mutual exclusion
+// waiters, queued in the mutex itself, get it in their turn. The thread
+// beside them waits until all of them have had it (m_Drains moves), not
+// for a time of its own: on a loaded machine a woken overdue waiter can
+// stay unscheduled for milliseconds, and a releasing holder that stopped
+// waiting after its own patience took the lock past it again and again. A
+// wait is so bounded by kPatience plus two holds of each other waiter, on a
+// loaded machine too. Mutual exclusion
 // rests on the pthread mutex alone; the fairness part only decides who asks
 // for it.
 //
@@ -41,6 +46,7 @@ struct tLockImpl {
     std::atomic<uint32_t> m_Overdue;  // overdue waiters; changed under m_FairnessMutex
     std::mutex m_FairnessMutex;
     std::condition_variable m_Served; // signalled when m_Overdue drops to 0
+    uint64_t m_Drains;                // times m_Overdue dropped to 0; under m_FairnessMutex
 };
 
 namespace {
@@ -88,6 +94,7 @@ void lockOverdue(tLockImpl& a_Impl) noexcept
     pthread_mutex_lock(&a_Impl.m_Mutex);
     std::lock_guard<std::mutex> l_Guard(a_Impl.m_FairnessMutex);
     if (a_Impl.m_Overdue.fetch_sub(1, std::memory_order_relaxed) == 1) {
+        ++a_Impl.m_Drains;
         a_Impl.m_Served.notify_all();
     }
 }
@@ -100,13 +107,9 @@ __attribute__((noinline)) void lockContended(tLockImpl& a_Impl) noexcept
     const std::chrono::steady_clock::time_point l_Deadline = std::chrono::steady_clock::now() + kPatience;
     {
         std::unique_lock<std::mutex> l_Guard(a_Impl.m_FairnessMutex);
-        const bool l_Served = a_Impl.m_Served.wait_until(l_Guard, l_Deadline, [&a_Impl] {
-            return a_Impl.m_Overdue.load(std::memory_order_relaxed) == 0;
-        });
-        if (!l_Served) {
-            l_Guard.unlock();
-            lockOverdue(a_Impl);
-            return;
+        if (a_Impl.m_Overdue.load(std::memory_order_relaxed) != 0) {
+            const uint64_t l_Seen = a_Impl.m_Drains;
+            a_Impl.m_Served.wait(l_Guard, [&a_Impl, l_Seen] { return a_Impl.m_Drains != l_Seen; });
         }
     }
     const std::chrono::steady_clock::duration l_Left = l_Deadline - std::chrono::steady_clock::now();
@@ -132,6 +135,7 @@ tLockImpl* construct(void* a_pMemory) noexcept
     l_pImpl->m_Owner.store(0, std::memory_order_relaxed);
     l_pImpl->m_Depth = 0;
     l_pImpl->m_Overdue.store(0, std::memory_order_relaxed);
+    l_pImpl->m_Drains = 0;
     if (pthread_mutex_init(&l_pImpl->m_Mutex, nullptr) != 0) {
         l_pImpl->~tLockImpl();
         return nullptr;
