@@ -7,7 +7,9 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 
@@ -38,6 +40,44 @@ private:
     FILE* m_pFile;
 };
 
+// Each record holding a cut text, with the first such text it holds
+// itself (the one the log names).
+typedef std::unordered_map<const cJSON*, const tTextCutAtNul*> tCutRecords;
+
+void logRecordSkipped(const tTextCutAtNul& a_Text, const cJSON* a_pRecord)
+{
+    std::string l_Record;
+    char* const l_pPrinted = cJSON_PrintUnformatted(a_pRecord);
+    if (l_pPrinted != nullptr) {
+        l_Record = l_pPrinted;
+        cJSON_free(l_pPrinted);
+    }
+    nQORAPAL000::logDiagnosticEvent(
+        "stored record skipped",
+        "the text " + a_Text.m_Raw + " of the storage file holds a NUL, so its record (read as " + l_Record +
+            ") stands for something the file does not say; it is left out and the next save drops it");
+}
+
+// One walk of the tree that never enters a record it has left out: a cut
+// record inside another (a label of an entry whose key is cut too) goes
+// with the outer one, whichever of their texts comes first in the file.
+void leaveOutRecordsIn(cJSON* a_pItem, const tCutRecords& a_Records)
+{
+    cJSON* l_pChild = a_pItem->child;
+    while (l_pChild != nullptr) {
+        cJSON* const l_pNext = l_pChild->next; // before the child may be freed
+        const tCutRecords::const_iterator l_Found =
+            cJSON_IsArray(a_pItem) ? a_Records.find(l_pChild) : a_Records.end();
+        if (l_Found != a_Records.end()) {
+            logRecordSkipped(*l_Found->second, l_pChild);
+            cJSON_Delete(cJSON_DetachItemViaPointer(a_pItem, l_pChild));
+        } else if (cJSON_IsArray(l_pChild) || cJSON_IsObject(l_pChild)) {
+            leaveOutRecordsIn(l_pChild, a_Records);
+        }
+        l_pChild = l_pNext;
+    }
+}
+
 // Leaves out of the document each record (an object in an array) that
 // holds a text cut at a NUL (it stands for something the file does not say:
 // a label cut to "car" may be another client's), naming it in the
@@ -46,31 +86,16 @@ private:
 void leaveOutRecordsCutAtNul(const std::string& a_Text, cJSON* a_pRoot)
 {
     const std::vector<tTextCutAtNul> l_Cut = findTextsCutAtNul(a_Text, a_pRoot);
-    std::vector<cJSON*> l_Removed;
-    for (const tTextCutAtNul& l_Text : l_Cut) {
-        if (l_Text.m_pArray == nullptr) {
-            continue;
-        }
-        bool l_Gone = false;
-        for (cJSON* l_pRemoved : l_Removed) {
-            l_Gone = l_Gone || l_pRemoved == l_Text.m_pRecord;
-        }
-        if (l_Gone) {
-            continue;
-        }
-        std::string l_Record;
-        char* const l_pPrinted = cJSON_PrintUnformatted(l_Text.m_pRecord);
-        if (l_pPrinted != nullptr) {
-            l_Record = l_pPrinted;
-            cJSON_free(l_pPrinted);
-        }
-        cJSON_Delete(cJSON_DetachItemViaPointer(l_Text.m_pArray, l_Text.m_pRecord));
-        l_Removed.push_back(l_Text.m_pRecord);
-        nQORAPAL000::logDiagnosticEvent(
-            "stored record skipped",
-            "the text " + l_Text.m_Raw + " of the storage file holds a NUL, so its record (read as " + l_Record +
-                ") stands for something the file does not say; it is left out and the next save drops it");
+    if (l_Cut.empty()) {
+        return;
     }
+    tCutRecords l_Records;
+    for (const tTextCutAtNul& l_Text : l_Cut) {
+        if (l_Text.m_pRecord != nullptr) {
+            l_Records.emplace(l_Text.m_pRecord, &l_Text); // file order: the first stays
+        }
+    }
+    leaveOutRecordsIn(a_pRoot, l_Records);
 }
 
 } // namespace

@@ -46,8 +46,8 @@ std::vector<tToken> stringTokens(const std::string& a_Text)
 
 // cJSON's children stand in the order of the text: a member's name token
 // comes before its value's tokens, and only texts have tokens.
-void walk(cJSON* a_pItem, cJSON* a_pContainer, cJSON* a_pOuter, const std::string& a_Text,
-          const std::vector<tToken>& a_Tokens, size_t& a_rNext, std::vector<tTextCutAtNul>& a_rFound)
+void walk(cJSON* a_pItem, cJSON* a_pContainer, const std::string& a_Text, const std::vector<tToken>& a_Tokens,
+          size_t& a_rNext, std::vector<tTextCutAtNul>& a_rFound)
 {
     if (a_pItem->string != nullptr) {
         ++a_rNext;
@@ -58,7 +58,6 @@ void walk(cJSON* a_pItem, cJSON* a_pContainer, cJSON* a_pOuter, const std::strin
             tTextCutAtNul l_Found;
             l_Found.m_Raw = a_Text.substr(l_Token.m_Start, l_Token.m_End - l_Token.m_Start);
             l_Found.m_pRecord = cJSON_IsObject(a_pContainer) ? a_pContainer : nullptr;
-            l_Found.m_pArray = l_Found.m_pRecord != nullptr && cJSON_IsArray(a_pOuter) ? a_pOuter : nullptr;
             a_rFound.push_back(l_Found);
         }
         ++a_rNext;
@@ -66,7 +65,7 @@ void walk(cJSON* a_pItem, cJSON* a_pContainer, cJSON* a_pOuter, const std::strin
     }
     if (cJSON_IsObject(a_pItem) || cJSON_IsArray(a_pItem)) {
         for (cJSON* l_pChild = a_pItem->child; l_pChild != nullptr; l_pChild = l_pChild->next) {
-            walk(l_pChild, a_pItem, a_pContainer, a_Text, a_Tokens, a_rNext, a_rFound);
+            walk(l_pChild, a_pItem, a_Text, a_Tokens, a_rNext, a_rFound);
         }
     }
 }
@@ -81,7 +80,7 @@ std::vector<tTextCutAtNul> findTextsCutAtNul(const std::string& a_Text, cJSON* a
     }
     const std::vector<tToken> l_Tokens = stringTokens(a_Text);
     size_t l_Next = 0;
-    walk(a_pRoot, nullptr, nullptr, a_Text, l_Tokens, l_Next, l_Found);
+    walk(a_pRoot, nullptr, a_Text, l_Tokens, l_Next, l_Found);
     return l_Found;
 }
 

@@ -15,7 +15,6 @@ namespace nQORPXITRM_4_0_1 {
 struct tTextCutAtNul {
     std::string m_Raw;   // the text as the file spells it, quotes included
     cJSON* m_pRecord;    // the object whose member the text is; null when it is none
-    cJSON* m_pArray;     // the array that holds m_pRecord; null when it is none
 };
 
 // Every text value of a_pRoot, parsed from a_Text, whose spelling in

@@ -333,6 +333,28 @@ TEST_F(cBootPersistentStorage, NulInTheFile)
         {"a chassis key holding the escape",
          "{\"ChassisTriggerEntry\":[{\"ChassisID\":\"K\\u00001\"},{\"ChassisID\":\"K2\"}]}", false,
          "{\"ChassisTriggerEntry\":[{\"ChassisID\":\"K2\"}]}", "K\\\\u00001"},
+        // The record of a cut label inside an entry whose key is cut too
+        // goes with the entry, the key's text first in the file or last;
+        // the odd records beside them are kept as they stand.
+        {"a chassis key and a label in its entry holding the escape",
+         "{\"ChassisTriggerEntry\":[{\"ChassisID\":\"K\\u00001\",\"Reservations\":[{\"ClientLabel\":\"P\","
+         "\"Bus\":2,\"Line\":3},{\"Line\":3},{\"ClientLabel\":\"Qor \\u0000 Settings\",\"Bus\":1,\"Line\":0}],"
+         "\"Routes\":[{\"Flag\":0}]},{\"ChassisID\":\"K2\"},{\"chassisid\":\"k\",\"r[servations\":[{\"bus\":-1}]}]}",
+         false,
+         "{\"ChassisTriggerEntry\":[{\"ChassisID\":\"K2\"},{\"chassisid\":\"k\",\"r[servations\":[{\"bus\":-1}]}]}",
+         "K\\\\u00001"},
+        {"a label holding the escape before the cut key of its entry",
+         "{\"ChassisTriggerEntry\":[{\"Reservations\":[{\"ClientLabel\":\"a\\u0000\",\"Bus\":1,\"Line\":1},"
+         "{\"ClientLabel\":\"b\\u0000\",\"Bus\":1,\"Line\":2}],\"ChassisID\":\"K\\u00001\"},{\"ChassisID\":\"K2\"}]}",
+         false, "{\"ChassisTriggerEntry\":[{\"ChassisID\":\"K2\"}]}", "K\\\\u00001"},
+        {"labels of neighbouring records holding the escape",
+         "{\"ChassisTriggerEntry\":[{\"ChassisID\":\"K1\",\"Reservations\":[{\"ClientLabel\":\"a\\u0000\",\"Bus\":1,"
+         "\"Line\":1},{\"ClientLabel\":\"b\\u0000\",\"Bus\":1,\"Line\":2},{\"ClientLabel\":\"c\",\"Bus\":1,"
+         "\"Line\":3}]}]}",
+         false,
+         "{\"ChassisTriggerEntry\":[{\"ChassisID\":\"K1\",\"Reservations\":[{\"ClientLabel\":\"c\",\"Bus\":1,"
+         "\"Line\":3}]}]}",
+         "b\\\\u0000"},
         {"a text outside any record", "{\"Note\":\"a\\u0000b\",\"ChassisTriggerEntry\":[]}", false,
          "{\"Note\":\"a\",\"ChassisTriggerEntry\":[]}", nullptr},
         {"an escaped backslash before u0000 is no NUL",
