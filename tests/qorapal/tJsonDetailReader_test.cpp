@@ -127,7 +127,8 @@ TEST(tJsonDetailReader, Unescapes)
         EXPECT_EQ(l_Length, std::strlen(l_Case.m_Plain));
     }
     char l_Small[4];
-    EXPECT_EQ(tJsonDetailReader::unescape("abcdef", "abcdef" + 6, l_Small, sizeof(l_Small)), 3u);
+    const char* const l_pLong = "abcdef";
+    EXPECT_EQ(tJsonDetailReader::unescape(l_pLong, l_pLong + 6, l_Small, sizeof(l_Small)), 3u);
     EXPECT_STREQ(l_Small, "abc");
 }
 
