@@ -24,7 +24,8 @@ exec 3>&1
 # Set by stage for what it runs, never inherited (a nested qor.sh has its own).
 unset QOR_STAGE
 
-LINUX_PACKAGES="build-essential cmake pkg-config libcjson-dev libboost-dev googletest libgtest-dev libgmock-dev libbenchmark-dev binutils clang libclang-rt-14-dev python3 python3-pytest mypy python3-venv python3-pip python3-setuptools python3-wheel"
+# groff-base: the manual page's check formats it (a minimal Debian has no groff).
+LINUX_PACKAGES="build-essential cmake pkg-config libcjson-dev libboost-dev googletest libgtest-dev libgmock-dev libbenchmark-dev binutils clang libclang-rt-14-dev python3 python3-pytest mypy python3-venv python3-pip python3-setuptools python3-wheel groff-base"
 # The 32-bit Windows target: cross compilers, Wine (32-bit, architecture
 # i386) and dpkg-dev for unpacking Debian's cjson source package.
 WINDOWS_PACKAGES="g++-mingw-w64-i686 wine wine32:i386 dpkg-dev"
