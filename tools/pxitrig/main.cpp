@@ -30,6 +30,7 @@
 #include "tools/pxitrig/tInstallLayout.h"
 #include "tools/pxitrig/tInterruption.h"
 #include "tools/pxitrig/tJsonOutput.h"
+#include "tools/pxitrig/tLibraryFiles.h"
 
 namespace nPxiTrig_1_0 {
 
@@ -205,6 +206,9 @@ std::string loadFailure(const std::string& a_Name, const std::string& a_Detail)
         l_Reason = "no such file";
     } else if (l_HasFolder && fs::is_directory(a_Name, l_Error)) {
         l_Reason = "a folder, not a library";
+    } else if (l_HasFolder && nLibraryFiles::libraryTruncated(a_Name)) {
+        l_Reason = "it is truncated: the file ends before the parts its headers place in it (an interrupted "
+                   "copy or a full disk)";
     } else if (l_HasFolder) {
         l_Reason = "the system cannot load it: not a library for this system, or a library it needs is missing";
     } else {
