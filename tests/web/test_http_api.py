@@ -200,6 +200,8 @@ def test_labels_are_any_text_and_come_back_as_given(server: Server) -> None:
      "application/json"),
     ("POST", "/api/chassis/1/reserve", {"Content-Type": "application/x-www-form-urlencoded"}, b"lines=1.0", 415,
      "application/json"),
+    ("POST", "/api/chassis/1/reserve", {"Content-Type": "application/jsonlines"}, b'{"lines":[{"bus":1,"line":0}]}',
+     415, "application/json"),
     ("POST", "/api/chassis/1/reserve", {}, b'{"lines":[{"bus":1,"line":0}', 400, "not JSON"),
     ("POST", "/api/chassis/1/reserve", {}, b"[1, 2]", 400, "JSON object"),
     ("POST", "/api/reboot", {}, b'{"hard":true}', 400, 'unknown member "hard"'),
@@ -218,6 +220,13 @@ def test_malformed_and_oversized_requests(server: Server, method: str, path: str
     assert answer.status == status, answer.body
     assert reason in answer.json()["error"]["message"]
     assert server.request("GET", "/api/chassis/1").json() == before
+
+
+def test_json_body_type_is_taken_in_any_letter_case_and_with_parameters(server: Server) -> None:
+    answer = server.request("POST", "/api/chassis/1/reserve", {"label": "t", "lines": lines("2.6")},
+                            headers={"Content-Type": "Application/JSON ; charset=utf-8"})
+    assert answer.status == 200, answer.body
+    assert line_state(server.request("GET", "/api/chassis/1").json(), "2.6") == ("reserved", "t", None)
 
 
 @pytest.mark.parametrize("headers,status", [

@@ -21,6 +21,26 @@ namespace nPxiTrig_1_0 {
 
 namespace {
 
+// True for the media type application/json, in any letter case, with or
+// without parameters ("; charset=utf-8"); not for another type that merely
+// begins with those letters.
+bool isJsonType(const std::string& a_Type)
+{
+    const std::string kJson = "application/json";
+    if (a_Type.size() < kJson.size()) {
+        return false;
+    }
+    for (size_t l_Index = 0; l_Index < kJson.size(); ++l_Index) {
+        const char l_Char = a_Type[l_Index];
+        const char l_Lower = l_Char >= 'A' && l_Char <= 'Z' ? static_cast<char>(l_Char - 'A' + 'a') : l_Char;
+        if (l_Lower != kJson[l_Index]) {
+            return false;
+        }
+    }
+    const size_t l_Rest = a_Type.find_first_not_of(" \t", kJson.size());
+    return l_Rest == std::string::npos || a_Type[l_Rest] == ';';
+}
+
 uint64_t nowMs()
 {
     return nQORAPAL000::currentTime(nQORAPAL000::kMillisecond);
@@ -165,7 +185,7 @@ tHttpResponse cTriggerApi::handle(const tHttpRequest& a_Request)
         // A changing request carries JSON: a form of another site cannot
         // send that without the browser asking this server first.
         const std::string* l_pType = a_Request.header("content-type", l_Twice);
-        if (l_pType == nullptr || l_pType->compare(0, 16, "application/json") != 0) {
+        if (l_pType == nullptr || !isJsonType(*l_pType)) {
             return refusal(415, "request", "a changing request has the body type application/json");
         }
     }
