@@ -6,6 +6,7 @@ Ctrl-C during a request."""
 from __future__ import annotations
 
 import json
+import os
 import signal
 import socket
 import subprocess
@@ -269,6 +270,28 @@ def test_a_token_file_guards_everything_but_the_page(tmp_path: Path) -> None:
         status, out, errors = running.stop()
     assert status == STOPPED, errors
     assert out.count(token) == 1, "the token is printed once, in the address"
+
+
+@pytest.mark.parametrize("kind", ["device", "fifo", "large"])
+def test_a_token_file_is_read_only_when_regular_and_small(tmp_path: Path, kind: str) -> None:
+    # A device without end, a FIFO nobody writes to, or a huge file: the
+    # tool refuses it at once instead of reading without bound or waiting.
+    if kind == "device":
+        path = Path("/dev/zero")
+        reason = "not a regular file"
+    elif kind == "fifo":
+        path = tmp_path / "token"
+        os.mkfifo(path)
+        reason = "not a regular file"
+    else:
+        path = tmp_path / "token"
+        path.write_text("t" * 32 + "\n" + "x" * (64 * 1024))
+        reason = "too large"
+    done = subprocess.run([str(TOOL), "--sim", "qor-3segment.json", "--root", str(tmp_path / "disk"), "serve",
+                           "--listen", "0.0.0.0:0", "--token-file", str(path)],
+                          capture_output=True, text=True, timeout=REQUEST_SECONDS)
+    assert done.returncode == 2, done.stderr
+    assert str(path) in done.stderr and reason in done.stderr, done.stderr
 
 
 def test_another_address_than_loopback_needs_a_token(tmp_path: Path) -> None:

@@ -1,9 +1,11 @@
 // Running pxitrig serve. pxitrig tool.
 #include "tools/pxitrig/serve/cServeCommand.h"
 
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <system_error>
 
 #include "tools/pxitrig/serve/cHttpServer.h"
 #include "tools/pxitrig/serve/cTriggerApi.h"
@@ -15,15 +17,37 @@ namespace nPxiTrig_1_0 {
 
 namespace {
 
+// A token file is a few bytes; a larger one is not what the user meant.
+const uintmax_t kMaxTokenFileBytes = 4096;
+
 // The first line of the file, without its line end and trailing blanks.
+// Only a regular file of at most kMaxTokenFileBytes is read: a device has
+// no end ("/dev/zero") and a FIFO would keep the server from starting.
 bool readToken(const std::string& a_Path, std::string& a_rToken, std::string& a_rError)
 {
+    namespace fs = std::filesystem;
+    std::error_code l_Error;
+    const fs::file_status l_Status = fs::status(a_Path, l_Error);
+    if (fs::exists(l_Status) && !fs::is_regular_file(l_Status)) {
+        a_rError = "--token-file " + a_Path + ": not a regular file (a folder, a device, a FIFO or a socket)";
+        return false;
+    }
+    const uintmax_t l_Size = fs::file_size(a_Path, l_Error);
+    if (!l_Error && l_Size > kMaxTokenFileBytes) {
+        a_rError = "--token-file " + a_Path + ": too large (" + std::to_string(l_Size) +
+                   " bytes; a token file has at most " + std::to_string(kMaxTokenFileBytes) + ")";
+        return false;
+    }
     std::ifstream l_File(a_Path.c_str(), std::ios::binary);
-    if (!l_File) {
+    if (l_Error || !l_File) {
         a_rError = "--token-file " + a_Path + ": cannot be read";
         return false;
     }
-    std::getline(l_File, a_rToken);
+    // Read no more than the limit even when the file grows meanwhile.
+    std::string l_Text(kMaxTokenFileBytes, '\0');
+    l_File.read(&l_Text[0], static_cast<std::streamsize>(l_Text.size()));
+    l_Text.resize(static_cast<size_t>(l_File.gcount()));
+    a_rToken = l_Text.substr(0, l_Text.find('\n'));
     while (!a_rToken.empty() && (a_rToken.back() == '\r' || a_rToken.back() == ' ' || a_rToken.back() == '\t')) {
         a_rToken.pop_back();
     }
