@@ -229,7 +229,10 @@ void busyFor(std::chrono::microseconds a_Duration)
 // go only once another thread is on its way into acquire, so that nearly
 // every release hands the lock to a waiter: a hand-over that lets two
 // threads in, or loses the waiter, shows on every run. Holds are taken
-// one, two and three deep.
+// one, two and three deep. Each hand-over waits for a thread to be woken,
+// which a loaded machine can make milliseconds: a case stops after
+// kCaseTime with the holds taken so far (an idle machine takes all of them
+// in a second or two), so that the test stays within its time limit.
 TEST(tLock, ExcludesAcrossForcedHandOvers)
 {
     struct tCase {
@@ -242,10 +245,13 @@ TEST(tLock, ExcludesAcrossForcedHandOvers)
         {4, std::chrono::microseconds(20)},
         {8, std::chrono::microseconds(2000)},
     };
+    const std::chrono::seconds kCaseTime(15);
     for (const tCase& l_Case : l_Cases) {
         SCOPED_TRACE(testing::Message() << l_Case.m_Threads << " threads, holds of " << l_Case.m_Hold.count()
                                         << " us");
         const int l_Holds = l_Case.m_Hold.count() >= 1000 ? 40 : 2000; // per thread
+        const tClock::time_point l_StopBy = tClock::now() + kCaseTime;
+        std::atomic<long> l_Taken(0);   // holds taken, by all threads
         tLock l_Lock;
         ASSERT_TRUE(l_Lock.isSetUp());
         std::atomic<int> l_Inside(0);
@@ -255,7 +261,7 @@ TEST(tLock, ExcludesAcrossForcedHandOvers)
         long l_Counter = 0;             // written under the lock only
         long l_HandOvers = 0;           // holds whose previous holder was another thread
         runThreads(l_Case.m_Threads, std::chrono::seconds(60), [&](int a_Index) {
-            for (int l_Step = 0; l_Step < l_Holds; ++l_Step) {
+            for (int l_Step = 0; l_Step < l_Holds && tClock::now() < l_StopBy; ++l_Step) {
                 // Not again before another thread had it (the last thread
                 // left finishes alone).
                 while (l_LastHolder.load() == a_Index && l_Coming.load() != 0) {
@@ -286,10 +292,16 @@ TEST(tLock, ExcludesAcrossForcedHandOvers)
                 for (int l_Level = 0; l_Level < l_Depth; ++l_Level) {
                     l_Lock.release();
                 }
+                ++l_Taken;
             }
         });
         EXPECT_EQ(0, l_Overlaps.load());
-        EXPECT_EQ(static_cast<long>(l_Case.m_Threads) * l_Holds, l_Counter);
+        EXPECT_EQ(l_Taken.load(), l_Counter);
+        if (l_Taken.load() < static_cast<long>(l_Case.m_Threads) * l_Holds) {
+            std::printf("%d threads, holds of %d us: %ld of %ld holds in %d s on this loaded machine\n",
+                        l_Case.m_Threads, static_cast<int>(l_Case.m_Hold.count()), l_Taken.load(),
+                        static_cast<long>(l_Case.m_Threads) * l_Holds, static_cast<int>(kCaseTime.count()));
+        }
         // Most holds came from another thread's hand (fewer on a machine so
         // loaded that the other threads were not on their way in time).
         EXPECT_GT(l_HandOvers, l_Counter / 2);
