@@ -44,14 +44,14 @@ cQorTriggerChassis::cQorTriggerChassis(cTriggerRouterWrapper* a_pRouter,
     }
     m_RoutingEnabled = ChassisCanRoute(m_TriggerBuses.size(), m_Identifier->m_Manufacturer, m_Router != nullptr);
 
-    // The line states, and room for a different owner on every line, so
-    // that taking a line never allocates. (The library's own operator new
+    // The line states, and room for every line of the chassis in a
+    // request's list, so that a request never allocates. A line's owner is
+    // a reference to the client's shared label: taking one is a count change. (The library's own operator new
     // takes the blocks from the platform allocator.)
     const size_t l_Segments = m_TriggerBuses.size();
     if (l_Segments > 0 && !QOR_CATCH_INTO(a_Status, [&] {
             nQORAPAL000::tLockHolder l_Hold(m_Lock); // no other thread knows the object yet
             m_Lines.resize(l_Segments);
-            m_HeldLabels.reserve(l_Segments * kLinesPerSegment);
             m_RequestLines.reserve(l_Segments * kLinesPerSegment);
         })) {
         nQORAPAL000::tLockHolder l_Hold(m_Lock);
@@ -76,51 +76,6 @@ cQorTriggerChassis::~cQorTriggerChassis()
         Close();
         Shutdown();
     }
-}
-
-void cQorTriggerChassis::SetOwner(tLineState& a_State, const tClientLabel& a_Label) noexcept
-{
-    if (a_State.m_Owner == a_Label.get()) {
-        return;
-    }
-    FreeOwner(a_State);
-    for (tHeldLabel& l_Held : m_HeldLabels) {
-        if (l_Held.m_Label.get() == a_Label.get()) {
-            ++l_Held.m_Lines;
-            a_State.m_Owner = a_Label.get();
-            return;
-        }
-    }
-    // At most one label per line: the room reserved at construction holds it.
-    m_HeldLabels.push_back(tHeldLabel{a_Label, 1});
-    a_State.m_Owner = a_Label.get();
-}
-
-void cQorTriggerChassis::FreeOwner(tLineState& a_State) noexcept
-{
-    if (a_State.m_Owner == nullptr) {
-        return;
-    }
-    for (size_t l_Index = 0; l_Index < m_HeldLabels.size(); ++l_Index) {
-        if (m_HeldLabels[l_Index].m_Label.get() == a_State.m_Owner) {
-            if (--m_HeldLabels[l_Index].m_Lines == 0) {
-                m_HeldLabels[l_Index] = m_HeldLabels.back();
-                m_HeldLabels.pop_back();
-            }
-            break;
-        }
-    }
-    a_State.m_Owner = nullptr;
-}
-
-tClientLabel cQorTriggerChassis::OwnerLabel(const tLineState& a_State) const
-{
-    for (const tHeldLabel& l_Held : m_HeldLabels) {
-        if (l_Held.m_Label.get() == a_State.m_Owner) {
-            return l_Held.m_Label;
-        }
-    }
-    return tClientLabel();
 }
 
 void cQorTriggerChassis::OpenRouter(tStatus& a_Status)
@@ -194,9 +149,11 @@ void cQorTriggerChassis::Shutdown()
     nQORAPAL000::tLockHolder l_Hold(m_Lock);
     for (size_t l_Segment = 0; !m_Lines.empty() && l_Segment < m_TriggerBuses.size(); ++l_Segment) {
         for (int32_t l_Line = 0; l_Line < kLinesPerSegment; ++l_Line) {
-            if (m_Lines[l_Segment][l_Line].m_Owner != nullptr) {
+            if (m_Lines[l_Segment][l_Line].m_Owner) {
+                // A reference of its own: the clear-all lets go of the line's.
+                const tClientLabel l_Owner = m_Lines[l_Segment][l_Line].m_Owner;
                 tStatus l_ClearStatus;
-                ClearAllRoutesAndReservations(OwnerLabel(m_Lines[l_Segment][l_Line]), false, l_ClearStatus);
+                ClearAllRoutesAndReservations(l_Owner, false, l_ClearStatus);
             }
         }
     }
@@ -270,9 +227,9 @@ void cQorTriggerChassis::SetReservation(const tClientLabel& a_Label, int32_t a_B
     if (!a_Status.isError()) {
         tLineState& l_State = m_Lines[l_Segment][a_Line];
         if (a_Reserve == 1) {
-            SetOwner(l_State, a_Label);
+            l_State.m_Owner = a_Label;
         } else if (a_Reserve == 0) {
-            FreeOwner(l_State);
+            l_State.m_Owner.reset();
         }
     }
 }
@@ -338,7 +295,7 @@ void cQorTriggerChassis::ReserveLines(const tClientLabel& a_Label, int32_t a_Cou
         }
     }
     for (size_t l_Index = 0; l_Index < l_Lines.size(); ++l_Index) {
-        SetOwner(m_Lines[l_Lines[l_Index].first][l_Lines[l_Index].second], a_Label);
+        m_Lines[l_Lines[l_Index].first][l_Lines[l_Index].second].m_Owner = a_Label;
     }
     if (a_pFailedIndex != nullptr) {
         *a_pFailedIndex = -1;
@@ -590,7 +547,7 @@ void cQorTriggerChassis::ClearLinesOfClient(const tClientLabel& a_Label, bool a_
         }
     }
     for (size_t l_Index = 0; l_Index < l_Lines.size(); ++l_Index) {
-        FreeOwner(m_Lines[l_Lines[l_Index].first][l_Lines[l_Index].second]);
+        m_Lines[l_Lines[l_Index].first][l_Lines[l_Index].second].m_Owner.reset();
     }
 }
 

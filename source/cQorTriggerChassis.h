@@ -113,27 +113,12 @@ private:
     void ReserveLines(const tClientLabel& a_Label, int32_t a_Count, const int32_t* a_pBuses, const int32_t* a_pLines,
                       bool a_Persistent, int32_t* a_pFailedIndex, tStatus& a_Status);
     void ClearLinesOfClient(const tClientLabel& a_Label, bool a_Persistent, tStatus& a_Status);
-    // The owner of a line changes: the label is counted in m_HeldLabels (no
-    // count change on the shared label unless it is the client's first or
-    // last line). Requires: m_Lock. Never allocates: the table holds room
-    // for a label per line from construction.
-    void SetOwner(tLineState& a_State, const tClientLabel& a_Label) noexcept QOR_REQUIRES(m_Lock);
-    void FreeOwner(tLineState& a_State) noexcept QOR_REQUIRES(m_Lock);
-    // The shared label of a line's owner; empty for a free line.
-    tClientLabel OwnerLabel(const tLineState& a_State) const QOR_REQUIRES(m_Lock);
-
-    // A label that owns lines of the chassis and how many.
-    struct tHeldLabel {
-        tClientLabel m_Label;
-        uint32_t m_Lines;
-    };
 
     bool m_RoutingEnabled;
     std::vector<uint32_t> m_TriggerBuses;  // position = segment index
     // One array of 8 per segment; empty until built.
     std::vector<tSegmentLines> m_Lines QOR_GUARDED_BY(m_Lock);
     mutable nQORAPAL000::tLock m_Lock;     // re-entrant; also around the route driver calls
-    std::vector<tHeldLabel> m_HeldLabels QOR_GUARDED_BY(m_Lock); // the owners of m_Lines
     // The (segment, line) pairs of the request being served; room for every
     // line of the chassis from construction, so that a request allocates
     // nothing unless it names more lines than the chassis has.

@@ -4,14 +4,13 @@
 #define QORPXITRM_SOURCE_TLINESTATE_H
 
 #include <cstdint>
-#include <string>
 
 #include "source/tClientLabel.h"
 
 namespace nQORPXITRM_4_0_1 {
 
 struct tLineState {
-    const std::string* m_Owner; // label text held by the chassis; null: the line is free
+    tClientLabel m_Owner;       // the owner's shared label; empty: the line is free
     int32_t m_SourceBus;        // -1: not driven
     int32_t m_SourceLine;       // -1: not driven
     int32_t m_SecondSourceBus;  // route mode 1 only; -1: none
@@ -19,7 +18,7 @@ struct tLineState {
     int32_t m_RouteMode;        // mode of the route(s) into the line
 
     tLineState()
-        : m_Owner(nullptr), m_SourceBus(-1), m_SourceLine(-1), m_SecondSourceBus(-1), m_SecondSourceLine(-1),
+        : m_Owner(), m_SourceBus(-1), m_SourceLine(-1), m_SecondSourceBus(-1), m_SecondSourceLine(-1),
           m_RouteMode(0)
     {
     }
@@ -40,7 +39,7 @@ struct tLineState {
     // for different objects.
     bool IsOwnedBy(const tClientLabel& a_Label) const noexcept
     {
-        return m_Owner != nullptr && a_Label && (m_Owner == a_Label.get() || *m_Owner == *a_Label);
+        return m_Owner && a_Label && (m_Owner == a_Label || *m_Owner == *a_Label);
     }
     // The second source, or nothing when there is none, becomes the only
     // source: what is left once the first route is gone.

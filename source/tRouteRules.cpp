@@ -63,7 +63,7 @@ bool ClearNamesSource(int32_t a_SourceBus, int32_t a_SourceLine)
 int32_t CheckRouteToClear(const tLineState& a_Destination, const tClientLabel& a_Label, int32_t a_SourceBus,
                           int32_t a_SourceLine, tRouteSource* a_pCleared)
 {
-    if (a_Destination.m_Owner == nullptr) {
+    if (!a_Destination.m_Owner) {
         return kPXISA_ErrorInvalidParameter;
     }
     if (!a_Destination.IsOwnedBy(a_Label)) {

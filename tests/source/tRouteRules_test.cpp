@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/make_shared.hpp>
+
 #include "qorpxitrm.h"
 #include "source/iTriggerChassis.h"
 #include "source/tLineState.h"
@@ -16,14 +18,14 @@ using namespace nQORPXITRM_4_0_1;
 
 namespace {
 
-const std::string kAlice = "A";
+const tClientLabel kAlice = boost::make_shared<const std::string>("A");
 
 // A line reserved by kAlice (or free), driven from up to two sources.
 tLineState line(bool a_Reserved, int32_t a_SourceBus = -1, int32_t a_SourceLine = -1, int32_t a_Mode = 0,
                 int32_t a_SecondBus = -1, int32_t a_SecondLine = -1)
 {
     tLineState l_State;
-    l_State.m_Owner = a_Reserved ? &kAlice : nullptr;
+    l_State.m_Owner = a_Reserved ? kAlice : tClientLabel();
     l_State.m_SourceBus = a_SourceBus;
     l_State.m_SourceLine = a_SourceLine;
     l_State.m_RouteMode = a_Mode;
