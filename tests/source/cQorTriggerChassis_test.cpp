@@ -322,6 +322,35 @@ TEST_F(cQorTriggerChassisTest, KeepOpenModeHoldsOneConnectionFromInitializeToShu
     EXPECT_EQ(m_Sim.openHandleCount(), 0u);
 }
 
+// A client's label may be let go of by everyone but the chassis (a handle
+// closed without a clear-all): its lines still name it, and Shutdown still
+// clears its routes and releases every one of them.
+TEST_F(cQorTriggerChassisTest, LinesKeepTheLabelOfAClientNoOneElseHolds)
+{
+    std::unique_ptr<cQorTriggerChassis> l_Chassis = ready();
+    {
+        const tClientLabel l_Gone = MakeClientLabel("gone client");
+        reserve(*l_Chassis, l_Gone, 1, 0);
+        reserve(*l_Chassis, l_Gone, 2, 0);
+        reserve(*l_Chassis, l_Gone, 3, 7);
+        route(*l_Chassis, l_Gone, 1, 0, 2, 0);
+    }
+    EXPECT_EQ(info(*l_Chassis, 2, 0).m_Owner, "gone client");
+    EXPECT_EQ(info(*l_Chassis, 3, 7).m_Owner, "gone client");
+    const size_t l_Mark = mark();
+    l_Chassis->Shutdown();
+    EXPECT_EQ(m_Sim.callsFrom(l_Mark), tCalls({
+                                           "ChassisRoute_ClearRoute(257,1,0,2,0)=0",
+                                           "ChassisRoute_CloseChassis(257)",
+                                       }));
+    for (const int32_t l_Bus : {1, 2, 3}) {
+        for (int32_t l_Line = 0; l_Line < 8; ++l_Line) {
+            EXPECT_EQ(info(*l_Chassis, l_Bus, l_Line).m_State, 0) << l_Bus << "/" << l_Line;
+        }
+    }
+    EXPECT_TRUE(hardware().empty());
+}
+
 TEST_F(cQorTriggerChassisTest, PerClientModeOpensWithTheFirstClientAndClosesWithTheLast)
 {
     const bool l_SlotOne[] = {false, true};
