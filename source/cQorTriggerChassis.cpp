@@ -45,9 +45,10 @@ cQorTriggerChassis::cQorTriggerChassis(cTriggerRouterWrapper* a_pRouter,
     m_RoutingEnabled = ChassisCanRoute(m_TriggerBuses.size(), m_Identifier->m_Manufacturer, m_Router != nullptr);
 
     // The line states, and room for every line of the chassis in a
-    // request's list, so that a request never allocates. A line's owner is
-    // a reference to the client's shared label: taking one is a count change. (The library's own operator new
-    // takes the blocks from the platform allocator.)
+    // request's list, so that a request never allocates; a line's owner is
+    // a reference to the client's shared label, taken by a count change.
+    // (The library's own operator new takes the blocks from the platform
+    // allocator.)
     const size_t l_Segments = m_TriggerBuses.size();
     if (l_Segments > 0 && !QOR_CATCH_INTO(a_Status, [&] {
             nQORAPAL000::tLockHolder l_Hold(m_Lock); // no other thread knows the object yet
