@@ -46,6 +46,18 @@ nQORAPAL000::tFolderLock g_DiskLock;
 // call and allocates nothing. Changed under the service lock.
 char g_StartCause[320] = "";
 
+// Every save of the running service checks that the disk is its own. A
+// service that started while the storage folder was not there holds no
+// lock (there is nothing stored to guard, and no save can succeed); once
+// the folder appears, its first save takes the lock, and is refused when
+// another service took it first.
+bool diskIsOurs() noexcept
+{
+    return g_DiskLock.isHeld() || g_DiskLock.acquire(cBootPersistentStorage::FolderPath(),
+                                                     cBootPersistentStorage::kLockFileName) ==
+                                      nQORAPAL000::tFolderLock::kLocked;
+}
+
 // The cause of a refused disk lock in a few words, naming the folder and,
 // where the system tells, the holder.
 void describeLockFailure(nQORAPAL000::tFolderLock::tResult a_Result, uint32_t a_Holder) noexcept
@@ -117,7 +129,9 @@ int32_t tServiceFrame::initialize(tStatus& a_Status)
         g_StartCause[0] = '\0';
         const nQORAPAL000::tFolderLock::tResult l_Lock =
             g_DiskLock.acquire(cBootPersistentStorage::FolderPath(), cBootPersistentStorage::kLockFileName);
-        if (l_Lock != nQORAPAL000::tFolderLock::kLocked) {
+        // No storage folder: nothing is stored, and nothing can be until the
+        // folder is made; the service starts, and its saves take the lock.
+        if (l_Lock != nQORAPAL000::tFolderLock::kLocked && l_Lock != nQORAPAL000::tFolderLock::kFolderMissing) {
             describeLockFailure(l_Lock, g_DiskLock.holderProcess());
             // Recorded here, so that the record tells these refusals from a
             // manager that could not be built: -52003 for a disk another
@@ -141,6 +155,7 @@ int32_t tServiceFrame::initialize(tStatus& a_Status)
             g_DiskLock.release();
         } else {
             g_pManager = l_pManager;
+            cBootPersistentStorage::SetSaveGuard(diskIsOurs);
         }
     }
     if (!a_Status.isError() && g_pDeviceDatabase == nullptr) {
@@ -171,6 +186,7 @@ void tServiceFrame::finalize() noexcept
         delete g_pManager;
     }
     g_pManager = nullptr;
+    cBootPersistentStorage::SetSaveGuard(nullptr);
     // Only once the manager and its background tasks are gone.
     g_DiskLock.release();
 }

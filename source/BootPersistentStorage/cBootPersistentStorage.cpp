@@ -111,6 +111,15 @@ cBootPersistentStorage::~cBootPersistentStorage()
 
 const char* const cBootPersistentStorage::kLockFileName = "pxitriggers.lock";
 
+namespace {
+cBootPersistentStorage::tSaveGuard g_SaveGuard = nullptr; // changed under the service lock
+} // namespace
+
+void cBootPersistentStorage::SetSaveGuard(tSaveGuard a_Guard) noexcept
+{
+    g_SaveGuard = a_Guard;
+}
+
 const char* cBootPersistentStorage::FolderPath() noexcept
 {
     return "C:\\QOR-RT\\SYSTEM\\pxi";
@@ -137,6 +146,9 @@ void cBootPersistentStorage::WritePieces(std::vector<tStoredText>& a_rPieces)
         m_Runs.push_back(nQORAPAL000::tBytes{l_Piece->data(), l_Piece->size()});
     }
     if (l_Size > kMaxFileSize) {
+        QOR_THROW_CODE(nQORAPALS100_tStatus_kOSFault);
+    }
+    if (g_SaveGuard != nullptr && !g_SaveGuard()) {
         QOR_THROW_CODE(nQORAPALS100_tStatus_kOSFault);
     }
     if (m_OnDisk == kOnDiskUnknown) {

@@ -55,6 +55,13 @@ public:
     static const char* FolderPath() noexcept;
     static const char* const kLockFileName;
 
+    // A check every save makes before it writes anything: false refuses the
+    // save (-52008). The service sets it while it runs, so that a service
+    // that started without the disk lock (no storage folder yet) never
+    // writes beside another; null (the default) saves unchecked.
+    typedef bool (*tSaveGuard)() noexcept;
+    static void SetSaveGuard(tSaveGuard a_Guard) noexcept;
+
 private:
     // What the file holds as far as the storage knows.
     enum tOnDisk { kOnDiskUnknown, kOnDiskNoFile, kOnDiskText };

@@ -4,7 +4,8 @@
 // or that another user owns. Each with two services started at once, and
 // with this process and a child process in both orders: one is served, the
 // other refused with -52003. A storage folder that cannot be locked lets no
-// service start, and the diagnostic log names why. POSIX (child processes).
+// service start, and the diagnostic log names why; a disk with no storage
+// folder yet starts, and its saves take the lock. POSIX (child processes).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "qorapal/tFolderLock.h"
 #include "qorpxitrm.h"
 #include "support/tChildProcess.h"
 #include "support/tProcessIdentity.h"
@@ -227,8 +229,6 @@ TEST_F(DiskLock, FolderThatCannotBeLockedLetsNoServiceStart)
         const char* m_Cause;
     };
     const tCase l_Cases[] = {
-        {"no storage folder", [](const nQorTest::tTestRoot& a_Root) { fs::remove_all(a_Root.pathOf(kFolder)); },
-         "the folder is not there"},
         {"a file at the folder's name",
          [](const nQorTest::tTestRoot& a_Root) {
              fs::remove_all(a_Root.pathOf(kFolder));
@@ -264,6 +264,36 @@ TEST_F(DiskLock, FolderThatCannotBeLockedLetsNoServiceStart)
     nQorTest::setEnvironment("QORPXITRM_LOG", nullptr);
     m_System.root().makeFolder(kFolder);
     EXPECT_EQ(0, QORPXI_ChassisTrig_InitializeService());
+}
+
+// No storage folder yet: nothing is stored, so the service starts; a save
+// is refused while the folder is missing, and once it is there the first
+// save takes the lock, or is refused when another holder took it first.
+TEST_F(DiskLock, DiskWithoutStorageFolderStartsAndItsSavesTakeTheLock)
+{
+    const char* const l_Key = "PXIeChassis(QC18-000123, Qor, QorChassis-18)";
+    std::error_code l_Error;
+    fs::remove_all(m_System.root().pathOf(kFolder), l_Error);
+    ASSERT_EQ(0, QORPXI_ChassisTrig_InitializeService());
+    uint32_t l_Handle = 0;
+    ASSERT_EQ(0, QORPXI_ChassisTrig_OpenChassis(l_Key, "carol", &l_Handle, 1));
+    EXPECT_EQ(kQorPxiTrm_ErrorOSFault, PXISA_ChassisTrig_SetReservation(l_Handle, 1, 0, 1)) << "no folder to store in";
+
+    // Another holder takes the folder's lock as soon as it is made.
+    m_System.root().makeFolder(kFolder);
+    {
+        nQORAPAL000::tFolderLock l_Other;
+        ASSERT_EQ(nQORAPAL000::tFolderLock::kLocked, l_Other.acquire("C:\\QOR-RT\\SYSTEM\\pxi", "pxitriggers.lock"));
+        EXPECT_EQ(kQorPxiTrm_ErrorOSFault, PXISA_ChassisTrig_SetReservation(l_Handle, 1, 1, 1))
+            << "a disk another holder locked is not written";
+        EXPECT_FALSE(fs::exists(m_System.root().pathOf(kStorageFile)));
+    }
+    ASSERT_EQ(0, PXISA_ChassisTrig_SetReservation(l_Handle, 1, 2, 1));
+    EXPECT_TRUE(fs::exists(m_System.root().pathOf(kStorageFile)));
+    nQORAPAL000::tFolderLock l_Late;
+    EXPECT_EQ(nQORAPAL000::tFolderLock::kHeldElsewhere, l_Late.acquire("C:\\QOR-RT\\SYSTEM\\pxi", "pxitriggers.lock"))
+        << "the save took the lock for the service";
+    PXISA_ChassisTrig_CloseChassis(l_Handle);
 }
 
 } // namespace

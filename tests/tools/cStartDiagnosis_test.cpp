@@ -126,8 +126,8 @@ TEST(StartDiagnosisDiskLock, NamesWhyTheStorageFolderCannotBeLocked)
     };
     const tCase l_Cases[] = {
         {"a storage folder", [](const nQorTest::tTestRoot& a_Root) { a_Root.makeFolder(kStorageFolder); }, ""},
-        {"no storage folder", [](const nQorTest::tTestRoot& a_Root) { a_Root.makeFolder("qor-rt/system"); },
-         "the folder is not there"},
+        {"no storage folder (the service starts)",
+         [](const nQorTest::tTestRoot& a_Root) { a_Root.makeFolder("qor-rt/system"); }, ""},
         {"a file at its name", [](const nQorTest::tTestRoot& a_Root) { a_Root.writeFile(kStorageFolder, "x"); },
          "is not a folder"},
     };

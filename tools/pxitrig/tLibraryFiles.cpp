@@ -48,10 +48,8 @@ std::string diskLockFailure(std::string& a_rNextStep)
     switch (l_Result) {
     case tFolderLock::kLocked:
     case tFolderLock::kHeldElsewhere:
+    case tFolderLock::kFolderMissing: // the service starts without one; its saves take the lock
         return std::string();
-    case tFolderLock::kFolderMissing:
-        a_rNextStep = "create the folder (it also holds the chassis description files); the library does not create it";
-        break;
     case tFolderLock::kNotAFolder:
         a_rNextStep = "put the storage folder in place of what stands at its name";
         break;
