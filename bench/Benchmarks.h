@@ -14,6 +14,9 @@ void registerRequestBenchmarks();
 void registerPersistentBenchmarks();
 // Service initialisation and finalisation (ServiceBench.cpp).
 void registerServiceBenchmarks();
+// The PXI query library's calls of one start and stop and of its floor at
+// the table's largest size, printed after the table (ServiceBench.cpp).
+void printStartQueryCalls(std::ostream& a_Out);
 // INI loading and detail appends, growing with their input (GrowthBench.cpp).
 void registerGrowthBenchmarks();
 // Concurrent clients on one chassis and on four, run and printed after the

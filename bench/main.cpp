@@ -16,12 +16,15 @@
 int main(int a_Count, char** a_ppArguments)
 {
     // Defaults first: a flag given on the command line comes later and wins.
-    // The concurrency table runs unless a filter leaves it out.
+    // The concurrency table and the query calls of a start run unless a
+    // filter leaves them out.
     bool l_Concurrency = true;
+    bool l_StartCalls = true;
     for (int l_Index = 1; l_Index < a_Count; ++l_Index) {
         const std::string l_Argument = a_ppArguments[l_Index];
         if (l_Argument.rfind("--benchmark_filter=", 0) == 0) {
             l_Concurrency = l_Argument.find("concurren") != std::string::npos;
+            l_StartCalls = l_Argument.find("service") != std::string::npos;
         }
     }
     std::vector<std::string> l_Texts = {a_Count > 0 ? a_ppArguments[0] : "qorpxitrm_bench",
@@ -59,6 +62,9 @@ int main(int a_Count, char** a_ppArguments)
     nQorBench::tCollectingReporter l_Reporter;
     benchmark::RunSpecifiedBenchmarks(&l_Reporter);
     nQorBench::printTable(l_Reporter, std::cout);
+    if (l_StartCalls) {
+        nQorBench::printStartQueryCalls(std::cout);
+    }
     if (l_Concurrency) {
         nQorBench::printConcurrencyTable(std::cout);
     }

@@ -35,11 +35,11 @@ const char kExample[] = "qor-3segment.json";
 const char kOwnDescriptionFile[] = "qorchassis-18.ini";
 const char kStoragePath[] = "C:\\QOR-RT\\SYSTEM\\pxi\\pxitriggers.json";
 
-const uint32_t kMostChassis = 4;
+const uint32_t kMostChassis = 32;
 
 std::string g_BinFolder;
 std::string g_SystemText; // the example system, router renamed
-std::string g_SystemTexts[kMostChassis]; // the same with 1 to 4 copies of its chassis
+std::string g_SystemTexts[kMostChassis]; // the same with 1 to 32 copies of its chassis
 
 std::string environmentOr(const char* a_pName, const char* a_pDefault)
 {
@@ -254,7 +254,7 @@ tBenchSystem::tBenchSystem(uint32_t a_DescriptionFiles, const std::string& a_Sto
         throw std::runtime_error("prepareProcess was not called");
     }
     if (a_Chassis < 1 || a_Chassis > kMostChassis) {
-        throw std::runtime_error("a bench system has 1 to 4 chassis");
+        throw std::runtime_error("a bench system has 1 to " + std::to_string(kMostChassis) + " chassis");
     }
     build(g_SystemTexts[a_Chassis - 1], g_BinFolder);
     const std::filesystem::path l_Chassis = std::filesystem::path(m_Root) / "qor-rt" / "system" / "pxi" / "chassis";

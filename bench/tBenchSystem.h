@@ -16,7 +16,7 @@ namespace nQorBench {
 
 // The chassis of the simulated system, as the exported calls name it.
 extern const char* const kOwnChassisKey;
-// The key of own chassis a_Index (0 to 3) of a system of several; index 0
+// The key of own chassis a_Index (0 to 31) of a system of several; index 0
 // is kOwnChassisKey.
 std::string ownChassisKey(uint32_t a_Index);
 // The router driver installed for it, as the library loads it.
@@ -60,7 +60,7 @@ public:
     // A fresh disk with a_DescriptionFiles chassis description files (the
     // chassis' own and a_DescriptionFiles - 1 of other models) and, when
     // a_StoredSettings is not empty, that storage file (written in text mode).
-    // a_Chassis (1 to 4) copies of the chassis, numbered from 1, keyed by
+    // a_Chassis (1 to 32) copies of the chassis, numbered from 1, keyed by
     // ownChassisKey.
     // Sets QOR_RT_ROOT and QOR_SIM_SYSTEM and loads the installed router
     // driver, which so stays in memory while the system lives, as a driver

@@ -37,6 +37,11 @@ typedef void (*tSymbol)();
 tModule load(const char* a_Path, tJsonStatus& a_Status) noexcept;
 tSymbol symbol(tModule a_Module, const char* a_Name, tJsonStatus& a_Status) noexcept;
 void unload(tModule a_Module) noexcept;
+// The system loader on a native path exactly as given: no path mapping, no
+// size or image check, nothing recorded; null on failure. For the
+// benchmarks' floors, which measure what those checks cost; the library
+// itself always loads through load().
+tModule loadNativePath(const char* a_NativePath) noexcept;
 // A module already loaded into the process, or null; loads nothing and
 // takes no reference (the module stays owned by whoever loaded it).
 tModule findLoaded(const char* a_Name) noexcept;

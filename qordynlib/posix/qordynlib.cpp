@@ -61,6 +61,11 @@ tModule load(const char* a_Path, tJsonStatus& a_Status) noexcept
     return l_pModule;
 }
 
+tModule loadNativePath(const char* a_NativePath) noexcept
+{
+    return a_NativePath != nullptr ? dlopen(a_NativePath, RTLD_NOW | RTLD_LOCAL) : nullptr;
+}
+
 tSymbol symbol(tModule a_Module, const char* a_Name, tJsonStatus& a_Status) noexcept
 {
     if (a_Status.isError()) {

@@ -68,6 +68,11 @@ tModule load(const char* a_Path, tJsonStatus& a_Status) noexcept
     return reinterpret_cast<tModule>(l_Module);
 }
 
+tModule loadNativePath(const char* a_NativePath) noexcept
+{
+    return a_NativePath != nullptr ? reinterpret_cast<tModule>(LoadLibraryA(a_NativePath)) : nullptr;
+}
+
 tSymbol symbol(tModule a_Module, const char* a_Name, tJsonStatus& a_Status) noexcept
 {
     if (a_Status.isError()) {

@@ -56,7 +56,8 @@ typedef int32_t(QORSIM_QPXI_CALL* tQorSimQpxi_AddFault)(const char* a_FaultJson)
  * Sessions opened afterwards are valid. */
 typedef void(QORSIM_QPXI_CALL* tQorSimQpxi_InvalidateSessions)(void);
 /* Calls of the named qorqpxi_* entry point received since the last Reset;
- * null or "*" counts all. */
+ * null or "*" counts all. The benchmarks' quiet variant counts only all
+ * (a named entry point reads 0). */
 typedef uint32_t(QORSIM_QPXI_CALL* tQorSimQpxi_CallCount)(const char* a_EntryPoint);
 /* Item handles open now (opened, duplicated or listed, and not closed). */
 typedef uint32_t(QORSIM_QPXI_CALL* tQorSimQpxi_OpenHandleCount)(void);

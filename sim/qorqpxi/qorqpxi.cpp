@@ -3,8 +3,8 @@
 // by the JSON file named by QOR_SIM_SYSTEM (read at every session open),
 // with injected faults, call counters and a call log for tests. Shares no
 // code with the library under test. The quiet variant for the benchmarks
-// (QORSIM_QPXI_QUIET) keeps no counters and no log, and parses the file
-// again only when its text changed.
+// (QORSIM_QPXI_QUIET) keeps no log and no count per entry point, only the
+// count of all calls, and parses the file again only when its text changed.
 #include "qorqpxi/QorSimQpxi.h"
 
 #include <cjson/cJSON.h>
@@ -463,9 +463,11 @@ public:
     tCall(const char* a_pEntry, tSimJsonStatus* a_pStatus)
         : m_rState(state()), m_Guard(m_rState.m_Lock), m_pEntry(a_pEntry), m_pStatus(a_pStatus), m_Failed(0)
     {
+        // The count of all calls is one increment under the lock already
+        // held; the benchmarks compare it with their floor's.
+        ++m_rState.m_TotalCalls;
 #if !defined(QORSIM_QPXI_QUIET)
         ++m_rState.m_CallCounts[a_pEntry];
-        ++m_rState.m_TotalCalls;
         m_Line = std::string(a_pEntry) + "(";
 #endif
     }
