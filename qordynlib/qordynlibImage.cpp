@@ -197,12 +197,26 @@ tImageVerdict examinePe(uint64_t a_Size, tImageReader a_Read, void* a_pContext)
     return kImageComplete;
 }
 
+// An open library file and where its next read starts; kUnknownPosition
+// after a failed read.
+struct tStreamReader {
+    FILE* m_pFile;
+    uint64_t m_Position;
+};
+
+const uint64_t kUnknownPosition = ~static_cast<uint64_t>(0);
+
 bool readStream(void* a_pContext, uint64_t a_Offset, void* a_pBuffer, size_t a_Size)
 {
-    FILE* const l_pFile = static_cast<FILE*>(a_pContext);
+    tStreamReader& l_rReader = *static_cast<tStreamReader*>(a_pContext);
+    // A seek only where the read does not go on from the last one: each
+    // fseek costs a system call, and the headers are mostly read in order.
     // Library files are at most kMaxLibrarySize bytes: a long holds the offset.
-    return std::fseek(l_pFile, static_cast<long>(a_Offset), SEEK_SET) == 0 &&
-           std::fread(a_pBuffer, 1, a_Size, l_pFile) == a_Size;
+    const bool l_Read = (l_rReader.m_Position == a_Offset ||
+                         std::fseek(l_rReader.m_pFile, static_cast<long>(a_Offset), SEEK_SET) == 0) &&
+                        std::fread(a_pBuffer, 1, a_Size, l_rReader.m_pFile) == a_Size;
+    l_rReader.m_Position = l_Read ? a_Offset + a_Size : kUnknownPosition;
+    return l_Read;
 }
 
 } // namespace
@@ -233,7 +247,8 @@ tImageVerdict examineLibraryFile(const char* a_Path) noexcept
     if (l_pFile == nullptr) {
         return kImageForeign;
     }
-    const tImageVerdict l_Verdict = examineImage(nativeImageFormat(), l_Size, readStream, l_pFile);
+    tStreamReader l_Reader{l_pFile, 0};
+    const tImageVerdict l_Verdict = examineImage(nativeImageFormat(), l_Size, readStream, &l_Reader);
     std::fclose(l_pFile);
     return l_Verdict;
 }
