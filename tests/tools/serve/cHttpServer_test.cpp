@@ -185,7 +185,11 @@ TEST(ServeHttp, SlowAndIdleClientsAreDroppedAfterTheTimeLimit)
 
 TEST(ServeHttp, ANormalRequestIsAnsweredWhileManySlowClientsHoldConnections)
 {
-    tRunningServer l_Server(smallLimits());
+    // A time limit far longer than an answer takes on a loaded machine, so
+    // that an answer given only once slow clients are dropped for it shows.
+    tHttpLimits l_Limits = smallLimits();
+    l_Limits.m_RequestMs = 3000;
+    tRunningServer l_Server(l_Limits);
     std::vector<std::unique_ptr<tClient>> l_Slow;
     // Three times the connection limit, each sending a request byte by byte
     // far slower than the time limit allows.
@@ -197,12 +201,12 @@ TEST(ServeHttp, ANormalRequestIsAnsweredWhileManySlowClientsHoldConnections)
     tClient l_Normal(l_Server.port());
     l_Normal.send("GET /normal HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
     bool l_Closed = false;
-    const std::string l_Answer = l_Normal.receive(3000, l_Closed);
+    const std::string l_Answer = l_Normal.receive(10000, l_Closed);
     const auto l_Waited = std::chrono::duration_cast<std::chrono::milliseconds>(tClock::now() - l_Start).count();
     EXPECT_EQ(statusLine(l_Answer), "HTTP/1.1 200 OK");
     EXPECT_NE(l_Answer.find("GET /normal 0"), std::string::npos);
-    // Within the time limit of one request, not after the slow ones' time.
-    EXPECT_LT(l_Waited, 500);
+    // Well within the time limit of one request, not after the slow ones' time.
+    EXPECT_LT(l_Waited, 1500);
 }
 
 } // namespace
