@@ -239,16 +239,19 @@ tImageVerdict examineImage(tImageFormat a_Format, uint64_t a_FileSize, tImageRea
 
 tImageVerdict examineLibraryFile(const char* a_Path) noexcept
 {
-    uint64_t l_Size = 0;
-    if (nQORAPAL000::examineFile(a_Path, l_Size) != nQORAPAL000::kKindRegular || l_Size > kMaxLibrarySize) {
-        return kImageForeign;
-    }
+    // The open refuses what is no regular file or larger than a library
+    // may be; the size is the open file's, so the path is looked up once.
     FILE* const l_pFile = nQORAPAL000::openRegularFileForReading(a_Path, kMaxLibrarySize);
     if (l_pFile == nullptr) {
         return kImageForeign;
     }
+    nQORAPAL000::tFileStatus l_Status{0, 0};
+    if (!nQORAPAL000::getOpenFileStatus(l_pFile, l_Status) || l_Status.size > kMaxLibrarySize) {
+        std::fclose(l_pFile);
+        return kImageForeign;
+    }
     tStreamReader l_Reader{l_pFile, 0};
-    const tImageVerdict l_Verdict = examineImage(nativeImageFormat(), l_Size, readStream, &l_Reader);
+    const tImageVerdict l_Verdict = examineImage(nativeImageFormat(), l_Status.size, readStream, &l_Reader);
     std::fclose(l_pFile);
     return l_Verdict;
 }
