@@ -57,9 +57,15 @@ void checkComponents(const std::string& a_Root, const std::string& a_Native, boo
         if (l_Status.type() == fs::file_type::not_found) {
             return;
         }
+        if (l_Error) {
+            // Not a wrong kind of file: the system would not say what stands
+            // there (a folder on the way the user may not search).
+            throw tDiskError(QORSIMDISK_ERROR_REFUSED,
+                             l_Path.make_preferred().string() + ": cannot be looked at: " + l_Error.message());
+        }
         const bool l_Fits = l_Last && a_LastIsFile ? l_Status.type() == fs::file_type::regular
                                                    : l_Status.type() == fs::file_type::directory;
-        if (l_Error || !l_Fits) {
+        if (!l_Fits) {
             const char* l_pWanted = l_Last && a_LastIsFile ? "a regular file" : "a folder";
             throw tDiskError(QORSIMDISK_ERROR_REFUSED,
                              l_Path.make_preferred().string() + ": not " + l_pWanted +
